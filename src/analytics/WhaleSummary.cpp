@@ -1,0 +1,3 @@
+#include "unit1.h"
+
+void TfrmMain::PurchaseCounterTimer(QObject*) {}

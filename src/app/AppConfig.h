@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace tw {
+
+class IniFile;
+
+struct StreamConfig {
+    QString host = QStringLiteral("ws.bitmex.com");
+    quint16 port = 443;
+    QString caFile; // extra CA bundle trusted besides the system's roots
+};
+
+struct ListenerConfig {
+    QString address = QStringLiteral("0.0.0.0");
+    quint16 port = 80;
+    // Comma-separated IPv4 addresses and CIDR ranges allowed to send signals.
+    QString allow = QStringLiteral("127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,"
+                                   "52.89.214.238,34.212.75.30,54.218.53.128,52.32.178.7");
+};
+
+// The settings beyond the option boxes: read at start-up, never written.
+struct AppConfig {
+    std::filesystem::path settingsPath; // the "whales.ini" in use
+    StreamConfig stream;
+    ListenerConfig listener;
+};
+
+AppConfig readAppConfig(const IniFile& ini);
+
+// "whales.ini" beside the executable when one is there (portable use),
+// otherwise in the user's configuration folder.
+std::filesystem::path settingsFilePath();
+std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
+                                       const std::filesystem::path& configHome);
+
+} // namespace tw

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QIcon>
+
+namespace tw {
+
+// The application and tray icon, drawn so that no image plugin is needed.
+QIcon appIcon();
+
+} // namespace tw

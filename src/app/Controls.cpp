@@ -1,0 +1,78 @@
+#include "Controls.h"
+
+#include "TColor.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tw {
+
+QColor toQColor(std::uint32_t color, const QPalette& palette) {
+    if (color == clBtnFace)
+        return palette.color(QPalette::Button);
+    return QColor(colorRed(color), colorGreen(color), colorBlue(color));
+}
+
+void TComboBox::showPopup() {
+    if (!readOnly_)
+        QComboBox::showPopup();
+}
+
+TPanel::TPanel(QWidget* parent) : QLabel(parent), color_(clBtnFace) {
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+    applyColor();
+}
+
+void TPanel::setColor(std::uint32_t color) {
+    if (color_ == color)
+        return;
+    color_ = color;
+    applyColor();
+}
+
+void TPanel::applyColor() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(color_, QPalette()));
+    setPalette(pal);
+}
+
+void TStatusPane::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+TStatusBar::TStatusBar(QWidget* parent) : QFrame(parent), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(2);
+}
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 2, 6, 2);
+    column->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items.at(i), this);
+        group_->addButton(button, i);
+        column->addWidget(button);
+    }
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            emit clicked();
+    });
+}
+
+int TRadioGroup::itemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::setItemIndex(int index) {
+    if (auto* button = group_->button(index))
+        button->setChecked(true);
+}
+
+} // namespace tw

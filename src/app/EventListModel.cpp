@@ -1,0 +1,54 @@
+#include "EventListModel.h"
+
+#include <array>
+
+namespace tw {
+
+void EventListModel::insertTop(QString caption, QStringList subItems) {
+    if (subItems.size() > MaxSubItems)
+        subItems.resize(MaxSubItems);
+    beginInsertRows({}, 0, 0);
+    rows_.push_front({std::move(caption), std::move(subItems)});
+    endInsertRows();
+}
+
+void EventListModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+int EventListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+int EventListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant EventListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const EventRow& r = row(index.row());
+    if (index.column() == 0)
+        return r.caption;
+    const int sub = index.column() - 1;
+    return sub < r.subItems.size() ? r.subItems.at(sub) : QString();
+}
+
+QVariant EventListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const std::array<QString, ColumnCount> headers{
+        QStringLiteral("Event time"), QStringLiteral("Round time"),
+        QStringLiteral("Contracts bought"), QStringLiteral("Contracts sold"),
+        QStringLiteral("Sentiment")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount)
+        return {};
+    return headers.at(static_cast<std::size_t>(section));
+}
+
+Qt::ItemFlags EventListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace tw

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <deque>
+
+namespace tw {
+
+struct EventRow {
+    QString caption;
+    QStringList subItems; // up to four, in column order
+};
+
+// The event list: newest row first, constant-time insertion at the top,
+// no length limit, read-only.
+class EventListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int ColumnCount = 5;
+    static constexpr int MaxSubItems = 4;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void insertTop(QString caption, QStringList subItems);
+    void clear();
+
+    int count() const { return static_cast<int>(rows_.size()); }
+    const EventRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::deque<EventRow> rows_;
+};
+
+} // namespace tw

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <memory>
+
+namespace tw {
+
+// The platform layer of the desktop this build targets.
+std::unique_ptr<Platform> createDesktopPlatform();
+
+} // namespace tw

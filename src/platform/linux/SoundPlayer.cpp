@@ -1,0 +1,7 @@
+#include "SoundPlayer.h"
+
+namespace tw {
+
+void SoundPlayer::play(const QString& fileName) { Q_UNUSED(fileName); }
+
+} // namespace tw

@@ -1,0 +1,10 @@
+#include "X11Pointer.h"
+
+namespace tw::X11Pointer {
+
+void clickLeftAt(int x, int y) {
+    (void)x;
+    (void)y;
+}
+
+} // namespace tw::X11Pointer
