@@ -1,0 +1,88 @@
+#pragma once
+
+// A main window built the way main() builds it, inside a temporary working
+// directory, with the recording platform and a stream pointed at a closed
+// loopback port (so autoconnect never leaves the machine).
+
+#include "AppConfig.h"
+#include "RecordingPlatform.h"
+#include "datamod.h"
+#include "unit1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tw::test {
+
+inline quint16 closedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct FormOptions {
+    QByteArray iniText;            // written to whales.ini first unless empty
+    bool createIni = false;        // write the file even when iniText is empty
+    bool listenerDown = false;     // SocketServerDown reported to the window
+    bool withDataModule = true;
+    QStringList filesInWorkingDir; // e.g. "credits.txt"
+};
+
+class FormFixture {
+public:
+    explicit FormFixture(const FormOptions& options = {}) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        oldCwd_ = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        for (const QString& name : options.filesInWorkingDir) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+        }
+        config.settingsPath = dir.filePath(QStringLiteral("whales.ini")).toStdString();
+        config.stream.host = QStringLiteral("127.0.0.1");
+        config.stream.port = closedLoopbackPort();
+        config.listener.address = QStringLiteral("127.0.0.1");
+        config.listener.port = 0;
+        if (!options.iniText.isEmpty() || options.createIni) {
+            QFile ini(dir.filePath(QStringLiteral("whales.ini")));
+            ini.open(QIODevice::WriteOnly);
+            ini.write(options.iniText);
+        }
+        if (options.withDataModule) {
+            data = std::make_unique<TDataFunctions>(platform, config.listener);
+            data->SocketServerDown = options.listenerDown;
+        }
+        form = std::make_unique<TfrmMain>(platform, data.get(), config);
+        if (data)
+            data->MainWindow = form.get();
+    }
+    ~FormFixture() {
+        form.reset();
+        data.reset();
+        QDir::setCurrent(oldCwd_);
+    }
+    FormFixture(const FormFixture&) = delete;
+    FormFixture& operator=(const FormFixture&) = delete;
+
+    TfrmMain& operator*() const { return *form; }
+    TfrmMain* operator->() const { return form.get(); }
+    QString settingsPath() const { return dir.filePath(QStringLiteral("whales.ini")); }
+
+    QTemporaryDir dir;
+    RecordingPlatform platform;
+    AppConfig config;
+    std::unique_ptr<TDataFunctions> data;
+    std::unique_ptr<TfrmMain> form;
+
+private:
+    QString oldCwd_;
+};
+
+} // namespace tw::test
