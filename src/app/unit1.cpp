@@ -337,7 +337,8 @@ void TfrmMain::BuildComponents() {
     MyTrayicon = new QSystemTrayIcon(tw::appIcon(), this);
     MyTrayicon->setObjectName(QStringLiteral("MyTrayicon"));
     MyTrayicon->setToolTip(QStringLiteral("Tidewatch"));
-    MyTrayicon->show();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        MyTrayicon->show();
 
     BitmexReconnect = new QTimer(this);
     BitmexReconnect->setObjectName(QStringLiteral("BitmexReconnect"));

@@ -18,9 +18,20 @@ inline constexpr TColor clBuyers   = 16754511; // 0xFFA74F, light blue
 inline constexpr TColor clSellers  = 2255615;  // 0x226AFF, orange red
 // clang-format on
 
-constexpr int colorRed(TColor c) { return static_cast<int>(c & 0xFF); }
-constexpr int colorGreen(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int colorBlue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int colorRed(TColor c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int colorGreen(TColor c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int colorBlue(TColor c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+// System colour references carry 0xFF in the top byte and the colour's index
+// below; they are resolved against the palette when drawn.
+constexpr bool isSystemColor(TColor c) {
+    return (c & 0xFF000000U) == 0xFF000000U;
+}
 constexpr TColor rgbColor(int r, int g, int b) {
     return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
 }

@@ -1,11 +1,36 @@
 #include "VCDProgress.h"
 
+#include "FitText.h"
+#include "GaugeMath.h"
+
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtDebug>
+#include <algorithm>
+#include <exception>
 
-TVCDProgress::TVCDProgress(QWidget* parent) : QWidget(parent) {}
+using namespace tw::gauge;
 
-TVCDProgress::~TVCDProgress() = default;
+namespace {
+
+QColor toQColor(tw::TColor rgb) {
+    return QColor(tw::colorRed(rgb), tw::colorGreen(rgb), tw::colorBlue(rgb));
+}
+
+} // namespace
+
+TVCDProgress::TVCDProgress(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted from the composed image, so Qt need not clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(200, 16);
+    ProgresBitmap = QImage(size(), QImage::Format_RGB32);
+}
+
+TVCDProgress::~TVCDProgress() {
+    // The image goes first, as the fonts' owner releases them afterwards.
+    ProgresBitmap = QImage();
+}
 
 void TVCDProgress::setProgressType(TProgressType value) {
     FProgressType = value;
@@ -48,9 +73,126 @@ void TVCDProgress::setColorFaded(tw::TColor color) {
     update();
 }
 
+tw::TColor TVCDProgress::ColorToRGB(tw::TColor color) const {
+    if (!tw::isSystemColor(color))
+        return color & 0xFFFFFFU;
+    QPalette::ColorRole role = QPalette::Window;
+    switch (color & 0xFFU) {
+    case 0x05:
+        role = QPalette::Base;
+        break;
+    case 0x08:
+        role = QPalette::WindowText;
+        break;
+    case 0x0D:
+        role = QPalette::Highlight;
+        break;
+    case 0x0E:
+        role = QPalette::HighlightedText;
+        break;
+    case 0x0F:
+        role = QPalette::Button;
+        break;
+    case 0x12:
+        role = QPalette::ButtonText;
+        break;
+    default:
+        break;
+    }
+    const QColor c = palette().color(role);
+    return tw::rgbColor(c.red(), c.green(), c.blue());
+}
+
+void TVCDProgress::ComposeBitmap() {
+    if (ProgresBitmap.size() != size())
+        ProgresBitmap = QImage(size(), QImage::Format_RGB32);
+    if (ProgresBitmap.isNull())
+        return;
+    QPainter canvas(&ProgresBitmap);
+    DrawGradient(canvas);
+    DrawFrame(canvas);
+    if (!isBlankCaption(FLeftCaption))
+        DrawLeftCaption(canvas);
+    DrawRightCaption(canvas);
+}
+
+void TVCDProgress::DrawGradient(QPainter& canvas) {
+    const int w = width();
+    const int h = height();
+    const int bar = std::min(barWidth(w, FPosition, FMax), w);
+    const tw::TColor faded = ColorToRGB(FColorFaded);
+    const tw::TColor background = ColorToRGB(FBGColor);
+    const tw::TColor progress = ColorToRGB(FProgressColor);
+    for (int i = 0; i < GradientSteps; ++i) {
+        const int top = MulDiv(h, i, 63);
+        const int bottom = MulDiv(h, i + 1, 63);
+        if (bottom > top && w > 0)
+            canvas.fillRect(QRect(0, top, w, bottom - top),
+                            toQColor(BlendColor(faded, background, i)));
+        // The bar band reaches the bottom edge; the next pass covers its lower part.
+        if (bar > 0 && h > top)
+            canvas.fillRect(QRect(0, top, bar, h - top), toQColor(BlendColor(faded, progress, i)));
+    }
+}
+
+void TVCDProgress::DrawFrame(QPainter& canvas) {
+    const int w = width();
+    const int h = height();
+    const QColor black(Qt::black);
+    canvas.fillRect(QRect(0, 0, w, 1), black);
+    canvas.fillRect(QRect(0, 0, 1, h), black);
+    canvas.fillRect(QRect(0, h - 1, w, 1), black);
+    canvas.fillRect(QRect(w - 1, 0, 1, h), black);
+}
+
+void TVCDProgress::DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QFontMetrics metrics(font, &ProgresBitmap);
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawText(QPoint(x, captionTop(height(), metrics.height()) + metrics.ascent()), text);
+}
+
+void TVCDProgress::DrawLeftCaption(QPainter& canvas) {
+    const QFontMetrics metrics(FFontLeft, &ProgresBitmap);
+    const QString reserved =
+        FProgressType == TProgressType::ptText ? FRightCaption : QStringLiteral("100%");
+    const int room = width() - metrics.horizontalAdvance(reserved);
+    const QString fitted = FitText(FLeftCaption, room, [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    });
+    DrawCaption(canvas, FFontLeft, LeftCaptionLeft, fitted);
+}
+
+void TVCDProgress::DrawRightCaption(QPainter& canvas) {
+    const std::int64_t percent = percentOf(FPosition, FMax);
+    if (OnProgress)
+        OnProgress(this, progressByte(percent), FPosition, FMax);
+    if (OnComplete && FPosition == FMax)
+        OnComplete(this, FPosition, FMax);
+    // Handlers may have changed the mode or the text; the percentage stays.
+    const QString text = FProgressType == TProgressType::ptText
+                             ? FRightCaption
+                             : QString::number(percent) + QLatin1Char('%');
+    const QFontMetrics metrics(FFontRight, &ProgresBitmap);
+    DrawCaption(canvas, FFontRight, rightCaptionLeft(width(), metrics.horizontalAdvance(text)),
+                text);
+}
+
 void TVCDProgress::paintEvent(QPaintEvent*) {
-    ProgresBitmap = QImage(size(), QImage::Format_RGB32);
-    ProgresBitmap.fill(Qt::gray);
+    // An event handler's exception cannot cross Qt's event dispatch: the
+    // paint is dropped and the control shows its previous state.
+    try {
+        ComposeBitmap();
+    } catch (const std::exception& e) {
+        qWarning("TVCDProgress: paint abandoned: %s", e.what());
+        return;
+    } catch (...) {
+        qWarning("TVCDProgress: paint abandoned");
+        return;
+    }
     QPainter(this).drawImage(0, 0, ProgresBitmap);
 }
 

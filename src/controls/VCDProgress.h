@@ -5,20 +5,23 @@
 #include <QFont>
 #include <QImage>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 
+class QPainter;
+
 enum class TProgressType : std::uint8_t { ptPercent = 0, ptText = 1 };
 
-// Two-caption gradient gauge: a bar over a background, a caption at the left
-// and the percentage (or a text) at the right.
+// Two-caption gradient gauge: a bar over a background, both shaded from a
+// light colour at the top, a black frame, a caption at the left (shortened
+// with "..." to leave room for the right one) and the percentage or a text at
+// the right. Each paint is composed in ProgresBitmap and drawn in one call.
+// The events fire inside the paint, once per paint, not per change.
 class TVCDProgress : public QWidget {
     Q_OBJECT
 public:
-    using TOnProgress =
-        std::function<void(QObject* Sender, std::uint8_t Progress, std::int64_t Position,
-                           std::int64_t Max)>;
+    using TOnProgress = std::function<void(QObject* Sender, std::uint8_t Progress,
+                                           std::int64_t Position, std::int64_t Max)>;
     using TOnComplete =
         std::function<void(QObject* Sender, std::int64_t Position, std::int64_t Max)>;
 
@@ -28,6 +31,7 @@ public:
     TOnProgress OnProgress;
     TOnComplete OnComplete;
 
+    // Setters store the value and schedule a repaint; none checks or clamps.
     TProgressType ProgressType() const { return FProgressType; }
     void setProgressType(TProgressType value);
     QFont FontLeft() const { return FFontLeft; }
@@ -49,8 +53,17 @@ public:
     tw::TColor ColorFaded() const { return FColorFaded; }
     void setColorFaded(tw::TColor color);
 
+    // Composes one paint in ProgresBitmap (gradient, frame, captions) and
+    // fires the events. Whatever an event handler throws leaves the image
+    // unfinished and passes on to the caller.
+    void ComposeBitmap();
+
     // The image composed by the last paint.
     const QImage& composedImage() const { return ProgresBitmap; }
+
+    // A system colour reference resolved against the palette; plain colours
+    // come back with the top byte cleared.
+    tw::TColor ColorToRGB(tw::TColor color) const;
 
 signals:
     void clicked();
@@ -60,6 +73,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void DrawGradient(QPainter& canvas);
+    void DrawFrame(QPainter& canvas);
+    void DrawLeftCaption(QPainter& canvas);
+    void DrawRightCaption(QPainter& canvas);
+    void DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text);
+
     std::int64_t FMax = 100;
     tw::TColor FBGColor = 0x808080;
     tw::TColor FProgressColor = 0x4080FF;

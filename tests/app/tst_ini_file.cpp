@@ -1,0 +1,100 @@
+#include "IniFile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using tw::IniFile;
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+private slots:
+    void readInteger_data();
+    void readInteger();
+    void namesMatchWithoutCase();
+    void unknownContentSurvivesWrites();
+    void newKeysGoAtTheEndOfTheirSection();
+    void newSectionAndEmptyDocument();
+    void lineEndsAreKept();
+    void missingFileReadsEmptyAndUnwritablePathFails();
+};
+
+void TestIniFile::readInteger_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("expected");
+    // The default is 7: it shows wherever the value is not an integer.
+    QTest::newRow("decimal") << "2" << qint64(2);
+    QTest::newRow("negative") << "-1" << qint64(-1);
+    QTest::newRow("hex 0x") << "0x10" << qint64(16);
+    QTest::newRow("hex dollar") << "$1F" << qint64(31);
+    QTest::newRow("zero") << "0" << qint64(0);
+    QTest::newRow("double zero") << "00" << qint64(0);
+    QTest::newRow("blanks around") << "  5 " << qint64(5);
+    QTest::newRow("word") << "yes" << qint64(7);
+    QTest::newRow("true") << "true" << qint64(7);
+    QTest::newRow("empty") << "" << qint64(7);
+    QTest::newRow("bare 0x") << "0x" << qint64(7);
+    QTest::newRow("bare dollar") << "$" << qint64(7);
+    QTest::newRow("trailing text") << "1a" << qint64(7);
+    QTest::newRow("bad hex digit") << "$1G" << qint64(7);
+}
+
+void TestIniFile::readInteger() {
+    QFETCH(QString, value);
+    QFETCH(qint64, expected);
+    const IniFile ini = IniFile::parse("[default]\nkey=" + value.toStdString() + "\n");
+    QCOMPARE(ini.readInteger("default", "key", 7), expected);
+    QCOMPARE(ini.readBool("default", "key", true), expected != 0);
+}
+
+void TestIniFile::namesMatchWithoutCase() {
+    const IniFile ini = IniFile::parse("[DEFAULT]\nSTAYONTOP=1\n");
+    QCOMPARE(ini.value("default", "StayOnTop").value_or(""), std::string("1"));
+    QVERIFY(!ini.value("default", "transparency"));
+    QVERIFY(!ini.value("other", "StayOnTop"));
+}
+
+void TestIniFile::unknownContentSurvivesWrites() {
+    const std::string before = "; a comment\n[default]\nfoo=bar\nStayOnTop=0\n\n[stream]\n"
+                               "host=example.org\n";
+    IniFile ini = IniFile::parse(before);
+    ini.setValue("default", "stayontop", "1");
+    QCOMPARE(ini.text(), std::string("; a comment\n[default]\nfoo=bar\nstayontop=1\n\n[stream]\n"
+                                     "host=example.org\n"));
+}
+
+void TestIniFile::newKeysGoAtTheEndOfTheirSection() {
+    IniFile ini = IniFile::parse("[default]\na=1\n\n[other]\nb=2\n");
+    ini.setValue("default", "c", "3");
+    ini.setValue("other", "d", "4");
+    QCOMPARE(ini.text(), std::string("[default]\na=1\nc=3\n\n[other]\nb=2\nd=4\n"));
+}
+
+void TestIniFile::newSectionAndEmptyDocument() {
+    IniFile ini;
+    ini.setValue("default", "autoconnect", "1");
+    ini.setValue("default", "PriceTaskbar", "0");
+    QCOMPARE(ini.text(), std::string("[default]\nautoconnect=1\nPriceTaskbar=0\n"));
+    IniFile noFinalNewline = IniFile::parse("[x]\ny=1");
+    noFinalNewline.setValue("default", "a", "0");
+    QCOMPARE(noFinalNewline.text(), std::string("[x]\ny=1\n[default]\na=0\n"));
+}
+
+void TestIniFile::lineEndsAreKept() {
+    IniFile ini = IniFile::parse("[default]\r\nalert1=1\r\n");
+    ini.setValue("default", "alert1", "0");
+    QCOMPARE(ini.text(), std::string("[default]\r\nalert1=0\r\n"));
+}
+
+void TestIniFile::missingFileReadsEmptyAndUnwritablePathFails() {
+    QTemporaryDir dir;
+    const std::filesystem::path missing = dir.filePath(QStringLiteral("none.ini")).toStdString();
+    QCOMPARE(IniFile::load(missing).text(), std::string());
+    QVERIFY(!std::filesystem::exists(missing));
+    // Below a regular file nothing can be written, whoever runs the test.
+    const std::filesystem::path blocker = dir.filePath(QStringLiteral("file")).toStdString();
+    QVERIFY(tw::saveIniFile(IniFile::parse("x"), blocker));
+    QVERIFY(!tw::saveIniFile(IniFile::parse("[a]\n"), blocker / "whales.ini"));
+}
+
+QTEST_APPLESS_MAIN(TestIniFile)
+#include "tst_ini_file.moc"

@@ -1,0 +1,207 @@
+#include "EventListModel.h"
+#include "EventListView.h"
+#include "FormFixture.h"
+#include "VCDProgress.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using tw::test::FormFixture;
+using tw::test::FormOptions;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstRunShowsTheWindowAsBuilt();
+    void listenerStatusRow_data();
+    void listenerStatusRow();
+    void captionsAndObjectNames();
+    void compactModeTwiceRestoresTheMinimumHeight();
+    void rowsAddedWhileCompactStay();
+    void clearListEmptiesEverything();
+    void pricePaneReturnsToTheLeftEnd();
+    void checkBoxRunsItsHandlerOnlyOnChange();
+    void windowOptions();
+    void eventRowsAreNewestFirstWithUpToFourSubItems();
+};
+
+void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
+    FormFixture fx;
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION));
+    QCOMPARE(fx->MainPageControl->currentIndex(), 0);
+    QVERIFY(!fx->TxtMarketPrice->isHidden());
+    QCOMPARE(fx->TxtMarketPrice->caption(), QStringLiteral("Market Price : $0"));
+    QCOMPARE(fx->BullBuy, 50);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), 500);
+    QCOMPARE(fx->BullGauge->ProgressMax(), 1000);
+    QVERIFY(!fx->txtCOuples->isEnabled());
+    QCOMPARE(fx->txtCOuples->currentText(), QStringLiteral("XBTUSD"));
+    QCOMPARE(fx->minimumWidth(), 722);
+    QCOMPARE(fx->minimumHeight(), 334);
+    QCOMPARE(fx->Statusbar->Tag, 0);
+    // Monitor state starts at zero.
+    QCOMPARE(fx->TotalPurchaseBuys, 0u);
+    QCOMPARE(fx->LastMarketPrice, 0);
+    QVERIFY(!fx->WhaleTrigger && !fx->PurchaseTimerActive && !fx->RiskyFunctions);
+    // No settings file appears until the first save.
+    QVERIFY(!QFile::exists(fx.settingsPath()));
+    QVERIFY(fx->chkLimit->isHidden());
+}
+
+void TestMainWindow::listenerStatusRow_data() {
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QStringList>("subItems");
+    QTest::newRow("listening") << false
+                               << QStringList{"Socket", "listening", "for alerts ", "on port 0"};
+    QTest::newRow("down") << true
+                          << QStringList{"Socket error", "", "", "Unable to listen on port 0"};
+}
+
+void TestMainWindow::listenerStatusRow() {
+    QFETCH(bool, down);
+    QFETCH(QStringList, subItems);
+    FormOptions options;
+    options.listenerDown = down;
+    options.iniText = "[default]\nautoconnect=0\n";
+    FormFixture fx(options);
+    const tw::EventListModel& list = fx->eventList();
+    QCOMPARE(list.count(), 1);
+    QCOMPARE(list.row(0).subItems, subItems);
+    QVERIFY(!list.row(0).caption.isEmpty());
+}
+
+void TestMainWindow::captionsAndObjectNames() {
+    FormFixture fx;
+    const auto text = [&](const char* name) {
+        auto* b = fx->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        return b ? b->text() : QStringLiteral("<missing %1>").arg(QString::fromLatin1(name));
+    };
+    QCOMPARE(text("RzButton1"), QStringLiteral("Save && Go Back")); // shows as one "&"
+    QCOMPARE(text("btnConnect"), QStringLiteral("Connect"));
+    QCOMPARE(text("Button3"), QStringLiteral("Preferences"));
+    QCOMPARE(text("RzButton3"), QStringLiteral("Clear list"));
+    QCOMPARE(text("btnToggle"), QStringLiteral("Reverse"));
+    QCOMPARE(text("cmdExpand"), QStringLiteral("Expand"));
+    QCOMPARE(text("ChkLevel5"),
+             QStringLiteral("Alert level 5 God level orders. everything above 8.5M"));
+    const QAbstractItemModel* model = fx->LstMarketSentiment->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"Event time", "Round time", "Contracts bought",
+                                   "Contracts sold", "Sentiment"}));
+    fx->Button3Click(fx->Button3);
+    QCOMPARE(fx->MainPageControl->currentIndex(), 1);
+}
+
+void TestMainWindow::compactModeTwiceRestoresTheMinimumHeight() {
+    FormFixture fx;
+    fx->show();
+    fx->resize(900, 500);
+    fx->cmdExpandClick(fx->cmdExpand);
+    QCOMPARE(fx->Statusbar->Tag, 1);
+    QCOMPARE(fx->height(), 85);
+    QCOMPARE(fx->minimumHeight(), 85);
+    QCOMPARE(fx->minimumWidth(), 722);
+    QVERIFY(fx->MainPageControl->isHidden());
+    // The user may still enlarge it; the status bar fills the window.
+    fx->resize(900, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(fx->Statusbar->height() > 150, 2000);
+    fx->cmdExpandClick(fx->cmdExpand);
+    QCOMPARE(fx->Statusbar->Tag, 0);
+    QCOMPARE(fx->height(), 334);
+    QCOMPARE(fx->minimumHeight(), 334);
+    QCOMPARE(fx->width(), 900);
+    QVERIFY(!fx->MainPageControl->isHidden());
+    QCOMPARE(fx->cmdExpand->text(), QStringLiteral("Expand"));
+}
+
+void TestMainWindow::rowsAddedWhileCompactStay() {
+    FormFixture fx;
+    fx->cmdExpandClick(fx->cmdExpand);
+    const int before = fx->eventList().count();
+    fx->AddEventRowNow({QStringLiteral("a")});
+    fx->cmdExpandClick(fx->cmdExpand);
+    QCOMPARE(fx->eventList().count(), before + 1);
+    QCOMPARE(fx->eventList().row(0).subItems, QStringList{QStringLiteral("a")});
+}
+
+void TestMainWindow::clearListEmptiesEverything() {
+    FormFixture fx;
+    fx->AddEventRowNow({QStringLiteral("x")});
+    fx->RzButton3Click(fx->RzButton3);
+    QCOMPARE(fx->eventList().count(), 0);
+    fx->AddEventRow(QStringLiteral("caption"), {});
+    QCOMPARE(fx->eventList().count(), 1);
+    QCOMPARE(fx->eventList().row(0).caption, QStringLiteral("caption"));
+}
+
+void TestMainWindow::pricePaneReturnsToTheLeftEnd() {
+    FormFixture fx;
+    QHBoxLayout* row = fx->Statusbar->row();
+    fx->chkDontDisplayMarketPrice->setChecked(false);
+    QVERIFY(fx->TxtMarketPrice->isHidden());
+    // Even if something moved it, showing it again puts it first.
+    row->removeWidget(fx->TxtMarketPrice);
+    row->addWidget(fx->TxtMarketPrice);
+    fx->chkDontDisplayMarketPrice->setChecked(true);
+    QVERIFY(!fx->TxtMarketPrice->isHidden());
+    QCOMPARE(row->indexOf(fx->TxtMarketPrice), 0);
+}
+
+void TestMainWindow::checkBoxRunsItsHandlerOnlyOnChange() {
+    FormFixture fx;
+    QVERIFY(!fx->chkTransparency->isChecked());
+    // The handler is the only thing that changes the opacity; prove it does not
+    // run when the box is set to the state it has.
+    fx->setWindowOpacity(0.5);
+    const qreal marked = fx->windowOpacity();
+    fx->chkTransparency->setChecked(false);
+    QCOMPARE(fx->windowOpacity(), marked);
+    fx->chkTransparency->setChecked(true);
+    QVERIFY(qAbs(fx->windowOpacity() - 200.0 / 255.0) < 0.01);
+    fx->chkTransparency->click(); // a user click runs it too
+    QCOMPARE(fx->windowOpacity(), 1.0);
+}
+
+void TestMainWindow::windowOptions() {
+    FormFixture fx;
+    fx->show();
+    fx->chkStayOnTop->setChecked(true);
+    QVERIFY(fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(fx->isVisible()); // still shown after the flag change
+    fx->chkStayOnTop->setChecked(false);
+    QVERIFY(!fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    fx->chkHideOnMinimize->setChecked(true);
+    fx->showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(!fx->isVisible(), 2000);
+    fx->chkHideOnMinimize->setChecked(false);
+    fx->showNormal();
+    fx->showMinimized();
+    QTest::qWait(50);
+    QVERIFY(fx->isVisible());
+
+    fx->chkShowPriceTaskbar->setChecked(true);
+    fx->setWindowTitle(QStringLiteral("9124.5"));
+    fx->chkShowPriceTaskbar->setChecked(false);
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION));
+}
+
+void TestMainWindow::eventRowsAreNewestFirstWithUpToFourSubItems() {
+    tw::EventListModel model;
+    model.insertTop(QStringLiteral("first"), {QStringLiteral("1")});
+    model.insertTop(QStringLiteral("second"), {"a", "b", "c", "d", "e"});
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.row(0).caption, QStringLiteral("second"));
+    QCOMPARE(model.row(0).subItems.size(), 4);
+    QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("first"));
+    QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("1"));
+    QCOMPARE(model.data(model.index(1, 4), Qt::DisplayRole).toString(), QString());
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
