@@ -1,4 +1,23 @@
 #include "CellStyle.h"
+#include "EventListModel.h"
+#include "SentimentColours.h"
 #include "unit1.h"
 
-void TfrmMain::LstMarketSentimentCustomDrawSubItem(QObject*, int, int, tw::CellStyle&, bool&) {}
+void TfrmMain::LstMarketSentimentCustomDrawSubItem(QObject*, int Item, int SubItem,
+                                                   tw::CellStyle& Canvas, bool&) {
+    if (chkNoColors->isChecked())
+        return;
+    // Only the Sentiment column is coloured.
+    if (SubItem != 4)
+        return;
+    // Drawing never fails: a row without a fourth sub-item keeps the list's look.
+    try {
+        if (Item < 0 || Item >= eventList().count())
+            return;
+        const QStringList& subItems = eventList().row(Item).subItems;
+        if (subItems.size() < 4)
+            return;
+        tw::applySentimentColours(subItems.at(3), subItems.at(2), Canvas);
+    } catch (...) {
+    }
+}

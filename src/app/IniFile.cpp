@@ -142,12 +142,17 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line = std::string(key) + '=' + std::string(value);
+    std::string line;
+    line.reserve(key.size() + value.size() + 1);
+    line.append(key).append(1, '=').append(value);
     const auto s = findSection(section);
     if (!s) {
         if (!lines_.empty() && lines_.back().eol.empty())
-            lines_.back().eol = "\n";
-        lines_.push_back({'[' + std::string(section) + ']', "\n"});
+            lines_.back().eol.push_back('\n');
+        std::string header;
+        header.reserve(section.size() + 2);
+        header.append(1, '[').append(section).append(1, ']');
+        lines_.push_back({std::move(header), "\n"});
         lines_.push_back({std::move(line), "\n"});
         return;
     }
@@ -160,14 +165,14 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     while (at > *s + 1 && trim(lines_[at - 1].text).empty())
         --at;
     if (at > 0 && lines_[at - 1].eol.empty())
-        lines_[at - 1].eol = "\n";
+        lines_[at - 1].eol.push_back('\n');
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(line), "\n"});
 }
 
 std::string IniFile::text() const {
     std::string out;
     for (const auto& line : lines_)
-        out += line.text + line.eol;
+        out.append(line.text).append(line.eol);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 // The data module: owns the signal listener, created before the main window.
 
+#include "AllowList.h"
 #include "AppConfig.h"
 #include "Platform.h"
 
@@ -9,13 +10,20 @@
 #include <QObject>
 
 #include <cstdint>
+#include <exception>
 
 class QTcpServer;
+class TNewClient;
 class TfrmMain;
 
 class TDataFunctions : public QObject {
     Q_OBJECT
 public:
+    // More clients than this at once are turned away, so a flood of
+    // connections cannot starve the trade stream of descriptors.
+    static constexpr int MaxClients = 64;
+    static constexpr int ListenBacklog = 15;
+
     // Starts the listener at once; SocketServerDown tells whether that failed.
     TDataFunctions(tw::Platform& platform, tw::ListenerConfig config, QObject* parent = nullptr);
     ~TDataFunctions() override;
@@ -31,11 +39,23 @@ public:
 
     void DataModuleCreate(QObject* Sender);
     void DataModuleDestroy(QObject* Sender);
+    void MyServerClientConnect(QObject* Sender, TNewClient* Client, std::uint16_t Error);
+    void ClientDataAvailable(QObject* Sender, std::uint16_t ErrCode);
+    void MyServerBgException(QObject* Sender, const std::exception& E, bool& CanClose);
+    void ClientBgException(QObject* Sender, const std::exception& E, bool& CanClose);
 
     tw::Platform& platform() const { return Platform_; }
     const tw::ListenerConfig& config() const { return Config_; }
+    // The clients being served (accepted and not yet released).
+    int clientCount() const;
 
 private:
+    QByteArray ExtractJsonBody(const QByteArray& Line) const;
+    void AddSignalRow(const QString& Text, bool Long, bool Error);
+    void SendReplyLine(TNewClient* Client, const QByteArray& Text);
+    void MyServerIncoming(qintptr SocketDescriptor);
+
     tw::Platform& Platform_;
     tw::ListenerConfig Config_;
+    tw::listener::AllowList Allowed_;
 };

@@ -1,0 +1,134 @@
+#include "SignalRequest.h"
+
+#include "JsonBody.h"
+
+#include <QByteArrayList>
+
+#include <algorithm>
+#include <utility>
+
+namespace tw::listener {
+
+namespace {
+
+QByteArrayView withoutLineEnd(QByteArrayView line) {
+    return line.endsWith(QByteArrayView("\r\n")) ? line.chopped(2) : line;
+}
+
+std::optional<qsizetype> parseLength(QByteArrayView text) {
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    qsizetype value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+bool isHttpPostRequestLine(QByteArrayView line) {
+    const QByteArrayList parts = withoutLineEnd(line).toByteArray().split(' ');
+    return parts.size() == 3 && parts[0] == "POST" && !parts[1].isEmpty() &&
+           (parts[2] == "HTTP/1.1" || parts[2] == "HTTP/1.0");
+}
+
+void SignalRequestReader::feed(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size() && state_ != State::Complete; ++i) {
+        const char byte = bytes[i];
+        switch (state_) {
+        case State::FirstLine:
+            if (auto line = lines_.push(byte))
+                onFirstLine(std::move(*line));
+            break;
+        case State::Headers:
+            if (++headerBytes_ > MaxHeaderBytes) {
+                completeWithoutBody();
+                break;
+            }
+            if (auto line = lines_.push(byte))
+                onHeaderLine(*line);
+            break;
+        case State::Body: {
+            // The body is taken raw, in as few appends as the chunk allows.
+            const qsizetype take =
+                std::min(bytes.size() - i, *contentLength_ - body_.size());
+            body_.append(bytes.sliced(i, take));
+            i += take - 1;
+            if (body_.size() == *contentLength_) {
+                request_.body = std::exchange(body_, QByteArray());
+                state_ = State::Complete;
+            }
+            break;
+        }
+        case State::Complete:
+            break;
+        }
+    }
+}
+
+bool SignalRequestReader::finish() {
+    switch (state_) {
+    case State::FirstLine:
+        request_.line = lines_.takeRest();
+        if (!request_.line.isEmpty())
+            state_ = State::Complete;
+        break;
+    case State::Headers:
+    case State::Body:
+        completeWithoutBody();
+        break;
+    case State::Complete:
+        break;
+    }
+    return complete();
+}
+
+SignalRequest SignalRequestReader::take() { return std::exchange(request_, SignalRequest()); }
+
+void SignalRequestReader::onFirstLine(QByteArray line) {
+    const bool http = isHttpPostRequestLine(line) && extractJsonBody(line).isEmpty();
+    request_.line = std::move(line);
+    state_ = http ? State::Headers : State::Complete;
+}
+
+void SignalRequestReader::onHeaderLine(const QByteArray& line) {
+    const QByteArrayView text = withoutLineEnd(line);
+    if (text.isEmpty()) {
+        endOfHeaders();
+        return;
+    }
+    const qsizetype colon = text.indexOf(':');
+    if (colon <= 0)
+        return;
+    const QByteArray name = text.first(colon).toByteArray().toLower();
+    const QByteArrayView value = text.sliced(colon + 1).trimmed();
+    if (name == "transfer-encoding") {
+        // A chunked body (or any other coding) is not read.
+        unusableBody_ = true;
+    } else if (name == "content-length") {
+        const auto length = parseLength(value);
+        if (!length || *length > MaxBodyBytes || (contentLength_ && *contentLength_ != *length))
+            unusableBody_ = true;
+        else
+            contentLength_ = length;
+    }
+}
+
+void SignalRequestReader::endOfHeaders() {
+    if (unusableBody_ || !contentLength_ || *contentLength_ == 0) {
+        completeWithoutBody();
+        return;
+    }
+    // From here bytes are taken raw: line editing would alter the JSON.
+    state_ = State::Body;
+}
+
+void SignalRequestReader::completeWithoutBody() {
+    request_.body = QByteArray();
+    state_ = State::Complete;
+}
+
+} // namespace tw::listener

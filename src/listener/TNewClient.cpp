@@ -1,0 +1,81 @@
+#include "TNewClient.h"
+
+#include <QTimer>
+
+TNewClient::TNewClient(QObject* parent) : QTcpSocket(parent), IdleTimer_(new QTimer(this)) {
+    IdleTimer_->setSingleShot(true);
+    IdleTimer_->setInterval(IdleTimeoutMs);
+    connect(IdleTimer_, &QTimer::timeout, this, &TNewClient::IdleTimeout);
+    IdleTimer_->start();
+    connect(this, &QIODevice::readyRead, this, &TNewClient::ReadPending);
+    connect(this, &QAbstractSocket::disconnected, this, &TNewClient::PeerClosed);
+}
+
+void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit) {
+    Reader_ = tw::listener::SignalRequestReader(tw::listener::LineReader(lineEnd, lineEdit));
+    Reading_ = true;
+    // Bytes that came with the connection arrive before any readyRead of ours.
+    if (bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TNewClient::ReadPending, Qt::QueuedConnection);
+}
+
+void TNewClient::ReadPending() {
+    if (!Reading_ || Delivered_) {
+        // Anything after the request is never examined.
+        skip(bytesAvailable());
+        return;
+    }
+    Reader_.feed(readAll());
+    if (Reader_.complete())
+        Deliver();
+}
+
+void TNewClient::PeerClosed() {
+    if (Reading_ && !Delivered_ && !Releasing_) {
+        Reader_.feed(readAll());
+        if (Reader_.complete() || Reader_.finish())
+            Deliver();
+    }
+    Releasing_ = true;
+    deleteLater();
+}
+
+void TNewClient::Deliver() {
+    Delivered_ = true;
+    if (!OnDataAvailable)
+        return;
+    try {
+        OnDataAvailable(this, 0);
+    } catch (const std::exception& e) {
+        bool canClose = true;
+        if (OnBgException)
+            OnBgException(this, e, canClose);
+        if (canClose) {
+            abort();
+            Releasing_ = true;
+            deleteLater();
+        }
+    }
+}
+
+void TNewClient::ShutdownAndRelease() {
+    Releasing_ = true;
+    // The idle timer stays: it also ends a peer that never takes the reply.
+    if (state() == QAbstractSocket::UnconnectedState) {
+        deleteLater();
+        return;
+    }
+    flush();
+    disconnectFromHost(); // PeerClosed releases once the last byte is out
+}
+
+void TNewClient::IdleTimeout() {
+    Releasing_ = true;
+    abort();
+    deleteLater();
+}
+
+void TSignalServer::incomingConnection(qintptr socketDescriptor) {
+    if (OnIncoming)
+        OnIncoming(socketDescriptor);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// One accepted connection of the signal listener.
+
+#include "DateTime.h"
+#include "SignalRequest.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+class QTimer;
+
+class TNewClient : public QTcpSocket {
+    Q_OBJECT
+public:
+    // A client that has not sent its request by then is dropped, so idle and
+    // half-open connections cannot use up the process's descriptors.
+    static constexpr int IdleTimeoutMs = 30000;
+
+    explicit TNewClient(QObject* parent = nullptr);
+
+    tw::TDateTime ConnectTime = 0.0;
+
+    // Runs once, when the request is complete (or the client closed leaving
+    // text); the handler takes it with ReceiveRequest().
+    std::function<void(QObject* Sender, std::uint16_t ErrCode)> OnDataAvailable;
+    // An error escaping a handler; the client is dropped when CanClose comes back true.
+    std::function<void(QObject* Sender, const std::exception& E, bool& CanClose)> OnBgException;
+
+    // Switches reading on: lines end with lineEnd; lineEdit applies backspace and tab.
+    void SetLineMode(const QByteArray& lineEnd, bool lineEdit);
+    tw::listener::SignalRequest ReceiveRequest() { return Reader_.take(); }
+
+    // Sends what is buffered, then closes; the client releases itself once the
+    // connection is closed, never inside the handler that asked.
+    void ShutdownAndRelease();
+    // The idle bound: drops the connection at once, without a reply.
+    void IdleTimeout();
+    QTimer* IdleTimer() const { return IdleTimer_; }
+
+private:
+    void ReadPending();
+    void PeerClosed();
+    void Deliver();
+
+    tw::listener::SignalRequestReader Reader_;
+    QTimer* IdleTimer_ = nullptr;
+    bool Reading_ = false;
+    bool Delivered_ = false;
+    bool Releasing_ = false;
+};
+
+// The listening socket: hands every accepted connection to OnIncoming.
+class TSignalServer : public QTcpServer {
+    Q_OBJECT
+public:
+    using QTcpServer::QTcpServer;
+    std::function<void(qintptr SocketDescriptor)> OnIncoming;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+};
