@@ -57,8 +57,8 @@ void TfrmMain::ShowImpactNotification(bool bigmove) {
     if (!chkNotifications->isChecked())
         return;
     const QString word = GetImpactLevel();
-    const QString text =
-        bigmove ? u"Possible big move incoming\r\nImpact: " % word : u"Current impact: " % word;
+    const QString text = bigmove ? QString(u"Possible big move incoming\r\nImpact: " % word)
+                                 : QString(u"Current impact: " % word);
     const QString title = TotalPurchaseBuys < TotalPurchaseSells
                               ? QStringLiteral("!! Bearish Warning !!")
                               : QStringLiteral("!! Bullish Signal !!");

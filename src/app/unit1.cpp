@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSslSocket>
 #include <QStackedWidget>
@@ -511,4 +512,16 @@ void TfrmMain::changeEvent(QEvent* event) {
             if (isMinimized())
                 hide(); // only the tray icon is left; its double-click brings the window back
         });
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (Centred_)
+        return;
+    Centred_ = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }

@@ -207,6 +207,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
@@ -222,4 +223,5 @@ private:
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::StreamSession> Stream_;
     bool HideOnMinimize_ = false;
+    bool Centred_ = false;
 };

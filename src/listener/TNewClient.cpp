@@ -11,6 +11,12 @@ TNewClient::TNewClient(QObject* parent) : QTcpSocket(parent), IdleTimer_(new QTi
     connect(this, &QAbstractSocket::disconnected, this, &TNewClient::PeerClosed);
 }
 
+TNewClient::~TNewClient() {
+    // The socket's own destructor closes the connection and would signal a
+    // half-destroyed client.
+    disconnect(this, &QAbstractSocket::disconnected, this, &TNewClient::PeerClosed);
+}
+
 void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit) {
     Reader_ = tw::listener::SignalRequestReader(tw::listener::LineReader(lineEnd, lineEdit));
     Reading_ = true;

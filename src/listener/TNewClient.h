@@ -22,6 +22,7 @@ public:
     static constexpr int IdleTimeoutMs = 30000;
 
     explicit TNewClient(QObject* parent = nullptr);
+    ~TNewClient() override;
 
     tw::TDateTime ConnectTime = 0.0;
 
@@ -41,6 +42,8 @@ public:
     // The idle bound: drops the connection at once, without a reply.
     void IdleTimeout();
     QTimer* IdleTimer() const { return IdleTimer_; }
+    // Closing or closed: no longer counts as served.
+    bool Releasing() const { return Releasing_; }
 
 private:
     void ReadPending();

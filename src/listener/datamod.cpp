@@ -1,15 +1,197 @@
 #include "datamod.h"
 
-#include <QTcpServer>
+#include "JsonBody.h"
+#include "JsonReader.h"
+#include "TNewClient.h"
+#include "UsageReply.h"
+#include "unit1.h"
+
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QScopeGuard>
+
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+QString memberText(const tw::json::Value& value, std::string_view name) {
+    tw::json::TextBuffer buffer;
+    const std::string_view text = value.memberText(name, buffer);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 TDataFunctions::TDataFunctions(tw::Platform& platform, tw::ListenerConfig config, QObject* parent)
-    : QObject(parent), Platform_(platform), Config_(std::move(config)) {
+    : QObject(parent), MyServer(new TSignalServer(this)), Platform_(platform),
+      Config_(std::move(config)), Allowed_(tw::listener::AllowList::parse(Config_.allow)) {
     DataModuleCreate(this);
 }
 
-TDataFunctions::~TDataFunctions() { DataModuleDestroy(this); }
+TDataFunctions::~TDataFunctions() {
+    DataModuleDestroy(this);
+    // The clients' handlers point here: end them while this object is whole.
+    delete MyServer;
+    MyServer = nullptr;
+}
 
-// Until the listener lands, report truthfully that nothing listens.
-void TDataFunctions::DataModuleCreate(QObject*) { SocketServerDown = true; }
+void TDataFunctions::DataModuleCreate(QObject*) {
+    SocketServerDown = false;
+    try {
+        MyHostName = QHostInfo::localHostName().toUtf8();
+        platform().debugOutput(QStringLiteral("I am \"%1\"").arg(QString::fromUtf8(MyHostName)));
+        QString addresses;
+        for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                addresses += address.toString() + QStringLiteral("\r\n");
+        }
+        platform().debugOutput(QStringLiteral("IP: %1").arg(addresses));
+        for (const QString& entry : Allowed_.rejectedEntries())
+            platform().debugOutput(QStringLiteral("Listener allow-list: ignored \"%1\"").arg(entry));
+
+        const QHostAddress address(Config_.address);
+        if (address.isNull())
+            throw std::invalid_argument("listener address");
+        auto* server = static_cast<TSignalServer*>(MyServer);
+        server->OnIncoming = [this](qintptr socket) { MyServerIncoming(socket); };
+        server->setListenBacklogSize(ListenBacklog);
+        if (!server->listen(address, Config_.port))
+            throw std::runtime_error(server->errorString().toStdString());
+    } catch (...) {
+        SocketServerDown = true;
+    }
+}
 
 void TDataFunctions::DataModuleDestroy(QObject*) {}
+
+int TDataFunctions::clientCount() const {
+    int count = 0;
+    for (const TNewClient* client :
+         MyServer->findChildren<TNewClient*>(Qt::FindDirectChildrenOnly)) {
+        if (!client->Releasing())
+            ++count;
+    }
+    return count;
+}
+
+void TDataFunctions::MyServerIncoming(qintptr SocketDescriptor) {
+    auto* Client = new TNewClient(MyServer);
+    if (!Client->setSocketDescriptor(SocketDescriptor)) {
+        Client->IdleTimeout();
+        return;
+    }
+    if (!Allowed_.allows(Client->peerAddress())) {
+        platform().debugOutput(QStringLiteral("Signal listener: refused %1, not in the allow-list")
+                                   .arg(Client->peerAddress().toString()));
+        Client->IdleTimeout();
+        return;
+    }
+    if (clientCount() > MaxClients) {
+        Client->IdleTimeout();
+        return;
+    }
+    try {
+        MyServerClientConnect(MyServer, Client, 0);
+    } catch (const std::exception& e) {
+        bool CanClose = false;
+        MyServerBgException(MyServer, e, CanClose);
+        if (CanClose)
+            MyServer->close();
+    }
+}
+
+void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::uint16_t) {
+    Client->OnDataAvailable = [this](QObject* Sender, std::uint16_t ErrCode) {
+        ClientDataAvailable(Sender, ErrCode);
+    };
+    Client->OnBgException = [this](QObject* Sender, const std::exception& E, bool& CanClose) {
+        ClientBgException(Sender, E, CanClose);
+    };
+    Client->SetLineMode(QByteArrayLiteral("\r\n"), true);
+    Client->ConnectTime = tw::Now();
+
+    const QByteArrayList header =
+        tw::listener::usageReplyHeaderLines(QDateTime::currentDateTime(), QLocale());
+    for (const QByteArray& line : header)
+        SendReplyLine(Client, line);
+    SendReplyLine(Client, {});
+    for (const QByteArray& line : tw::listener::usagePageLines())
+        SendReplyLine(Client, line);
+    Client->write(QByteArrayLiteral("\r\n\r\n"));
+}
+
+void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
+    auto* Client = qobject_cast<TNewClient*>(Sender);
+    if (!Client)
+        return;
+    // Every request ends the same way, also when a step below throws.
+    const auto closing = qScopeGuard([this, Client] {
+        SendReplyLine(Client, QByteArrayLiteral("<br>Thank you<br>"));
+        Client->ShutdownAndRelease();
+    });
+
+    const tw::listener::SignalRequest request = Client->ReceiveRequest();
+    const QByteArray cut = request.body ? tw::listener::cutJsonObject(*request.body)
+                                        : ExtractJsonBody(request.line);
+    if (cut.isEmpty())
+        return;
+    try {
+        tw::json::Document json;
+        const tw::json::Value value =
+            json.parse(std::string_view(cut.constData(), static_cast<std::size_t>(cut.size())));
+        if (memberText(value, "signal") == u"short") {
+            const QString message = memberText(value, "message");
+            AddSignalRow(message, false, false);
+            platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
+        }
+        if (memberText(value, "signal") == u"long") {
+            const QString message = memberText(value, "message");
+            AddSignalRow(message, true, false);
+            platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
+        }
+    } catch (...) {
+        AddSignalRow(QString::fromUtf8(cut), false, true);
+    }
+}
+
+QByteArray TDataFunctions::ExtractJsonBody(const QByteArray& Line) const {
+    return tw::listener::extractJsonBody(Line);
+}
+
+void TDataFunctions::AddSignalRow(const QString& Text, bool Long, bool Error) {
+    if (!MainWindow)
+        return;
+    const QString source = QStringLiteral("TRADINGVIEW");
+    if (Error) {
+        MainWindow->AddEventRowNow(
+            {source, QStringLiteral("Error reading"), QStringLiteral("signal"), Text});
+        return;
+    }
+    QStringList subItems{source, QStringLiteral("SIGNAL")};
+    if (Long) {
+        subItems << QStringLiteral("LONG");
+        if (MainWindow->chkLongAlert->isChecked())
+            MainWindow->playTradingViewAlert(QStringLiteral("long.wav"), true, Text);
+    } else {
+        subItems << QStringLiteral("SHORT");
+        if (MainWindow->chkShortAlert->isChecked())
+            MainWindow->playTradingViewAlert(QStringLiteral("short.wav"), true, Text);
+    }
+    subItems << Text;
+    MainWindow->AddEventRowNow(subItems);
+}
+
+void TDataFunctions::SendReplyLine(TNewClient* Client, const QByteArray& Text) {
+    // A client that has closed its end gets nothing.
+    if (Client->state() == QAbstractSocket::ConnectedState)
+        Client->write(Text + "\r\n");
+}
+
+void TDataFunctions::MyServerBgException(QObject*, const std::exception&, bool& CanClose) {
+    CanClose = false;
+}
+
+void TDataFunctions::ClientBgException(QObject*, const std::exception&, bool& CanClose) {
+    CanClose = true;
+}

@@ -1,4 +1,94 @@
+#include "DiagnosticText.h"
+#include "JsonReader.h"
+#include "StreamSession.h"
 #include "unit1.h"
 
-void TfrmMain::WebSocketsDataAvailable(QObject*, std::uint16_t) {}
-bool TfrmMain::PrepareJson(QByteArray&) { return false; }
+#include <QFile>
+
+namespace {
+
+// The two sides the exchange sends, shared rather than built per message.
+QString sideText(std::string_view side) {
+    static const QString buy = QStringLiteral("Buy");
+    static const QString sell = QStringLiteral("Sell");
+    if (side == "Buy")
+        return buy;
+    if (side == "Sell")
+        return sell;
+    return QString::fromUtf8(side.data(), static_cast<qsizetype>(side.size()));
+}
+
+void writeLastException(const QByteArray& text) {
+    QFile file(QStringLiteral("LastException.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return; // not reported either
+    const std::string normalised = tw::withCrLfLineBreaks(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    file.write(normalised.data(), static_cast<qint64>(normalised.size()));
+}
+
+} // namespace
+
+void TfrmMain::WebSocketsDataAvailable(QObject*, std::uint16_t) {
+    // Our system code page is UTF-8: the bytes are the 8-bit text as they came.
+    QByteArray text = Stream_->receiveText();
+    if (!PrepareJson(text))
+        return;
+    try {
+        tw::json::TextBuffer buffer;
+        const tw::json::Value message =
+            Stream_->json().parse({text.constData(), static_cast<std::size_t>(text.size())});
+        if (!message.hasMember("data"))
+            return;
+        if (message.memberText("table", buffer) != "trade")
+            return;
+        std::uint32_t total = 0; // 32-bit signed sum that wraps
+        QString firstSide;
+        int index = 0;
+        for (const tw::json::Value trade : message.member("data").elements()) {
+            if (chkShowPriceTaskbar->isChecked())
+                Stream_->showCaptionPrice(trade.member("price").textInto(buffer));
+            if (chkDontDisplayMarketPrice->isChecked()) {
+                Stream_->showMarketPrice(trade.member("price").asInteger());
+                LastMarketPrice = static_cast<std::int32_t>(trade.member("price").asInteger());
+            }
+            total += static_cast<std::uint32_t>(trade.member("size").asInteger());
+            if (index == 0) {
+                firstSide = sideText(trade.member("side").textInto(buffer));
+                FirstTradeGaugeStep(firstSide);
+                if (chkAutoCopy->itemIndex() != 0) {
+                    const std::string_view price = trade.member("price").textInto(buffer);
+                    AutoCopyPrice(firstSide, QString::fromUtf8(price.data(),
+                                                               static_cast<qsizetype>(price.size())));
+                }
+            }
+            ++index;
+        }
+        WhaleStep(static_cast<std::int32_t>(total), firstSide);
+        auto& counters = Stream_->counters();
+        ++counters.tradeMessages;
+        counters.contracts += static_cast<std::int32_t>(total);
+        counters.lastTotal = static_cast<std::int32_t>(total);
+    } catch (...) {
+        ++Stream_->counters().unreadable;
+        writeLastException(text);
+    }
+}
+
+bool TfrmMain::PrepareJson(QByteArray& Text) {
+    if (!CanReceiveJson)
+        return false;
+    // "Trimmed is not empty": some byte above 32 (no copy of the text).
+    const auto hasContent = [](const QByteArray& t) {
+        for (const char c : t)
+            if (static_cast<unsigned char>(c) > 32)
+                return true;
+        return false;
+    };
+    if (hasContent(Text)) {
+        const qsizetype brace = Text.indexOf('{');
+        if (brace > 0)
+            Text.remove(0, brace);
+    }
+    return hasContent(Text);
+}

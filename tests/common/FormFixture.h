@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace tw::test {
 
@@ -33,6 +34,8 @@ struct FormOptions {
     bool listenerDown = false;     // SocketServerDown reported to the window
     bool withDataModule = true;
     QStringList filesInWorkingDir; // e.g. "credits.txt"
+    // A real listener with these settings; the window then sees its true state.
+    std::optional<ListenerConfig> listener;
 };
 
 class FormFixture {
@@ -50,6 +53,8 @@ public:
         config.stream.port = closedLoopbackPort();
         config.listener.address = QStringLiteral("127.0.0.1");
         config.listener.port = 0;
+        if (options.listener)
+            config.listener = *options.listener;
         if (!options.iniText.isEmpty() || options.createIni) {
             QFile ini(dir.filePath(QStringLiteral("whales.ini")));
             ini.open(QIODevice::WriteOnly);
@@ -57,7 +62,8 @@ public:
         }
         if (options.withDataModule) {
             data = std::make_unique<TDataFunctions>(platform, config.listener);
-            data->SocketServerDown = options.listenerDown;
+            if (!options.listener)
+                data->SocketServerDown = options.listenerDown;
         }
         form = std::make_unique<TfrmMain>(platform, data.get(), config);
         if (data)

@@ -2,6 +2,7 @@
 
 #include "X11Session.h"
 
+#include <cstdint>
 #include <xcb/xtest.h>
 
 namespace tw::X11Pointer {

@@ -1,0 +1,380 @@
+#include "StreamSession.h"
+
+#include "HostCheck.h"
+#include "NumberFormat.h"
+#include "unit1.h"
+
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslSocket>
+
+#include <stdexcept>
+
+namespace tw {
+
+namespace {
+
+// Close status codes (RFC 6455 section 7.4.1).
+constexpr std::uint16_t ProtocolError = 1002;
+constexpr std::uint16_t MessageTooBig = 1009;
+
+QSslConfiguration makeContext(const QString& caFile) {
+    QSslConfiguration context = QSslConfiguration::defaultConfiguration();
+    context.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    context.setProtocol(QSsl::TlsV1_2OrLater);
+    if (!caFile.isEmpty()) {
+        // Setting the list ends on-demand loading, so the system's roots go in first.
+        QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+        roots += QSslCertificate::fromPath(caFile, QSsl::Pem);
+        context.setCaCertificates(roots);
+    }
+    return context;
+}
+
+std::vector<std::string> toStd(const QStringList& list) {
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(list.size()));
+    for (const QString& s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+} // namespace
+
+StreamSession::StreamSession(TfrmMain& form)
+    : form_(form), handler_(&TfrmMain::WebSocketsDataAvailable) {
+    readBuffer_.resize(ReadBlockSize);
+    host_ = form_.config().stream.host;
+    port_ = form_.config().stream.port;
+    form_.BitmexContext = makeContext(form_.config().stream.caFile);
+
+    upgradeTimer_.setSingleShot(true);
+    upgradeTimer_.setInterval(UpgradeTimeoutMs);
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(IdleTimeoutMs);
+    flushTimer_.setSingleShot(true);
+    flushTimer_.setInterval(0);
+    QObject::connect(&upgradeTimer_, &QTimer::timeout, &context_, [this] { upgradeTimeout(); });
+    QObject::connect(&idleTimer_, &QTimer::timeout, &context_, [this] { idleTimeout(); });
+    QObject::connect(&flushTimer_, &QTimer::timeout, &context_, [this] { flushDisplay(); });
+
+    QSslSocket* socket = form_.WebSockets;
+    QObject::connect(socket, &QSslSocket::connected, &context_, [this] { onConnected(); });
+    QObject::connect(socket, &QSslSocket::encrypted, &context_, [this] { onEncrypted(); });
+    QObject::connect(socket, &QSslSocket::readyRead, &context_, [this] { onReadyRead(); });
+    QObject::connect(socket, &QSslSocket::stateChanged, &context_,
+                     [this](QAbstractSocket::SocketState state) { onStateChanged(state); });
+    QObject::connect(socket, &QSslSocket::errorOccurred, &context_,
+                     [this](QAbstractSocket::SocketError error) {
+                         lastErrorCode_ = static_cast<std::uint16_t>(error + 1);
+                     });
+}
+
+StreamSession::~StreamSession() {
+    // The socket outlives us (it is a child of the window): silence it first.
+    QObject::disconnect(form_.WebSockets, nullptr, &context_, nullptr);
+    form_.WebSockets->abort();
+}
+
+template <typename F> void StreamSession::guarded(F&& f) {
+    // What escapes a handler is the socket's exception notification.
+    try {
+        f();
+    } catch (const std::exception& e) {
+        form_.WebSocketsException(form_.WebSockets, e);
+    } catch (...) {
+        form_.WebSocketsException(form_.WebSockets, std::runtime_error("unknown exception"));
+    }
+}
+
+void StreamSession::setDataHandler(DataHandler handler) {
+    handler_ = handler;
+    if (!attemptActive_)
+        return;
+    if (handler == &TfrmMain::WebSocketsDataAvailable) {
+        upgradeTimer_.stop();
+        pingOutstanding_ = false;
+        idleTimer_.start();
+    } else {
+        idleTimer_.stop();
+    }
+}
+
+void StreamSession::setFraming(bool on) {
+    framing_ = on;
+    if (!on) {
+        decoder_.reset();
+        answer_.reset();
+    }
+}
+
+void StreamSession::applyContext() {
+    if (!attemptActive_ && form_.WebSockets->state() == QAbstractSocket::UnconnectedState)
+        form_.WebSockets->setSslConfiguration(form_.BitmexContext);
+}
+
+void StreamSession::setAddress(const QString& host, quint16 port) {
+    if (attemptActive_)
+        return; // the running attempt keeps its address
+    host_ = host;
+    port_ = port;
+}
+
+void StreamSession::connectSocket() {
+    QSslSocket* socket = form_.WebSockets;
+    if (attemptActive_ || socket->state() != QAbstractSocket::UnconnectedState) {
+        form_.WebSocketsError(socket);
+        return;
+    }
+    attemptActive_ = true;
+    ++generation_;
+    connectedNotified_ = false;
+    encrypted_ = false;
+    closing_ = false;
+    pingOutstanding_ = false;
+    lastErrorCode_ = 0;
+    lastViolation_ = ws::Violation::None;
+    pendingWrites_.clear();
+    answer_.reset();
+    decoder_.reset();
+    socket->setPeerVerifyName(host_);
+    socket->connectToHostEncrypted(host_, port_);
+}
+
+void StreamSession::writeText(std::string_view text) {
+    QSslSocket* socket = form_.WebSockets;
+    if (!attemptActive_) {
+        form_.WebSocketsError(socket);
+        return;
+    }
+    if (closing_)
+        return; // lost with the connection
+    QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+    if (encrypted_)
+        socket->write(bytes);
+    else
+        pendingWrites_.push_back(std::move(bytes));
+}
+
+QByteArray StreamSession::receiveText() {
+    const QByteArray chunk =
+        QByteArray::fromRawData(pending_.data(), static_cast<qsizetype>(pending_.size()));
+    pending_ = {};
+    return chunk;
+}
+
+bool StreamSession::upgradeAnswerSeen(const QByteArray& chunk) {
+    const auto status = answer_.feed({chunk.constData(), static_cast<std::size_t>(chunk.size())});
+    if (status == ws::UpgradeAnswer::Status::TooLong)
+        abortConnection();
+    return status == ws::UpgradeAnswer::Status::Switch;
+}
+
+void StreamSession::showCaptionPrice(std::string_view priceText) {
+    captionLength_ = std::min(priceText.size(), caption_.size());
+    std::copy_n(priceText.data(), captionLength_, caption_.data());
+    captionPending_ = true;
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void StreamSession::showMarketPrice(std::int64_t price) {
+    marketPrice_ = price;
+    marketPricePending_ = true;
+    if (!flushTimer_.isActive())
+        flushTimer_.start();
+}
+
+void StreamSession::flushDisplay() {
+    flushTimer_.stop();
+    // An option switched off since then has had the last word.
+    if (captionPending_ && form_.chkShowPriceTaskbar->isChecked())
+        form_.setWindowTitle(
+            QString::fromUtf8(caption_.data(), static_cast<qsizetype>(captionLength_)));
+    if (marketPricePending_ && form_.chkDontDisplayMarketPrice->isChecked())
+        form_.TxtMarketPrice->setCaption(QStringLiteral("Market Price: $") +
+                                         formatN(static_cast<double>(marketPrice_)));
+    captionPending_ = false;
+    marketPricePending_ = false;
+}
+
+void StreamSession::upgradeTimeout() {
+    if (attemptActive_ && handler_ != &TfrmMain::WebSocketsDataAvailable)
+        abortConnection();
+}
+
+void StreamSession::idleTimeout() {
+    if (!attemptActive_ || closing_)
+        return;
+    if (pingOutstanding_) {
+        abortConnection(); // the network dropped us without a word
+        return;
+    }
+    sendFrame(ws::Opcode::Ping, {});
+    pingOutstanding_ = true;
+    idleTimer_.start();
+}
+
+void StreamSession::processIncoming(std::string_view bytes) {
+    if (bytes.empty())
+        return;
+    counters_.bytes += bytes.size();
+    pingOutstanding_ = false;
+    if (idleTimer_.isActive())
+        idleTimer_.start();
+    const std::uint64_t generation = generation_;
+    const bool reading = handler_ == &TfrmMain::WebSocketsDataAvailable;
+    if (!framing_ || !reading) {
+        // Whatever has arrived is one chunk.
+        pending_ = bytes;
+        callHandler(handler_);
+        pending_ = {};
+        if (generation != generation_ || closing_ || reading || !framing_ ||
+            handler_ != &TfrmMain::WebSocketsDataAvailable)
+            return;
+        // The watcher has just seen the answer: the rest of these bytes is stream.
+        if (answer_.status() != ws::UpgradeAnswer::Status::Switch)
+            return;
+        bytes.remove_prefix(std::min(answer_.streamOffset(), bytes.size()));
+        if (bytes.empty())
+            return;
+    }
+    if (!decoder_.feed(bytes, *this) && decoder_.violation() != ws::Violation::None &&
+        generation == generation_ && !closing_) {
+        lastViolation_ = decoder_.violation();
+        closeWithStatus(lastViolation_ == ws::Violation::MessageTooBig ? MessageTooBig
+                                                                       : ProtocolError);
+    }
+}
+
+bool StreamSession::onTextMessage(std::string_view payload) {
+    const std::uint64_t generation = generation_;
+    ++counters_.messages;
+    pending_ = payload;
+    callHandler(handler_);
+    pending_ = {};
+    return generation == generation_ && !closing_;
+}
+
+bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) {
+    switch (opcode) {
+    case ws::Opcode::Ping:
+        sendFrame(ws::Opcode::Pong, payload);
+        return true;
+    case ws::Opcode::Close: {
+        // Answer with the status it gave (if any), then end.
+        const std::string_view status = payload.substr(0, payload.size() >= 2 ? 2 : 0);
+        sendFrame(ws::Opcode::Close, status);
+        closing_ = true;
+        form_.WebSockets->disconnectFromHost();
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+void StreamSession::callHandler(DataHandler handler) {
+    guarded([&] { (form_.*handler)(form_.WebSockets, 0); });
+}
+
+void StreamSession::sendFrame(ws::Opcode opcode, std::string_view payload) {
+    if (!encrypted_ || closing_)
+        return;
+    const quint32 random = QRandomGenerator::system()->generate();
+    const ws::MaskKey key{static_cast<std::uint8_t>(random), static_cast<std::uint8_t>(random >> 8),
+                          static_cast<std::uint8_t>(random >> 16),
+                          static_cast<std::uint8_t>(random >> 24)};
+    const std::string frame = ws::clientFrame(opcode, payload, key);
+    form_.WebSockets->write(frame.data(), static_cast<qint64>(frame.size()));
+}
+
+void StreamSession::closeWithStatus(std::uint16_t code) {
+    const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    sendFrame(ws::Opcode::Close, {status, 2});
+    closing_ = true;
+    form_.WebSockets->disconnectFromHost();
+}
+
+void StreamSession::abortConnection() {
+    closing_ = true;
+    form_.WebSockets->abort();
+}
+
+void StreamSession::onConnected() {
+    if (!attemptActive_)
+        return;
+    connectedNotified_ = true;
+    upgradeTimer_.start();
+    guarded([&] { form_.WebSocketsSessionConnected(form_.WebSockets, 0); });
+}
+
+bool StreamSession::peerCertificateNamesHost() const {
+    const QSslCertificate certificate = form_.WebSockets->peerCertificate();
+    if (certificate.isNull())
+        return false;
+    CertificateNames names;
+    const auto altNames = certificate.subjectAlternativeNames();
+    names.dnsNames = toStd(altNames.values(QSsl::DnsEntry));
+    names.ipAddresses = toStd(altNames.values(QSsl::IpAddressEntry));
+    names.commonNames = toStd(certificate.subjectInfo(QSslCertificate::CommonName));
+    return certificateMatchesHost(host_.toStdString(), names);
+}
+
+void StreamSession::onEncrypted() {
+    if (!attemptActive_ || closing_)
+        return;
+    // Qt also accepts a matching common name beside alternative names of
+    // another host; nothing is written before our own check.
+    if (!peerCertificateNamesHost()) {
+        pendingWrites_.clear();
+        abortConnection();
+        return;
+    }
+    encrypted_ = true;
+    for (const QByteArray& bytes : pendingWrites_)
+        form_.WebSockets->write(bytes);
+    pendingWrites_.clear();
+}
+
+void StreamSession::onReadyRead() {
+    QSslSocket* socket = form_.WebSockets;
+    const std::uint64_t generation = generation_;
+    while (attemptActive_ && generation == generation_ && !closing_ &&
+           socket->bytesAvailable() > 0) {
+        const qint64 n = socket->read(readBuffer_.data(), static_cast<qint64>(readBuffer_.size()));
+        if (n <= 0)
+            break;
+        processIncoming({readBuffer_.data(), static_cast<std::size_t>(n)});
+    }
+    if (closing_ || !attemptActive_)
+        socket->skip(socket->bytesAvailable());
+}
+
+void StreamSession::onStateChanged(QAbstractSocket::SocketState state) {
+    if (state != QAbstractSocket::UnconnectedState || !attemptActive_)
+        return;
+    // Never inside the socket's own call (connectToHost can fail at once).
+    const std::uint64_t generation = generation_;
+    QMetaObject::invokeMethod(
+        &context_, [this, generation] { endAttempt(generation); }, Qt::QueuedConnection);
+}
+
+void StreamSession::endAttempt(std::uint64_t generation) {
+    if (generation != generation_ || !attemptActive_)
+        return;
+    // A failed attempt still has its connected notification; its writes are lost.
+    if (!connectedNotified_) {
+        connectedNotified_ = true;
+        guarded([&] { form_.WebSocketsSessionConnected(form_.WebSockets, lastErrorCode_); });
+    }
+    attemptActive_ = false;
+    encrypted_ = false;
+    closing_ = false;
+    pendingWrites_.clear();
+    upgradeTimer_.stop();
+    idleTimer_.stop();
+    guarded([&] { form_.WebSocketsSessionClosed(form_.WebSockets, 0); });
+}
+
+} // namespace tw

@@ -1,0 +1,264 @@
+#include "FormFixture.h"
+#include "GaugeOrientation.h"
+#include "VCDProgress.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using tw::TaskbarProgressState;
+using tw::test::FormFixture;
+using tw::test::FormOptions;
+
+namespace {
+
+// Puts the counter and gauge at `value` and lets the taskbar follow, the way
+// a trade message would leave them.
+void settleAt(TfrmMain& form, std::int32_t value) {
+    form.BullBuy = value + 1;
+    form.FirstTradeGaugeStep(QString()); // any unknown side is one step down
+    QCOMPARE(form.BullBuy, value);
+}
+
+void checkOrientation(const TfrmMain& form, bool buying) {
+    QCOMPARE(form.chkSentimentIndicator->isChecked(), buying);
+    QCOMPARE(form.BullGauge->ColorBackground(), buying ? tw::TColor(2255615) : 16754511);
+    QCOMPARE(form.BullGauge->ColorProgress(), buying ? tw::TColor(16754511) : 2255615);
+    QCOMPARE(form.BullGauge->CaptionLeft(),
+             buying ? QStringLiteral(" buying pressure") : QStringLiteral(" selling pressure"));
+}
+
+} // namespace
+
+class TestGaugeDriver : public QObject {
+    Q_OBJECT
+private slots:
+    void orientationTable();
+    void startUp_data();
+    void startUp();
+    void steps_data();
+    void steps();
+    void clampsToAnotherMaximum();
+    void toggle_data();
+    void toggle();
+    void settingsPageTickLeavesTaskbarState();
+    void taskbarBox();
+};
+
+void TestGaugeDriver::orientationTable() {
+    const tw::GaugeOrientation& buying = tw::gaugeOrientation(true);
+    QCOMPARE(buying.background, tw::TColor(2255615));
+    QCOMPARE(buying.progress, tw::TColor(16754511));
+    QCOMPARE(buying.captionLeft.toString(), QStringLiteral(" buying pressure"));
+    QCOMPARE(buying.taskbarState, TaskbarProgressState::Normal);
+    const tw::GaugeOrientation& selling = tw::gaugeOrientation(false);
+    QCOMPARE(selling.background, tw::TColor(16754511));
+    QCOMPARE(selling.progress, tw::TColor(2255615));
+    QCOMPARE(selling.captionLeft.toString(), QStringLiteral(" selling pressure"));
+    QCOMPARE(selling.taskbarState, TaskbarProgressState::Error);
+}
+
+void TestGaugeDriver::startUp_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("buying");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("firstSide");
+    QTest::addColumn<int>("afterFirst");
+    QTest::newRow("first start, selling pressure")
+        << QByteArray() << false << 50 << 500 << QStringLiteral("Sell") << 51;
+    QTest::newRow("first start, a buy moves down")
+        << QByteArray() << false << 50 << 500 << QStringLiteral("Buy") << 49;
+    QTest::newRow("stored buying pressure") << QByteArray("[default]\ntogglesentiment=1\n") << true
+                                            << 50 << 500 << QStringLiteral("Buy") << 51;
+    QTest::newRow("stored reset option") << QByteArray("[default]\nresetsentiment=1\n") << false
+                                         << 500 << 500 << QStringLiteral("Sell") << 501;
+}
+
+void TestGaugeDriver::startUp() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, buying);
+    QFETCH(int, counter);
+    QFETCH(int, position);
+    QFETCH(QString, firstSide);
+    QFETCH(int, afterFirst);
+    FormFixture fx({.iniText = ini});
+    QCOMPARE(fx->BullBuy, counter);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), position);
+    QCOMPARE(fx->BullGauge->ProgressMax(), 1000);
+    checkOrientation(*fx, buying);
+    // Start-up leaves the taskbar state as the form has it, whatever the orientation.
+    QVERIFY(fx.platform.taskbarStates.empty());
+    QCOMPARE(fx->Taskbar1->ProgressState(), TaskbarProgressState::Normal);
+    QVERIFY(fx.platform.taskbarProgress.empty());
+
+    fx->FirstTradeGaugeStep(firstSide);
+    QCOMPARE(fx->BullBuy, afterFirst);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), afterFirst);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), afterFirst);
+    QCOMPARE(fx.platform.taskbarProgress.size(), size_t(1));
+    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(afterFirst), qint64(1000)));
+}
+
+void TestGaugeDriver::steps_data() {
+    QTest::addColumn<bool>("buying");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("sides");
+    QTest::addColumn<int>("expected");
+    const QString buy = QStringLiteral("Buy");
+    const QString sell = QStringLiteral("Sell");
+    QTest::newRow("buying, 0, sell stays 0") << true << 0 << QStringList{sell} << 0;
+    QTest::newRow("buying, 0, buy") << true << 0 << QStringList{buy} << 1;
+    QTest::newRow("buying, 1000, buy stays 1000") << true << 1000 << QStringList{buy} << 1000;
+    QTest::newRow("buying, 999, two buys") << true << 999 << QStringList{buy, buy} << 1000;
+    QTest::newRow("selling, sell adds") << false << 50 << QStringList{sell} << 51;
+    QTest::newRow("selling, buy subtracts") << false << 50 << QStringList{buy} << 49;
+    QTest::newRow("selling, empty subtracts") << false << 50 << QStringList{QString()} << 49;
+    QTest::newRow("case-sensitive") << true << 50 << QStringList{QStringLiteral("buy")} << 49;
+    QTest::newRow("whole text") << false << 50 << QStringList{QStringLiteral("Sell ")} << 49;
+    QTest::newRow("unknown side") << true << 50 << QStringList{QStringLiteral("Short")} << 49;
+    QTest::newRow("above the maximum") << true << 2000 << QStringList{QString()} << 1000;
+    QTest::newRow("below zero") << false << -7 << QStringList{sell} << 0;
+    QTest::newRow("mixed run") << true << 500 << QStringList{buy, buy, sell, buy, QString()} << 501;
+}
+
+void TestGaugeDriver::steps() {
+    QFETCH(bool, buying);
+    QFETCH(int, start);
+    QFETCH(QStringList, sides);
+    QFETCH(int, expected);
+    FormFixture fx;
+    fx->chkSentimentIndicator->setChecked(buying);
+    fx->BullBuy = start;
+    std::int32_t last = start;
+    for (const QString& side : sides) {
+        const std::size_t sent = fx.platform.taskbarProgress.size();
+        fx->FirstTradeGaugeStep(side);
+        QCOMPARE(fx.platform.taskbarProgress.size(), sent + 1);
+        last = fx->BullBuy;
+        QVERIFY(last >= 0 && last <= 1000);
+    }
+    QCOMPARE(last, expected);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), expected);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), expected);
+    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(expected), qint64(1000)));
+    // UpdateBullBuy on its own returns the counter it leaves.
+    const std::int32_t returned =
+        fx->UpdateBullBuy(buying ? QStringLiteral("Buy") : QStringLiteral("Sell"));
+    QCOMPARE(returned, fx->BullBuy);
+    QCOMPARE(returned, std::min(expected + 1, 1000));
+}
+
+void TestGaugeDriver::clampsToAnotherMaximum() {
+    FormFixture fx;
+    fx->BullGauge->setProgressMax(10);
+    fx->BullBuy = 9;
+    QCOMPARE(fx->UpdateBullBuy(QStringLiteral("Sell")), 10);
+    QCOMPARE(fx->UpdateBullBuy(QStringLiteral("Sell")), 10);
+    fx->BullGauge->setProgressMax(0);
+    QCOMPARE(fx->UpdateBullBuy(QStringLiteral("Sell")), 0);
+}
+
+void TestGaugeDriver::toggle_data() {
+    QTest::addColumn<bool>("startBuying");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QString>("via");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("nextSide");
+    QTest::addColumn<int>("afterNext");
+    QTest::newRow("reset, from buying")
+        << true << true << QStringLiteral("button") << 500 << QStringLiteral("Sell") << 501;
+    QTest::newRow("no reset, from buying")
+        << true << false << QStringLiteral("button") << 730 << QStringLiteral("Sell") << 731;
+    QTest::newRow("no reset, from selling")
+        << false << false << QStringLiteral("button") << 730 << QStringLiteral("Buy") << 731;
+    QTest::newRow("reset, from selling")
+        << false << true << QStringLiteral("button") << 500 << QStringLiteral("Sell") << 499;
+    QTest::newRow("click on the gauge")
+        << true << true << QStringLiteral("gauge") << 500 << QStringLiteral("Sell") << 501;
+    QTest::newRow("click on the gauge, no reset")
+        << false << false << QStringLiteral("gauge") << 730 << QStringLiteral("Buy") << 731;
+}
+
+void TestGaugeDriver::toggle() {
+    QFETCH(bool, startBuying);
+    QFETCH(bool, reset);
+    QFETCH(QString, via);
+    QFETCH(int, counter);
+    QFETCH(QString, nextSide);
+    QFETCH(int, afterNext);
+    FormFixture fx;
+    fx->chkSentimentIndicator->setChecked(startBuying);
+    fx->chkResetSentimentIndicator->setChecked(false);
+    settleAt(*fx, 730);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 730);
+    fx->chkResetSentimentIndicator->setChecked(reset);
+    QCOMPARE(fx->BullBuy, reset ? 500 : 730); // ticking the reset box applies it at once
+    fx->BullBuy = 730;
+    fx->BullGauge->setProgressPosition(730);
+    const std::size_t valuesBefore = fx.platform.taskbarProgress.size();
+
+    if (via == u"gauge")
+        QTest::mouseClick(fx->BullGauge, Qt::LeftButton, {}, QPoint(10, 5));
+    else
+        fx->btnToggle->click();
+
+    checkOrientation(*fx, !startBuying);
+    QCOMPARE(fx->BullBuy, counter);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), counter);
+    QCOMPARE(fx.platform.taskbarStates.size(), size_t(1));
+    const TaskbarProgressState state =
+        startBuying ? TaskbarProgressState::Error : TaskbarProgressState::Normal;
+    QCOMPARE(fx.platform.taskbarStates.back(), state);
+    QCOMPARE(fx->Taskbar1->ProgressState(), state);
+    // The taskbar value waits for the next trade message.
+    QCOMPARE(fx.platform.taskbarProgress.size(), valuesBefore);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 730);
+
+    fx->FirstTradeGaugeStep(nextSide);
+    QCOMPARE(fx->BullBuy, afterNext);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), afterNext);
+}
+
+// Ticking the box on the settings page restyles the gauge; only "Reverse"
+// and the gauge set the taskbar state.
+void TestGaugeDriver::settingsPageTickLeavesTaskbarState() {
+    FormFixture fx;
+    QVERIFY(!fx->chkSentimentIndicator->isChecked());
+    fx->chkSentimentIndicator->setChecked(true);
+    checkOrientation(*fx, true);
+    fx->chkSentimentIndicator->setChecked(false);
+    checkOrientation(*fx, false);
+    QVERIFY(fx.platform.taskbarStates.empty());
+    QCOMPARE(fx->BullBuy, 50);
+    // Running the handler again directly changes nothing.
+    fx->chkSentimentIndicatorClick(nullptr);
+    checkOrientation(*fx, false);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), 500);
+}
+
+void TestGaugeDriver::taskbarBox() {
+    FormFixture fx;
+    QVERIFY(fx->chkTaskbarSentiment->isChecked());
+    fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 51);
+
+    fx->chkTaskbarSentiment->setChecked(false);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 0);
+    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(0), qint64(1000)));
+    const std::size_t sent = fx.platform.taskbarProgress.size();
+    fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
+    fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
+    QCOMPARE(fx->BullGauge->ProgressPosition(), 53);
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 0);
+    QCOMPARE(fx.platform.taskbarProgress.size(), sent);
+
+    // Ticking it again waits for the next message.
+    fx->chkTaskbarSentiment->setChecked(true);
+    QCOMPARE(fx.platform.taskbarProgress.size(), sent);
+    fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
+    QCOMPARE(fx->Taskbar1->ProgressValue(), 54);
+    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(54), qint64(1000)));
+}
+
+QTEST_MAIN(TestGaugeDriver)
+#include "tst_gauge_driver.moc"

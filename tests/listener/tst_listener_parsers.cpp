@@ -1,0 +1,379 @@
+#include "AllowList.h"
+#include "AppConfig.h"
+#include "JsonBody.h"
+#include "LineReader.h"
+#include "SignalRequest.h"
+#include "UsageReply.h"
+
+#include <QTest>
+
+using namespace tw::listener;
+
+namespace {
+
+struct Pushed {
+    QByteArrayList lines;
+    QByteArray rest;
+};
+
+Pushed pushAll(QByteArrayView bytes, bool lineEdit = true) {
+    LineReader reader(QByteArrayLiteral("\r\n"), lineEdit);
+    Pushed out;
+    for (const char c : bytes) {
+        if (auto line = reader.push(c))
+            out.lines << *line;
+    }
+    out.rest = reader.takeRest();
+    return out;
+}
+
+const QByteArray UsageExample =
+    R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })";
+
+} // namespace
+
+class TestListenerParsers : public QObject {
+    Q_OBJECT
+private slots:
+    void lineReader_data();
+    void lineReader();
+    void lineReaderWithoutEditing();
+    void extractJsonBody_data();
+    void extractJsonBody();
+    void cutJsonObject_data();
+    void cutJsonObject();
+    void httpRequestLine_data();
+    void httpRequestLine();
+    void requestReader_data();
+    void requestReader();
+    void requestReaderAtClose_data();
+    void requestReaderAtClose();
+    void allowList_data();
+    void allowList();
+    void allowListRejectsEntries();
+    void usagePage();
+    void usageHeader();
+};
+
+void TestListenerParsers::lineReader_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArray>("rest");
+
+    QTest::newRow("one line") << QByteArray("abc\r\n") << QByteArrayList{"abc\r\n"} << QByteArray();
+    QTest::newRow("two lines and a rest")
+        << QByteArray("a\r\nb\r\nc") << QByteArrayList{"a\r\n", "b\r\n"} << QByteArray("c");
+    QTest::newRow("LF alone ends nothing")
+        << QByteArray("a\nb\r\n") << QByteArrayList{"a\nb\r\n"} << QByteArray();
+    QTest::newRow("CR alone ends nothing") << QByteArray("a\rb") << QByteArrayList{}
+                                           << QByteArray("a\rb");
+    QTest::newRow("backspace removes the character before it")
+        << QByteArray("POSX\bT\r\n") << QByteArrayList{"POST\r\n"} << QByteArray();
+    QTest::newRow("backspaces in a row")
+        << QByteArray("abcd\b\b\bx\r\n") << QByteArrayList{"ax\r\n"} << QByteArray();
+    QTest::newRow("backspace at the start does nothing")
+        << QByteArray("\b\bab\r\n") << QByteArrayList{"ab\r\n"} << QByteArray();
+    QTest::newRow("backspace after a line end does nothing")
+        << QByteArray("a\r\n\bb\r\n") << QByteArrayList{"a\r\n", "b\r\n"} << QByteArray();
+    QTest::newRow("backspace removes a CR")
+        << QByteArray("a\r\b\n") << QByteArrayList{} << QByteArray("a\n");
+    QTest::newRow("an edit can form the line end")
+        << QByteArray("a\rx\b\n") << QByteArrayList{"a\r\n"} << QByteArray();
+    QTest::newRow("backspace removes a tab's last space")
+        << QByteArray("a\t\bx\r\n") << QByteArrayList{"a      x\r\n"} << QByteArray();
+    QTest::newRow("tab at the start") << QByteArray("\tx\r\n") << QByteArrayList{"        x\r\n"}
+                                      << QByteArray();
+    for (int before = 1; before <= 9; ++before) {
+        const qsizetype spaces = 8 - before % 8;
+        QTest::addRow("tab after %d characters", before)
+            << QByteArray(before, 'a') + "\tx\r\n"
+            << QByteArrayList{QByteArray(before, 'a') + QByteArray(spaces, ' ') + "x\r\n"}
+            << QByteArray();
+    }
+    QTest::newRow("tab counts from the start of the line")
+        << QByteArray("abc\r\nab\tx\r\n") << QByteArrayList{"abc\r\n", "ab      x\r\n"}
+        << QByteArray();
+
+    const qsizetype limit = MaxLineBytes;
+    QTest::newRow("longest line kept")
+        << QByteArray(limit - 1, 'x') + "\r\n"
+        << QByteArrayList{QByteArray(limit - 1, 'x') + "\r\n"} << QByteArray();
+    QTest::newRow("limit reached without line end is kept")
+        << QByteArray(limit, 'x') << QByteArrayList{} << QByteArray(limit, 'x');
+    QTest::newRow("one byte over the limit drops the buffer")
+        << QByteArray(limit + 1, 'x') + "tail\r\n" << QByteArrayList{"tail\r\n"} << QByteArray();
+    QTest::newRow("a long line then the next")
+        << QByteArray(limit + 5000, 'x') + "\r\nnext\r\n"
+        << QByteArrayList{QByteArray(4999, 'x') + "\r\n", "next\r\n"} << QByteArray();
+    QTest::newRow("tab past the limit drops the buffer")
+        << QByteArray(limit, 'x') + "\tok\r\n" << QByteArrayList{"ok\r\n"} << QByteArray();
+}
+
+void TestListenerParsers::lineReader() {
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, rest);
+    const Pushed out = pushAll(input);
+    QCOMPARE(out.lines, lines);
+    QCOMPARE(out.rest, rest);
+}
+
+void TestListenerParsers::lineReaderWithoutEditing() {
+    const Pushed out = pushAll("a\bb\tc\r\n", false);
+    QCOMPARE(out.lines, QByteArrayList{"a\bb\tc\r\n"});
+}
+
+void TestListenerParsers::extractJsonBody_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("cut");
+
+    QTest::newRow("usage example") << UsageExample + "\r\n"
+                                   << QByteArray(R"({  "signal": "long",  "message": "TEST SIGNAL!" })"
+                                                 "\r\n");
+    QTest::newRow("text after the object stays")
+        << QByteArray("POST {\"signal\":\"short\"} tail\r\n")
+        << QByteArray("{\"signal\":\"short\"} tail\r\n");
+    QTest::newRow("POST after the object") << QByteArray("{a} POST") << QByteArray("{a} POST");
+    QTest::newRow("POST inside a word") << QByteArray("xxPOSTxx {}") << QByteArray("{}");
+    QTest::newRow("braces in the wrong order") << QByteArray("POST } oops { \r\n")
+                                               << QByteArray("{ \r\n");
+    QTest::newRow("no POST") << QByteArray("GET {\"signal\":\"long\"}\r\n") << QByteArray();
+    QTest::newRow("POST in lower case") << QByteArray("post {\"signal\":\"long\"}\r\n")
+                                        << QByteArray();
+    QTest::newRow("no braces") << QByteArray("POST hello\r\n") << QByteArray();
+    QTest::newRow("opening brace only") << QByteArray("POST {\"signal\r\n") << QByteArray();
+    QTest::newRow("closing brace only") << QByteArray("POST }\r\n") << QByteArray();
+    QTest::newRow("HTTP request line") << QByteArray("POST /hook HTTP/1.1\r\n") << QByteArray();
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestListenerParsers::extractJsonBody() {
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, cut);
+    QCOMPARE(tw::listener::extractJsonBody(line), cut);
+}
+
+void TestListenerParsers::cutJsonObject_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("cut");
+    QTest::newRow("object") << QByteArray("{\"signal\":\"long\"}") << QByteArray("{\"signal\":\"long\"}");
+    QTest::newRow("text ahead is cut") << QByteArray("alert: {\"a\":1}\n")
+                                       << QByteArray("{\"a\":1}\n");
+    QTest::newRow("plain text") << QByteArray("BTC crossing up") << QByteArray();
+    QTest::newRow("one brace") << QByteArray("{ unfinished") << QByteArray();
+}
+
+void TestListenerParsers::cutJsonObject() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, cut);
+    QCOMPARE(tw::listener::cutJsonObject(text), cut);
+}
+
+void TestListenerParsers::httpRequestLine_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("isRequest");
+    QTest::newRow("HTTP/1.1") << QByteArray("POST /webhook HTTP/1.1\r\n") << true;
+    QTest::newRow("HTTP/1.0") << QByteArray("POST / HTTP/1.0\r\n") << true;
+    QTest::newRow("without line end") << QByteArray("POST / HTTP/1.1") << true;
+    QTest::newRow("GET") << QByteArray("GET / HTTP/1.1\r\n") << false;
+    QTest::newRow("lower-case method") << QByteArray("post / HTTP/1.1\r\n") << false;
+    QTest::newRow("HTTP/2") << QByteArray("POST / HTTP/2\r\n") << false;
+    QTest::newRow("no target") << QByteArray("POST  HTTP/1.1\r\n") << false;
+    QTest::newRow("extra word") << QByteArray("POST / x HTTP/1.1\r\n") << false;
+    QTest::newRow("typed signal") << UsageExample + "\r\n" << false;
+}
+
+void TestListenerParsers::httpRequestLine() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, isRequest);
+    QCOMPARE(isHttpPostRequestLine(line), isRequest);
+}
+
+void TestListenerParsers::requestReader_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("hasBody");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray json = R"({"signal": "long", "message": "from a webhook"})";
+    const QByteArray length = QByteArray::number(json.size());
+    const QByteArray post = "POST /hook HTTP/1.1\r\n";
+
+    QTest::newRow("typed signal, later lines ignored")
+        << UsageExample + "\r\nsecond line\r\n" << true << UsageExample + "\r\n" << false
+        << QByteArray();
+    QTest::newRow("typed line not yet ended") << UsageExample << false << QByteArray() << false
+                                              << QByteArray();
+    QTest::newRow("GET request: its line only")
+        << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true
+        << QByteArray("GET / HTTP/1.1\r\n") << false << QByteArray();
+    QTest::newRow("request line holding braces is a typed line")
+        << QByteArray("POST /{a} HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << true
+        << QByteArray("POST /{a} HTTP/1.1\r\n") << false << QByteArray();
+    QTest::newRow("webhook") << post + "Host: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                       "Content-Length: " + length + "\r\n\r\n" + json
+                             << true << post << true << json;
+    QTest::newRow("HTTP/1.0, header name in lower case, spaces around the value")
+        << QByteArray("POST / HTTP/1.0\r\ncontent-length:   ") + length + " \r\n\r\n" + json
+        << true << QByteArray("POST / HTTP/1.0\r\n") << true << json;
+    QTest::newRow("bytes after the body are not read")
+        << post + "Content-Length: 2\r\n\r\n{}POST {\"signal\":\"long\"}\r\n" << true << post
+        << true << QByteArray("{}");
+    QTest::newRow("body taken raw: tab and backspace stay")
+        << post + "Content-Length: 6\r\n\r\n{\t\b }\r" << true << post << true
+        << QByteArray("{\t\b }\r");
+    QTest::newRow("body not yet complete")
+        << post + "Content-Length: " + length + "\r\n\r\n" + json.chopped(1) << false
+        << QByteArray() << false << QByteArray();
+    QTest::newRow("headers not yet complete") << post + "Content-Length: 2\r\n" << false
+                                              << QByteArray() << false << QByteArray();
+    QTest::newRow("no Content-Length") << post + "Host: x\r\n\r\n" + json << true << post << true
+                                       << QByteArray();
+    QTest::newRow("chunked") << post + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
+                             << true << post << true << QByteArray();
+    QTest::newRow("chunked beside a length")
+        << post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}" << true << post
+        << true << QByteArray();
+    QTest::newRow("Content-Length 0") << post + "Content-Length: 0\r\n\r\n" << true << post << true
+                                      << QByteArray();
+    QTest::newRow("Content-Length not a number")
+        << post + "Content-Length: -2\r\n\r\n{}" << true << post << true << QByteArray();
+    QTest::newRow("two different lengths")
+        << post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} " << true << post << true
+        << QByteArray();
+    QTest::newRow("largest body")
+        << post + "Content-Length: 65536\r\n\r\n" + QByteArray(MaxBodyBytes, ' ') << true << post
+        << true << QByteArray(MaxBodyBytes, ' ');
+    QTest::newRow("body over the limit") << post + "Content-Length: 65537\r\n\r\n{}" << true
+                                         << post << true << QByteArray();
+    QTest::newRow("endless headers") << post + QByteArray(MaxHeaderBytes + 1, 'h') << true << post
+                                     << true << QByteArray();
+}
+
+void TestListenerParsers::requestReader() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, complete);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, hasBody);
+    QFETCH(QByteArray, body);
+
+    // The same outcome whichever way the bytes are split; large inputs in steps.
+    const qsizetype step = input.size() > 1000 ? input.size() / 7 : 1;
+    for (qsizetype split = 0; split <= input.size(); split += step) {
+        SignalRequestReader reader;
+        reader.feed(QByteArrayView(input).first(split));
+        reader.feed(QByteArrayView(input).sliced(split));
+        QCOMPARE(reader.complete(), complete);
+        if (!complete)
+            continue;
+        const SignalRequest request = reader.take();
+        QCOMPARE(request.line, line);
+        QCOMPARE(request.body.has_value(), hasBody);
+        if (hasBody)
+            QCOMPARE(*request.body, body);
+    }
+}
+
+void TestListenerParsers::requestReaderAtClose_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("hasBody");
+
+    QTest::newRow("text left without line end is the line")
+        << UsageExample << true << UsageExample << false;
+    QTest::newRow("nothing sent") << QByteArray() << false << QByteArray() << false;
+    QTest::newRow("text after a backspace") << QByteArray("ab\b") << true << QByteArray("a")
+                                            << false;
+    QTest::newRow("HTTP request cut short in its headers")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Le") << true << QByteArray("POST / HTTP/1.1\r\n")
+        << true;
+    QTest::newRow("HTTP request cut short in its body")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\n{}") << true
+        << QByteArray("POST / HTTP/1.1\r\n") << true;
+}
+
+void TestListenerParsers::requestReaderAtClose() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, complete);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, hasBody);
+
+    SignalRequestReader reader;
+    reader.feed(input);
+    QVERIFY(!reader.complete());
+    QCOMPARE(reader.finish(), complete);
+    const SignalRequest request = reader.take();
+    QCOMPARE(request.line, line);
+    QCOMPARE(request.body.has_value(), hasBody);
+    if (hasBody)
+        QVERIFY(request.body->isEmpty());
+}
+
+void TestListenerParsers::allowList_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("allowed");
+
+    const QString defaults = tw::ListenerConfig().allow;
+    QTest::newRow("loopback") << defaults << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("second loopback") << defaults << QStringLiteral("127.0.0.2") << true;
+    QTest::newRow("home network") << defaults << QStringLiteral("192.168.1.20") << true;
+    QTest::newRow("10/8") << defaults << QStringLiteral("10.200.3.4") << true;
+    QTest::newRow("172.16/12, low end") << defaults << QStringLiteral("172.16.0.1") << true;
+    QTest::newRow("172.16/12, high end") << defaults << QStringLiteral("172.31.255.254") << true;
+    QTest::newRow("just above 172.16/12") << defaults << QStringLiteral("172.32.0.1") << false;
+    for (const char* address : {"52.89.214.238", "34.212.75.30", "54.218.53.128", "52.32.178.7"})
+        QTest::addRow("webhook sender %s", address) << defaults << QString::fromLatin1(address)
+                                                    << true;
+    QTest::newRow("neighbour of a webhook sender")
+        << defaults << QStringLiteral("52.89.214.239") << false;
+    QTest::newRow("public address") << defaults << QStringLiteral("8.8.8.8") << false;
+    QTest::newRow("IPv4-mapped IPv6") << defaults << QStringLiteral("::ffff:192.168.0.9") << true;
+    QTest::newRow("IPv6 loopback") << defaults << QStringLiteral("::1") << false;
+    QTest::newRow("single host only") << QStringLiteral("127.0.0.1/32")
+                                      << QStringLiteral("127.0.0.2") << false;
+    QTest::newRow("single host itself") << QStringLiteral("127.0.0.1/32")
+                                        << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("spaces around entries")
+        << QStringLiteral(" 10.0.0.0/8 , 1.2.3.4 ") << QStringLiteral("1.2.3.4") << true;
+    QTest::newRow("empty list") << QString() << QStringLiteral("127.0.0.1") << false;
+}
+
+void TestListenerParsers::allowList() {
+    QFETCH(QString, list);
+    QFETCH(QString, peer);
+    QFETCH(bool, allowed);
+    QCOMPARE(AllowList::parse(list).allows(QHostAddress(peer)), allowed);
+}
+
+void TestListenerParsers::allowListRejectsEntries() {
+    const AllowList list =
+        AllowList::parse(u"10.0.0.0/8,bogus,::1,1.2.3.4/33,,192.168.0.0/16,300.1.1.1");
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.rejectedEntries(),
+             QStringList({"bogus", "::1", "1.2.3.4/33", "300.1.1.1"}));
+    QVERIFY(!list.allows(QHostAddress(QStringLiteral("1.2.3.4"))));
+}
+
+void TestListenerParsers::usagePage() {
+    QCOMPARE(usagePageLines().size(), 10);
+    QCOMPARE(usagePageLength(), 392);
+    QCOMPARE(usagePageLines().at(7), UsageExample);
+}
+
+void TestListenerParsers::usageHeader() {
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2));
+    const QByteArrayList english =
+        usageReplyHeaderLines(when, QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(english, QByteArrayList({"HTTP/1.1 200 OK", "Date: Fri, 01 Mar 2024 14:03:02 GMT+2",
+                                      "Server: myserver",
+                                      "Content-Type: text/html; charset=iso-8859-1",
+                                      "Content-Length: 392"}));
+    const QByteArrayList german = usageReplyHeaderLines(when, QLocale(QLocale::German));
+    QCOMPARE(german.at(1), QByteArray("Date: Fr., 01 März 2024 14:03:02 GMT+2"));
+}
+
+QTEST_APPLESS_MAIN(TestListenerParsers)
+#include "tst_listener_parsers.moc"

@@ -1,0 +1,435 @@
+#include "EventListModel.h"
+#include "FormFixture.h"
+#include "TNewClient.h"
+
+#include <QHostInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using tw::test::FormFixture;
+using tw::test::FormOptions;
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+// The page after the empty header line, and the two CR LF pairs after it.
+const QByteArray ExpectedBody =
+    "<html><head>\r\n"
+    "<title>Welcome to Tidewatch</title>\r\n"
+    "</head><body>\r\n"
+    "Usage: <br>\r\n"
+    R"({  "signal": "short",  "message": "short signal on 5 minutes" } <br>)"
+    "\r\n"
+    R"({  "signal": "long",  "message": "long signal on 5 minutes" } <br>)"
+    "\r\n"
+    "<br> Example for testing with putty raw socket...<br>\r\n"
+    R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
+    "\r\n"
+    "<br>\r\n"
+    "</body></html>\r\n"
+    "\r\n"
+    "\r\n";
+
+const QByteArray ThankYou = "<br>Thank you<br>\r\n";
+
+tw::ListenerConfig loopbackListener(quint16 port = 0, QString allow = tw::ListenerConfig().allow) {
+    tw::ListenerConfig config;
+    config.address = QStringLiteral("127.0.0.1");
+    config.port = port;
+    config.allow = std::move(allow);
+    return config;
+}
+
+FormOptions withListener(tw::ListenerConfig listener, QStringList files = {}) {
+    FormOptions options;
+    options.listener = std::move(listener);
+    options.filesInWorkingDir = std::move(files);
+    return options;
+}
+
+// A raw TCP client that keeps everything the listener sends.
+class RawClient {
+public:
+    explicit RawClient(quint16 port, const QHostAddress& from = {}) {
+        QObject::connect(&socket, &QIODevice::readyRead, &socket,
+                         [this] { received += socket.readAll(); });
+        if (!from.isNull())
+            socket.bind(from);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+quint16 listenerPort(const FormFixture& fx) { return fx.data->MyServer->serverPort(); }
+
+} // namespace
+
+class TestSignalListener : public QObject {
+    Q_OBJECT
+private slots:
+    void startUp();
+    void replyToSilentClient();
+    void typedLines_data();
+    void typedLines();
+    void signalSounds_data();
+    void signalSounds();
+    void textLeftAtClose();
+    void silentCloseReleasesClient();
+    void httpRequestInPieces();
+    void curlWebhook_data();
+    void curlWebhook();
+    void refusedSender();
+    void idleTimeout();
+    void clientLimit();
+    void portTaken();
+};
+
+void TestSignalListener::startUp() {
+    const quint16 port = tw::test::closedLoopbackPort();
+    FormFixture fx(withListener(loopbackListener(port)));
+    QVERIFY(!fx.data->SocketServerDown);
+    QCOMPARE(fx.data->MyServer->serverPort(), port);
+    QCOMPARE(fx.data->MyHostName, QHostInfo::localHostName().toUtf8());
+
+    QVERIFY(fx.platform.debugLines.size() >= 2);
+    QCOMPARE(fx.platform.debugLines.at(0),
+             QStringLiteral("I am \"%1\"").arg(QHostInfo::localHostName()));
+    const QString ips = fx.platform.debugLines.at(1);
+    QVERIFY(ips.startsWith(QStringLiteral("IP: ")));
+    QVERIFY(ips.endsWith(QStringLiteral("\r\n")));
+    QVERIFY(ips.contains(QStringLiteral("127.0.0.1\r\n")));
+
+    const tw::EventRow& row = fx->eventList().row(0);
+    QCOMPARE(row.subItems, QStringList({"Socket", "listening", "for alerts ",
+                                        QStringLiteral("on port %1").arg(port)}));
+}
+
+void TestSignalListener::replyToSilentClient() {
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    const QByteArray endOfHeader = "\r\n\r\n";
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody) &&
+                                 client.received.indexOf(endOfHeader) > 0,
+                             Timeout);
+
+    const qsizetype headerEnd = client.received.indexOf(endOfHeader) + endOfHeader.size();
+    QCOMPARE(client.received.sliced(headerEnd), ExpectedBody);
+    const QByteArray header = client.received.first(headerEnd);
+    static const QRegularExpression expected(QStringLiteral(
+        "^HTTP/1\\.1 200 OK\r\n"
+        "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d GMT\\+2\r\n"
+        "Server: myserver\r\n"
+        "Content-Type: text/html; charset=iso-8859-1\r\n"
+        "Content-Length: 392\r\n"
+        "\r\n$"));
+    QVERIFY2(expected.match(QString::fromLatin1(header)).hasMatch(), header.constData());
+    QCOMPARE(ExpectedBody.size() - 4, 392);
+
+    // Nothing more until the client speaks; no row.
+    QCOMPARE(fx->eventList().count(), 1);
+    QVERIFY(!client.closed());
+    QCOMPARE(fx.data->clientCount(), 1);
+}
+
+void TestSignalListener::typedLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("row"); // empty: no row
+    QTest::addColumn<bool>("balloon");
+
+    const auto signal = [](const char* side, const QString& message) {
+        return QStringList{"TRADINGVIEW", "SIGNAL", QString::fromLatin1(side), message};
+    };
+    const auto unreadable = [](const QString& cut) {
+        return QStringList{"TRADINGVIEW", "Error reading", "signal", cut};
+    };
+
+    QTest::newRow("usage example")
+        << QByteArray(R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
+                      "\r\n")
+        << signal("LONG", "TEST SIGNAL!") << true;
+    QTest::newRow("short") << QByteArray("POST {\"signal\": \"short\", \"message\": \"down\"}\r\n")
+                           << signal("SHORT", "down") << true;
+    QTest::newRow("signal in capitals")
+        << QByteArray("POST {\"signal\": \"LONG\", \"message\": \"m\"}\r\n") << QStringList()
+        << false;
+    QTest::newRow("text after the object")
+        << QByteArray("POST {\"signal\":\"short\",\"message\":\"m\"} and {more} text\r\n")
+        << signal("SHORT", "m") << true;
+    QTest::newRow("braces in the wrong order") << QByteArray("POST } oops { \r\n")
+                                               << unreadable("{ \r\n") << false;
+    QTest::newRow("braces around text that is not JSON")
+        << QByteArray("POST {no json here}\r\n") << unreadable("{no json here}\r\n") << false;
+    QTest::newRow("no message") << QByteArray("POST {\"signal\":\"long\"}\r\n")
+                                << signal("LONG", QString()) << true;
+    QTest::newRow("backspace editing")
+        << QByteArray("POSX\bT {\"signal\":\"long\",\"message\":\"fixed\"}\r\n")
+        << signal("LONG", "fixed") << true;
+    QTest::newRow("no POST") << QByteArray("PUT {\"signal\":\"long\",\"message\":\"m\"}\r\n")
+                             << QStringList() << false;
+    QTest::newRow("no braces") << QByteArray("POST long now\r\n") << QStringList() << false;
+    QTest::newRow("other signal") << QByteArray("POST {\"signal\":\"flat\",\"message\":\"m\"}\r\n")
+                                  << QStringList() << false;
+    QTest::newRow("no signal member") << QByteArray("POST {\"message\":\"m\"}\r\n")
+                                      << QStringList() << false;
+    QTest::newRow("UTF-8 message")
+        << QByteArray("POST {\"signal\":\"long\",\"message\":\"Prix élevé 🚀\"}\r\n")
+        << signal("LONG", QStringLiteral("Prix élevé 🚀")) << true;
+    QTest::newRow("lenient JSON") << QByteArray("POST {signal: 'short', message: 'quoted'}\r\n")
+                                  << signal("SHORT", "quoted") << true;
+}
+
+void TestSignalListener::typedLines() {
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, row);
+    QFETCH(bool, balloon);
+
+    FormFixture fx(withListener(loopbackListener()));
+    const int rowsBefore = fx->eventList().count();
+    RawClient client(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    client.socket.write(line);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+
+    QVERIFY(client.received.endsWith(ExpectedBody + ThankYou));
+    QCOMPARE(fx->eventList().count(), rowsBefore + (row.isEmpty() ? 0 : 1));
+    if (!row.isEmpty()) {
+        const tw::EventRow& added = fx->eventList().row(0);
+        QCOMPARE(added.subItems, row);
+        QVERIFY(!added.caption.isEmpty());
+    }
+    if (balloon) {
+        QVERIFY(!fx.platform.notifications.empty());
+        const auto& last = fx.platform.notifications.back();
+        QCOMPARE(last.title, QStringLiteral("TradingView Signal"));
+        QCOMPARE(last.text, row.at(3));
+        QCOMPARE(last.timeoutSecs, 10);
+    } else {
+        for (const auto& shown : fx.platform.notifications)
+            QVERIFY(shown.title != QStringLiteral("TradingView Signal"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(fx.data->clientCount(), 0, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+}
+
+void TestSignalListener::signalSounds_data() {
+    QTest::addColumn<QByteArray>("side");
+    QTest::addColumn<bool>("longAlert");
+    QTest::addColumn<bool>("shortAlert");
+    QTest::addColumn<QString>("sound"); // empty: none
+
+    QTest::newRow("long, long alert on") << QByteArray("long") << true << false << "long.wav";
+    QTest::newRow("long, long alert off") << QByteArray("long") << false << true << QString();
+    QTest::newRow("short, short alert on") << QByteArray("short") << false << true << "short.wav";
+    QTest::newRow("short, only long alert on") << QByteArray("short") << true << false
+                                               << QString();
+}
+
+void TestSignalListener::signalSounds() {
+    QFETCH(QByteArray, side);
+    QFETCH(bool, longAlert);
+    QFETCH(bool, shortAlert);
+    QFETCH(QString, sound);
+
+    FormFixture fx(withListener(loopbackListener(), {"long.wav", "short.wav"}));
+    fx->chkLongAlert->setChecked(longAlert);
+    fx->chkShortAlert->setChecked(shortAlert);
+    fx.platform.sounds.clear();
+    RawClient client(listenerPort(fx));
+    client.socket.write("POST {\"signal\":\"" + side + "\",\"message\":\"sound check\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+
+    QCOMPARE(fx->eventList().row(0).subItems.at(2), QString::fromLatin1(side.toUpper()));
+    if (sound.isEmpty()) {
+        QVERIFY(fx.platform.sounds.isEmpty());
+    } else {
+        QCOMPARE(fx.platform.sounds.size(), 1);
+        QVERIFY(fx.platform.sounds.first().endsWith(sound));
+    }
+    // The balloon comes whatever the options say.
+    QCOMPARE(fx.platform.notifications.back().title, QStringLiteral("TradingView Signal"));
+}
+
+void TestSignalListener::textLeftAtClose() {
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    client.socket.write("POST {\"signal\":\"short\",\"message\":\"bye\"}");
+    client.socket.disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(fx->eventList().row(0).subItems,
+                              QStringList({"TRADINGVIEW", "SIGNAL", "SHORT", "bye"}), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+}
+
+void TestSignalListener::silentCloseReleasesClient() {
+    FormFixture fx(withListener(loopbackListener()));
+    const int rowsBefore = fx->eventList().count();
+    {
+        RawClient client(listenerPort(fx));
+        QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+        QCOMPARE(fx.data->clientCount(), 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+    QCOMPARE(fx->eventList().count(), rowsBefore);
+}
+
+void TestSignalListener::httpRequestInPieces() {
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    const QByteArray body = R"({"signal": "short", "message": "in pieces"})";
+    client.socket.write("POST /hook HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le");
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    client.socket.write("ngth: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.first(9));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.data->clientCount(), 1, Timeout);
+    QTest::qWait(0);
+    QVERIFY(!client.closed());
+    client.socket.write(body.sliced(9));
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY(client.received.endsWith(ThankYou));
+    QCOMPARE(fx->eventList().row(0).subItems,
+             QStringList({"TRADINGVIEW", "SIGNAL", "SHORT", "in pieces"}));
+}
+
+void TestSignalListener::curlWebhook_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("row"); // empty: no row
+
+    QTest::newRow("TradingView-style JSON")
+        << QStringList{"-H", "Content-Type: application/json", "--data",
+                       R"({"signal": "long", "message": "BTCUSD crossed 50000"})"}
+        << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "BTCUSD crossed 50000"};
+    QTest::newRow("JSON after a text prefix")
+        << QStringList{"-H", "Content-Type: text/plain", "--data",
+                       R"(alert: {"signal": "short", "message": "down"})"}
+        << QStringList{"TRADINGVIEW", "SIGNAL", "SHORT", "down"};
+    QTest::newRow("plain text") << QStringList{"-H", "Content-Type: text/plain", "--data",
+                                               "BTCUSD crossing 50000"}
+                                << QStringList();
+    QTest::newRow("unreadable JSON")
+        << QStringList{"-H", "Content-Type: application/json", "--data", "{signal long}"}
+        << QStringList{"TRADINGVIEW", "Error reading", "signal", "{signal long}"};
+    QTest::newRow("chunked")
+        << QStringList{"-H", "Transfer-Encoding: chunked", "--data",
+                       R"({"signal": "long", "message": "chunked"})"}
+        << QStringList();
+}
+
+void TestSignalListener::curlWebhook() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, row);
+
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty())
+        QSKIP("curl is not installed");
+    FormFixture fx(withListener(loopbackListener()));
+    const int rowsBefore = fx->eventList().count();
+
+    QProcess process;
+    process.start(curl, QStringList{"--silent", "--show-error", "--max-time", "10", "--noproxy",
+                                    "*"} +
+                            arguments +
+                            QStringList{QStringLiteral("http://127.0.0.1:%1/webhook")
+                                            .arg(listenerPort(fx))});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    // curl reads the declared page and takes it as the answer.
+    QVERIFY2(process.readAllStandardOutput().startsWith("<html><head>\r\n"),
+             process.readAllStandardError().constData());
+
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+    QCOMPARE(fx->eventList().count(), rowsBefore + (row.isEmpty() ? 0 : 1));
+    if (!row.isEmpty())
+        QCOMPARE(fx->eventList().row(0).subItems, row);
+}
+
+void TestSignalListener::refusedSender() {
+    FormFixture fx(withListener(loopbackListener(0, QStringLiteral("127.0.0.1/32"))));
+    const int rowsBefore = fx->eventList().count();
+
+    RawClient outsider(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.2")));
+    outsider.socket.write("POST {\"signal\":\"long\",\"message\":\"planted\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(outsider.closed(), Timeout);
+    QVERIFY(outsider.received.isEmpty());
+    QCOMPARE(fx->eventList().count(), rowsBefore);
+    QCOMPARE(fx.platform.debugLines.filter(QStringLiteral("127.0.0.2")).size(), 1);
+    QVERIFY(fx.platform.notifications.empty());
+
+    RawClient insider(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.1")));
+    insider.socket.write("POST {\"signal\":\"long\",\"message\":\"welcome\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(insider.closed(), Timeout);
+    QCOMPARE(fx->eventList().row(0).subItems.at(3), QStringLiteral("welcome"));
+}
+
+void TestSignalListener::idleTimeout() {
+    FormFixture fx(withListener(loopbackListener()));
+    const int rowsBefore = fx->eventList().count();
+    RawClient client(listenerPort(fx));
+    client.socket.write("POST {\"signal\":\"long\",\"message\":\"never ended\"}");
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+
+    const QList<TNewClient*> served = fx.data->MyServer->findChildren<TNewClient*>();
+    QCOMPARE(served.size(), 1);
+    QVERIFY(served.first()->IdleTimer()->isActive());
+    QCOMPARE(served.first()->IdleTimer()->interval(), 30000);
+    QVERIFY(served.first()->IdleTimer()->isSingleShot());
+    served.first()->IdleTimeout();
+
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY(client.received.endsWith(ExpectedBody));
+    QCOMPARE(fx->eventList().count(), rowsBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+}
+
+void TestSignalListener::clientLimit() {
+    FormFixture fx(withListener(loopbackListener()));
+    const quint16 port = listenerPort(fx);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < TDataFunctions::MaxClients; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port));
+        QTRY_VERIFY_WITH_TIMEOUT(clients.back()->received.endsWith(ExpectedBody), Timeout);
+    }
+    QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
+
+    RawClient extra(port);
+    QTRY_VERIFY_WITH_TIMEOUT(extra.closed(), Timeout);
+    QVERIFY(extra.received.isEmpty());
+    QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
+
+    // A served client that leaves makes room again.
+    clients.front()->socket.write("POST {\"signal\":\"long\",\"message\":\"first\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->closed(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.data->clientCount(), TDataFunctions::MaxClients - 1, Timeout);
+    RawClient next(port);
+    QTRY_VERIFY_WITH_TIMEOUT(next.received.endsWith(ExpectedBody), Timeout);
+    QVERIFY(!next.closed());
+}
+
+void TestSignalListener::portTaken() {
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = other.serverPort();
+
+    FormFixture fx(withListener(loopbackListener(port)));
+    QVERIFY(fx.data->SocketServerDown);
+    QVERIFY(!fx.data->MyServer->isListening());
+    QCOMPARE(fx->eventList().row(0).subItems,
+             QStringList({"Socket error", "", "", QStringLiteral("Unable to listen on port %1")
+                                                      .arg(port)}));
+    // The rest of the program runs: rows still reach the event list.
+    fx->AddEventRowNow({QStringLiteral("after")});
+    QCOMPARE(fx->eventList().row(0).subItems.at(0), QStringLiteral("after"));
+    QVERIFY(fx->isEnabled());
+}
+
+QTEST_MAIN(TestSignalListener)
+#include "tst_signal_listener.moc"

@@ -1,0 +1,412 @@
+#include "FormFixture.h"
+#include "FrameBuilder.h"
+#include "StreamFixture.h"
+#include "StreamSession.h"
+#include "TestCertificates.h"
+#include "TlsTestServer.h"
+
+#include <QPushButton>
+#include <QSslSocket>
+#include <QTest>
+#include <QTimer>
+
+using namespace tw::test;
+
+namespace {
+
+constexpr int LongWait = 30000;
+
+QByteArray closeFrameStatus(std::uint16_t code) {
+    return "8:" + QByteArray({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+}
+
+} // namespace
+
+class TestStreamConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refusedPortGivesOneRowAndARetry();
+    void retryRebuildsTheUrlAndKeepsTheButton();
+    void connectClickEntersConnecting();
+    void connectWhileBusyBeepsAndGoesOn();
+    void writeWithoutConnectionBeeps();
+    void writesTheUpgradeRequest();
+    void framing_data();
+    void framing();
+    void answersPingWithPong();
+    void answersCloseAndRetries();
+    void closeMidFrameGivesNoRow();
+    void noUpgradeAnswerIsClosedAfterTenSeconds();
+    void answerWithoutSwitchIsNotRead();
+    void stallSendsPingThenCloses();
+    void protocolViolationCloses_data();
+    void protocolViolationCloses();
+    void certificate_data();
+    void certificate();
+
+private:
+    tw::StreamConfig streamTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
+        tw::StreamConfig c;
+        c.host = host;
+        c.port = port;
+        c.caFile = certs_.caFile();
+        return c;
+    }
+    // Connects and waits until the reader is installed.
+    bool connectAndRead(StreamFixture& fx, TlsTestServer& server) {
+        fx->btnConnectClick(fx->btnConnect);
+        return QTest::qWaitFor([&] { return fx->CanReceiveJson || server.clientGone; }, LongWait) &&
+               fx->CanReceiveJson;
+    }
+
+    TestCertificates certs_;
+    std::optional<ServerIdentity> good_;
+};
+
+void TestStreamConnection::initTestCase() {
+    QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
+    good_ = certs_.server(QStringLiteral("good"), QStringLiteral("localhost"),
+                          QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    QVERIFY2(good_, qPrintable(certs_.error()));
+}
+
+void TestStreamConnection::refusedPortGivesOneRowAndARetry() {
+    FormFixture fx; // autoconnect is on by default; the port is closed
+    QTRY_COMPARE_WITH_TIMEOUT(fx->streamSession()->attemptActive(), false, LongWait);
+    QCOMPARE(fx->eventList().row(0).caption, QStringLiteral("Disconnected..."));
+    QCOMPARE(fx->eventList().row(0).subItems,
+             (QStringList{QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("..."),
+                          QStringLiteral("...")}));
+    int rows = 0;
+    for (int i = 0; i < fx->eventList().rowCount(); ++i)
+        rows += fx->eventList().row(i).caption == QStringLiteral("Disconnected...");
+    QCOMPARE(rows, 1);
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QCOMPARE(fx->BitmexReconnect->interval(), 10000);
+    QVERIFY(fx->btnConnect->isEnabled());
+    QVERIFY(!fx->txtCOuples->readOnly());
+    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(fx->streamSession()->dataHandler() == &TfrmMain::HandshakeDataAvailable);
+    QCOMPARE(fx.platform.beeps, 0);
+    QCOMPARE(fx->TradeCouple, QStringLiteral("wss://127.0.0.1/realtime?subscribe=trade:XBTUSD"));
+
+    // Every tick makes exactly one attempt, and every failure one row.
+    fx->BitmexReconnectTimer(fx->BitmexReconnect);
+    QVERIFY(!fx->BitmexReconnect->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(fx->eventList().rowCount() > 0 &&
+                                  fx->streamSession()->attemptActive() == false &&
+                                  fx->BitmexReconnect->isActive(),
+                              true, LongWait);
+    rows = 0;
+    for (int i = 0; i < fx->eventList().rowCount(); ++i)
+        rows += fx->eventList().row(i).caption == QStringLiteral("Disconnected...");
+    QCOMPARE(rows, 2);
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::retryRebuildsTheUrlAndKeepsTheButton() {
+    StreamFixture fx(streamTo(closedLoopbackPort()));
+    fx->btnConnect->setEnabled(true);
+    fx->txtCOuples->setReadOnly(false);
+    fx->TotalPurchaseCounterReset = 7;
+    fx->CanReceiveJson = true;
+    fx->TradeCouple.clear();
+    fx->txtCOuples->setCurrentIndex(2); // no code enables the box; the URL follows its text
+    fx->BitmexReconnectTimer(fx->BitmexReconnect);
+    QCOMPARE(fx->TradeCouple, QStringLiteral("wss://127.0.0.1/realtime?subscribe=trade:ETHUSD"));
+    QVERIFY(fx->btnConnect->isEnabled());
+    QVERIFY(!fx->txtCOuples->readOnly());
+    QCOMPARE(fx->TotalPurchaseCounterReset, 0);
+    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(fx.session().dataHandler() == &TfrmMain::HandshakeDataAvailable);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+}
+
+void TestStreamConnection::connectClickEntersConnecting() {
+    TlsTestServer server(*good_);
+    server.answerRequest = false;
+    StreamFixture fx(streamTo(server.port()));
+    fx->TotalPurchaseCounterReset = 3;
+    fx->BitmexReconnect->start();
+    fx->btnConnectClick(fx->btnConnect);
+    QVERIFY(!fx->btnConnect->isEnabled());
+    QVERIFY(fx->txtCOuples->readOnly());
+    QVERIFY(!fx->BitmexReconnect->isActive());
+    QVERIFY(!fx->CanReceiveJson);
+    QCOMPARE(fx->TotalPurchaseCounterReset, 0);
+    QVERIFY(fx.session().dataHandler() == &TfrmMain::HandshakeDataAvailable);
+    QVERIFY(!fx.session().framing());
+    QCOMPARE(fx->WebSockets->sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    // Upgrading: framing on once the request is written, the answer awaited.
+    QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
+    QVERIFY(fx.session().framing());
+    QVERIFY(fx.session().upgradeTimer().isActive());
+    QCOMPARE(fx.session().upgradeTimer().interval(), 10000);
+    QVERIFY(!fx->CanReceiveJson);
+    QCOMPARE(fx.disconnectedRows(), 0);
+}
+
+void TestStreamConnection::connectWhileBusyBeepsAndGoesOn() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    fx->btnConnect->setEnabled(true); // as after an attempt started by the timer
+    fx->btnConnectClick(fx->btnConnect);
+    QCOMPARE(fx.platform.beeps, 1);
+    QCOMPARE(server.connections, 1);
+    QVERIFY(fx->WebSockets->state() == QAbstractSocket::ConnectedState);
+    QCOMPARE(fx.disconnectedRows(), 0);
+}
+
+void TestStreamConnection::writeWithoutConnectionBeeps() {
+    StreamFixture fx(streamTo(closedLoopbackPort()));
+    fx->WebSocketsSessionConnected(fx->WebSockets, 0);
+    QCOMPARE(fx.platform.beeps, 9); // each of the nine writes
+    fx->WebSocketsException(fx->WebSockets, std::runtime_error("x"));
+    QCOMPARE(fx.platform.beeps, 10);
+}
+
+void TestStreamConnection::writesTheUpgradeRequest() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    const QByteArray expected = "GET wss://127.0.0.1/realtime?subscribe=trade:XBTUSD HTTP/1.1\r\n"
+                                "Host: 127.0.0.1:" +
+                                QByteArray::number(server.port()) +
+                                "\r\n"
+                                "Upgrade: WebSocket\r\n"
+                                "Connection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Origin: http://example.com\r\n"
+                                "Sec-WebSocket-Protocol: chat, superchat\r\n"
+                                "Sec-WebSocket-Version: 13\r\n"
+                                "\r\n";
+    QCOMPARE(server.request, expected);
+    QVERIFY(!fx->btnConnect->isEnabled());
+    QVERIFY(fx.session().idleTimer().isActive());
+    QCOMPARE(fx.session().idleTimer().interval(), 5000);
+    QVERIFY(!fx.session().upgradeTimer().isActive());
+}
+
+void TestStreamConnection::framing_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("trades");
+    QTest::addColumn<int>("lastPrice");
+    QTest::addColumn<qint64>("contracts");
+
+    const QByteArray mixed = textFrame(tradeMessage("9000", 1, "Buy")) +
+                             textFrame(tradeMessage("9001", 2, "Sell", 123)) +
+                             textFrame(tradeMessage("9002", 3, "Buy", 379)) + // length byte 123
+                             serverFrame(0x9, "p") +
+                             textFrame(R"({"info":"Welcome"})") +
+                             serverFrame(0x2, "{binary}") +
+                             textFrame(tradeMessage("9123.5", 4, "Sell", 300));
+    QTest::newRow("with the answer in one write") << SwitchingAnswer << mixed << 0 << 4 << 9124
+                                                  << qint64(10);
+    QTest::newRow("one byte per read") << SwitchingAnswer << mixed << 1 << 4 << 9124 << qint64(10);
+    QTest::newRow("three bytes per read") << SwitchingAnswer << mixed << 3 << 4 << 9124 << qint64(10);
+    const QByteArray big = tradeMessage("9200", 5, "Buy", 70000);
+    QTest::newRow("64-bit length") << SwitchingAnswer << textFrame(big) << 997 << 1 << 9200
+                                   << qint64(5);
+    const QByteArray m = tradeMessage("9300.25", 6, "Buy");
+    QTest::newRow("fragmented text")
+        << SwitchingAnswer
+        << textFrame(m.left(10), false) + serverFrame(0x9, {}) + serverFrame(0x0, m.mid(10, 20), false) +
+               serverFrame(0x0, m.mid(30))
+        << 5 << 1 << 9300 << qint64(6);
+    QTest::newRow("HSTS answer without 101")
+        << QByteArray("HTTP/1.1 200 OK\r\nStrict-Transport-Security: max-age=31536000; "
+                      "includeSubDomains\r\n\r\n")
+        << textFrame(tradeMessage("9400", 7, "Sell")) << 0 << 1 << 9400 << qint64(7);
+}
+
+void TestStreamConnection::framing() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, stream);
+    QFETCH(int, pieceSize);
+    QFETCH(int, trades);
+    QFETCH(int, lastPrice);
+    QFETCH(qint64, contracts);
+    TlsTestServer server(*good_);
+    server.answer = answer;
+    server.stream = stream;
+    server.pieceSize = pieceSize;
+    StreamFixture fx(streamTo(server.port()));
+    fx->chkDontDisplayMarketPrice->setChecked(true);
+    QVERIFY(connectAndRead(fx, server));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, quint64(trades), LongWait);
+    QCOMPARE(fx->LastMarketPrice, lastPrice);
+    QCOMPARE(fx.session().counters().contracts, contracts);
+    QCOMPARE(fx.session().counters().unreadable, 0u);
+    QVERIFY(!fx.hasLastException());
+    QCOMPARE(fx.disconnectedRows(), 0);
+    QCOMPARE(fx.platform.beeps, 0);
+    QTRY_VERIFY(fx->TxtMarketPrice->caption().endsWith(
+        QStringLiteral("$") + QLocale().toString(double(lastPrice), 'f', 2)));
+}
+
+void TestStreamConnection::answersPingWithPong() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    server.send(serverFrame(0x9, "are you there"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientFrames(), QList<QByteArray>{"10:are you there"},
+                              LongWait);
+    QCOMPARE(fx.disconnectedRows(), 0);
+}
+
+void TestStreamConnection::answersCloseAndRetries() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    server.send(serverFrame(0x8, QByteArray("\x03\xE8", 2)) + textFrame(tradeMessage("1", 1, "Buy")));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QCOMPARE(server.clientFrames(), QList<QByteArray>{closeFrameStatus(1000)});
+    QCOMPARE(fx.session().counters().tradeMessages, 0u); // nothing after the close is read
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QVERIFY(fx->btnConnect->isEnabled());
+    QVERIFY(!fx->CanReceiveJson);
+
+    // The tick reconnects, and the stream flows again.
+    server.stream = textFrame(tradeMessage("2", 2, "Sell"));
+    fx->BitmexReconnectTimer(fx->BitmexReconnect);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 1u, LongWait);
+    QCOMPARE(server.connections, 2);
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::closeMidFrameGivesNoRow() {
+    TlsTestServer server(*good_);
+    const QByteArray frame = textFrame(tradeMessage("9500", 1, "Buy"));
+    server.stream = textFrame(tradeMessage("9400", 1, "Buy")) + frame.left(frame.size() / 2);
+    server.closeAfterStream = true;
+    StreamFixture fx(streamTo(server.port()));
+    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx->btnConnectClick(fx->btnConnect);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QCOMPARE(fx.session().counters().tradeMessages, 1u);
+    QCOMPARE(fx->LastMarketPrice, 9400);
+    QCOMPARE(fx.session().counters().unreadable, 0u);
+    QVERIFY(!fx.hasLastException());
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::noUpgradeAnswerIsClosedAfterTenSeconds() {
+    TlsTestServer server(*good_);
+    server.answerRequest = false;
+    StreamFixture fx(streamTo(server.port()));
+    fx->btnConnectClick(fx->btnConnect);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
+    QVERIFY(fx.session().upgradeTimer().isActive());
+    fx.session().upgradeTimeout(); // what the timer does when it fires
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::answerWithoutSwitchIsNotRead() {
+    TlsTestServer server(*good_);
+    server.answer = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+    server.stream = textFrame(tradeMessage("1", 1, "Buy"));
+    StreamFixture fx(streamTo(server.port()));
+    fx->btnConnectClick(fx->btnConnect);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
+    const QByteArray more = textFrame(tradeMessage("2", 2, "Buy"));
+    server.send(more);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().bytes,
+                              quint64(server.answer.size() + server.stream.size() + more.size()),
+                              LongWait);
+    QVERIFY(!fx->CanReceiveJson);
+    QCOMPARE(fx.session().counters().messages, 0u);
+    QVERIFY(fx.session().upgradeTimer().isActive());
+    fx.session().upgradeTimeout();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+}
+
+void TestStreamConnection::stallSendsPingThenCloses() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    fx.session().idleTimeout();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientFrames(), QList<QByteArray>{"9:"}, LongWait);
+    // Anything arriving proves the line alive: the next silence pings again.
+    const quint64 before = fx.session().counters().bytes;
+    server.send(serverFrame(0xA, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.session().counters().bytes > before, LongWait);
+    QVERIFY(fx.session().idleTimer().isActive());
+    fx.session().idleTimeout();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientFrames().size(), 2, LongWait);
+    QCOMPARE(fx.disconnectedRows(), 0);
+    // Still silent five seconds after the ping: the connection is given up.
+    fx.session().idleTimeout();
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::protocolViolationCloses_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("status");
+    QTest::newRow("masked frame") << serverFrame(0x1, "{}", true, 0, true) << 1002;
+    QTest::newRow("reserved bits") << serverFrame(0x1, "{}", true, 4) << 1002;
+    QTest::newRow("unknown opcode") << serverFrame(0x3, "{}") << 1002;
+    QTest::newRow("long ping") << serverFrame(0x9, QByteArray(126, 'x')) << 1002;
+    QTest::newRow("fragmented ping") << serverFrame(0x9, "x", false) << 1002;
+    QTest::newRow("over 16 MiB") << headerOnly(0x1, tw::ws::FrameDecoder::MaxMessageSize + 1)
+                                 << 1009;
+}
+
+void TestStreamConnection::protocolViolationCloses() {
+    QFETCH(QByteArray, stream);
+    QFETCH(int, status);
+    TlsTestServer server(*good_);
+    server.stream = textFrame(tradeMessage("1", 1, "Buy")) + stream +
+                    textFrame(tradeMessage("2", 1, "Buy"));
+    StreamFixture fx(streamTo(server.port()));
+    fx->btnConnectClick(fx->btnConnect);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QCOMPARE(server.clientFrames(), QList<QByteArray>{closeFrameStatus(std::uint16_t(status))});
+    QCOMPARE(fx.session().counters().tradeMessages, 1u);
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::certificate_data() {
+    QTest::addColumn<QString>("commonName");
+    QTest::addColumn<QString>("altNames");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("issuer");
+    QTest::newRow("wrong host") << "other.test" << "DNS:other.test" << 30 << "ca";
+    QTest::newRow("common name matches, alt names do not")
+        << "localhost" << "DNS:other.test" << 30 << "ca";
+    QTest::newRow("untrusted issuer") << "localhost" << "DNS:localhost" << 30 << "otherca";
+    QTest::newRow("expired") << "localhost" << "DNS:localhost" << -1 << "ca";
+}
+
+void TestStreamConnection::certificate() {
+    QFETCH(QString, commonName);
+    QFETCH(QString, altNames);
+    QFETCH(int, days);
+    QFETCH(QString, issuer);
+    const auto identity = certs_.server(QString::fromLatin1(QTest::currentDataTag()).replace(
+                                            QLatin1Char(' '), QLatin1Char('_')),
+                                        commonName, altNames, days, issuer);
+    QVERIFY2(identity, qPrintable(certs_.error()));
+    TlsTestServer server(*identity);
+    StreamFixture fx(streamTo(server.port(), QStringLiteral("localhost")));
+    fx->btnConnectClick(fx->btnConnect);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QVERIFY(server.request.isEmpty());
+    QVERIFY(server.received.isEmpty());
+    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(fx->BitmexReconnect->isActive());
+    QVERIFY(fx->btnConnect->isEnabled());
+    QCOMPARE(fx.platform.beeps, 0);
+}
+
+QTEST_MAIN(TestStreamConnection)
+#include "tst_stream_connection.moc"
