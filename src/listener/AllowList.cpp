@@ -8,9 +8,8 @@ AllowList AllowList::parse(QStringView text) {
         const QString entry = part.trimmed().toString();
         if (entry.isEmpty())
             continue;
-        const auto range = entry.contains(u'/')
-                               ? QHostAddress::parseSubnet(entry)
-                               : QPair<QHostAddress, int>(QHostAddress(entry), 32);
+        const auto range = entry.contains(u'/') ? QHostAddress::parseSubnet(entry)
+                                                : QPair<QHostAddress, int>(QHostAddress(entry), 32);
         if (range.first.protocol() != QAbstractSocket::IPv4Protocol || range.second < 0 ||
             range.second > 32) {
             list.rejected_ << entry;

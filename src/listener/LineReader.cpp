@@ -30,6 +30,8 @@ std::optional<QByteArray> LineReader::push(char byte) {
     return std::nullopt;
 }
 
-QByteArray LineReader::takeRest() { return std::exchange(line_, QByteArray()); }
+QByteArray LineReader::takeRest() {
+    return std::exchange(line_, QByteArray());
+}
 
 } // namespace tw::listener

@@ -3,7 +3,6 @@
 #include "JsonBody.h"
 
 #include <QByteArrayList>
-
 #include <algorithm>
 #include <utility>
 
@@ -53,8 +52,7 @@ void SignalRequestReader::feed(QByteArrayView bytes) {
             break;
         case State::Body: {
             // The body is taken raw, in as few appends as the chunk allows.
-            const qsizetype take =
-                std::min(bytes.size() - i, *contentLength_ - body_.size());
+            const qsizetype take = std::min(bytes.size() - i, *contentLength_ - body_.size());
             body_.append(bytes.sliced(i, take));
             i += take - 1;
             if (body_.size() == *contentLength_) {
@@ -86,7 +84,9 @@ bool SignalRequestReader::finish() {
     return complete();
 }
 
-SignalRequest SignalRequestReader::take() { return std::exchange(request_, SignalRequest()); }
+SignalRequest SignalRequestReader::take() {
+    return std::exchange(request_, SignalRequest());
+}
 
 void SignalRequestReader::onFirstLine(QByteArray line) {
     const bool http = isHttpPostRequestLine(line) && extractJsonBody(line).isEmpty();

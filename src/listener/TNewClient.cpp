@@ -26,11 +26,13 @@ void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit) {
 }
 
 void TNewClient::ReadPending() {
-    if (!Reading_ || Delivered_) {
+    if (Delivered_) {
         // Anything after the request is never examined.
         skip(bytesAvailable());
         return;
     }
+    if (!Reading_)
+        return;
     Reader_.feed(readAll());
     if (Reader_.complete())
         Deliver();
@@ -56,11 +58,8 @@ void TNewClient::Deliver() {
         bool canClose = true;
         if (OnBgException)
             OnBgException(this, e, canClose);
-        if (canClose) {
-            abort();
-            Releasing_ = true;
-            deleteLater();
-        }
+        if (canClose)
+            Drop();
     }
 }
 
@@ -75,7 +74,7 @@ void TNewClient::ShutdownAndRelease() {
     disconnectFromHost(); // PeerClosed releases once the last byte is out
 }
 
-void TNewClient::IdleTimeout() {
+void TNewClient::Drop() {
     Releasing_ = true;
     abort();
     deleteLater();

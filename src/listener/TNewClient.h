@@ -7,7 +7,6 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -39,8 +38,10 @@ public:
     // Sends what is buffered, then closes; the client releases itself once the
     // connection is closed, never inside the handler that asked.
     void ShutdownAndRelease();
-    // The idle bound: drops the connection at once, without a reply.
-    void IdleTimeout();
+    // Closes at once, without a reply, and releases the client.
+    void Drop();
+    // The idle bound: the client is dropped.
+    void IdleTimeout() { Drop(); }
     QTimer* IdleTimer() const { return IdleTimer_; }
     // Closing or closed: no longer counts as served.
     bool Releasing() const { return Releasing_; }

@@ -9,7 +9,6 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QScopeGuard>
-
 #include <stdexcept>
 #include <string_view>
 
@@ -48,7 +47,8 @@ void TDataFunctions::DataModuleCreate(QObject*) {
         }
         platform().debugOutput(QStringLiteral("IP: %1").arg(addresses));
         for (const QString& entry : Allowed_.rejectedEntries())
-            platform().debugOutput(QStringLiteral("Listener allow-list: ignored \"%1\"").arg(entry));
+            platform().debugOutput(
+                QStringLiteral("Listener allow-list: ignored \"%1\"").arg(entry));
 
         const QHostAddress address(Config_.address);
         if (address.isNull())
@@ -78,17 +78,17 @@ int TDataFunctions::clientCount() const {
 void TDataFunctions::MyServerIncoming(qintptr SocketDescriptor) {
     auto* Client = new TNewClient(MyServer);
     if (!Client->setSocketDescriptor(SocketDescriptor)) {
-        Client->IdleTimeout();
+        Client->Drop();
         return;
     }
     if (!Allowed_.allows(Client->peerAddress())) {
         platform().debugOutput(QStringLiteral("Signal listener: refused %1, not in the allow-list")
                                    .arg(Client->peerAddress().toString()));
-        Client->IdleTimeout();
+        Client->Drop();
         return;
     }
     if (clientCount() > MaxClients) {
-        Client->IdleTimeout();
+        Client->Drop();
         return;
     }
     try {
@@ -132,8 +132,8 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
     });
 
     const tw::listener::SignalRequest request = Client->ReceiveRequest();
-    const QByteArray cut = request.body ? tw::listener::cutJsonObject(*request.body)
-                                        : ExtractJsonBody(request.line);
+    const QByteArray cut =
+        request.body ? tw::listener::cutJsonObject(*request.body) : ExtractJsonBody(request.line);
     if (cut.isEmpty())
         return;
     try {

@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QObject>
-
 #include <cstdint>
 #include <exception>
 

@@ -275,7 +275,7 @@ bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) 
 }
 
 void StreamSession::callHandler(DataHandler handler) {
-    guarded([&] { (form_.*handler)(form_.WebSockets, 0); });
+    guarded([this, handler] { (form_.*handler)(form_.WebSockets, 0); });
 }
 
 void StreamSession::sendFrame(ws::Opcode opcode, std::string_view payload) {
@@ -306,7 +306,7 @@ void StreamSession::onConnected() {
         return;
     connectedNotified_ = true;
     upgradeTimer_.start();
-    guarded([&] { form_.WebSocketsSessionConnected(form_.WebSockets, 0); });
+    guarded([this] { form_.WebSocketsSessionConnected(form_.WebSockets, 0); });
 }
 
 bool StreamSession::peerCertificateNamesHost() const {
@@ -366,7 +366,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     // A failed attempt still has its connected notification; its writes are lost.
     if (!connectedNotified_) {
         connectedNotified_ = true;
-        guarded([&] { form_.WebSocketsSessionConnected(form_.WebSockets, lastErrorCode_); });
+        guarded([this] { form_.WebSocketsSessionConnected(form_.WebSockets, lastErrorCode_); });
     }
     attemptActive_ = false;
     encrypted_ = false;
@@ -374,7 +374,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     pendingWrites_.clear();
     upgradeTimer_.stop();
     idleTimer_.stop();
-    guarded([&] { form_.WebSocketsSessionClosed(form_.WebSockets, 0); });
+    guarded([this] { form_.WebSocketsSessionClosed(form_.WebSockets, 0); });
 }
 
 } // namespace tw

@@ -19,6 +19,10 @@ void settleAt(TfrmMain& form, std::int32_t value) {
     QCOMPARE(form.BullBuy, value);
 }
 
+std::pair<std::int64_t, std::int64_t> progressPair(std::int64_t value, std::int64_t max) {
+    return {value, max};
+}
+
 void checkOrientation(const TfrmMain& form, bool buying) {
     QCOMPARE(form.chkSentimentIndicator->isChecked(), buying);
     QCOMPARE(form.BullGauge->ColorBackground(), buying ? tw::TColor(2255615) : 16754511);
@@ -81,7 +85,9 @@ void TestGaugeDriver::startUp() {
     QFETCH(int, position);
     QFETCH(QString, firstSide);
     QFETCH(int, afterFirst);
-    FormFixture fx({.iniText = ini});
+    FormOptions options;
+    options.iniText = ini;
+    FormFixture fx(options);
     QCOMPARE(fx->BullBuy, counter);
     QCOMPARE(fx->BullGauge->ProgressPosition(), position);
     QCOMPARE(fx->BullGauge->ProgressMax(), 1000);
@@ -96,7 +102,7 @@ void TestGaugeDriver::startUp() {
     QCOMPARE(fx->BullGauge->ProgressPosition(), afterFirst);
     QCOMPARE(fx->Taskbar1->ProgressValue(), afterFirst);
     QCOMPARE(fx.platform.taskbarProgress.size(), size_t(1));
-    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(afterFirst), qint64(1000)));
+    QCOMPARE(fx.platform.taskbarProgress.back(), progressPair(afterFirst, 1000));
 }
 
 void TestGaugeDriver::steps_data() {
@@ -140,7 +146,7 @@ void TestGaugeDriver::steps() {
     QCOMPARE(last, expected);
     QCOMPARE(fx->BullGauge->ProgressPosition(), expected);
     QCOMPARE(fx->Taskbar1->ProgressValue(), expected);
-    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(expected), qint64(1000)));
+    QCOMPARE(fx.platform.taskbarProgress.back(), progressPair(expected, 1000));
     // UpdateBullBuy on its own returns the counter it leaves.
     const std::int32_t returned =
         fx->UpdateBullBuy(buying ? QStringLiteral("Buy") : QStringLiteral("Sell"));
@@ -244,7 +250,7 @@ void TestGaugeDriver::taskbarBox() {
 
     fx->chkTaskbarSentiment->setChecked(false);
     QCOMPARE(fx->Taskbar1->ProgressValue(), 0);
-    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(0), qint64(1000)));
+    QCOMPARE(fx.platform.taskbarProgress.back(), progressPair(0, 1000));
     const std::size_t sent = fx.platform.taskbarProgress.size();
     fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
     fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
@@ -257,7 +263,7 @@ void TestGaugeDriver::taskbarBox() {
     QCOMPARE(fx.platform.taskbarProgress.size(), sent);
     fx->FirstTradeGaugeStep(QStringLiteral("Sell"));
     QCOMPARE(fx->Taskbar1->ProgressValue(), 54);
-    QCOMPARE(fx.platform.taskbarProgress.back(), std::make_pair(qint64(54), qint64(1000)));
+    QCOMPARE(fx.platform.taskbarProgress.back(), progressPair(54, 1000));
 }
 
 QTEST_MAIN(TestGaugeDriver)

@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using tw::test::FormFixture;

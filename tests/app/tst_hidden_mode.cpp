@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 
+#include <QButtonGroup>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,7 +17,11 @@ using tw::test::FormOptions;
 
 namespace {
 
-const FormOptions HiddenMode{.filesInWorkingDir = {QStringLiteral("credits.txt")}};
+FormOptions hiddenMode() {
+    FormOptions options;
+    options.filesInWorkingDir = {QStringLiteral("credits.txt")};
+    return options;
+}
 
 // What the working directory holds under the name "credits.txt".
 enum class Entry { Nothing, File, Folder, LinkToFile, DanglingLink, LinkToFolder };
@@ -122,7 +127,7 @@ void TestHiddenMode::startUpTest() {
 }
 
 void TestHiddenMode::registersBothHotkeys() {
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     QCOMPARE(fx.platform.atomsAdded, QStringList({u"Hotkey1"_s, u"Hotkey2"_s}));
     QCOMPARE(fx->id1, 0xC001);
     QCOMPARE(fx->id2, 0xC002);
@@ -154,7 +159,7 @@ void TestHiddenMode::hotkeyClicks() {
     QFETCH(int, hotkey);
     QFETCH(QPoint, click);
 
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     fx->chkLimit->setItemIndex(orderKind);
     const int id = hotkey == 1 ? fx->id1 : hotkey == 2 ? fx->id2 : 0x1234;
     fx.platform.pressHotkey(id);
@@ -169,7 +174,7 @@ void TestHiddenMode::hotkeyClicks() {
 
 void TestHiddenMode::identifiersAreTestedIndependently() {
     // Two failed atoms leave both identifiers 0: one press then serves both.
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     fx->id1 = 0;
     fx->id2 = 0;
     fx->WMHotKey(0);
@@ -194,7 +199,7 @@ void TestHiddenMode::closeReleasesHotkeys() {
     QFETCH(int, atom1);
     QFETCH(int, atom2);
 
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     fx->id1 = id1;
     fx->id2 = id2;
     fx->show();
@@ -227,7 +232,7 @@ void TestHiddenMode::orderKindPane() {
     QFETCH(QList<int>, choices);
     QFETCH(QString, caption);
 
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     for (int choice : choices) {
         // A user's click on the radio button, through the group's click event.
         auto* button = fx->chkLimit->buttons()->button(choice);
@@ -241,7 +246,7 @@ void TestHiddenMode::orderKindPane() {
 }
 
 void TestHiddenMode::orderKindPaneKeepsCaptionWithoutChoice() {
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     fx->chkLimit->setItemIndex(1);
     tw::TRadioGroup none(QStringLiteral("shortcut key to buy"),
                          {QStringLiteral("Limit Sale"), QStringLiteral("Market sale")});
@@ -251,7 +256,7 @@ void TestHiddenMode::orderKindPaneKeepsCaptionWithoutChoice() {
 }
 
 void TestHiddenMode::autoCopyLeavesOrderKindPane() {
-    FormFixture fx(HiddenMode);
+    FormFixture fx(hiddenMode());
     for (int item : {1, 2, 0})
         fx->chkAutoCopy->setItemIndex(item);
     QCOMPARE(fx->txtLimitOrder->caption(), QStringLiteral("Limit order"));

@@ -65,8 +65,8 @@ void TestListenerParsers::lineReader_data() {
         << QByteArray("a\r\nb\r\nc") << QByteArrayList{"a\r\n", "b\r\n"} << QByteArray("c");
     QTest::newRow("LF alone ends nothing")
         << QByteArray("a\nb\r\n") << QByteArrayList{"a\nb\r\n"} << QByteArray();
-    QTest::newRow("CR alone ends nothing") << QByteArray("a\rb") << QByteArrayList{}
-                                           << QByteArray("a\rb");
+    QTest::newRow("CR alone ends nothing")
+        << QByteArray("a\rb") << QByteArrayList{} << QByteArray("a\rb");
     QTest::newRow("backspace removes the character before it")
         << QByteArray("POSX\bT\r\n") << QByteArrayList{"POST\r\n"} << QByteArray();
     QTest::newRow("backspaces in a row")
@@ -81,8 +81,8 @@ void TestListenerParsers::lineReader_data() {
         << QByteArray("a\rx\b\n") << QByteArrayList{"a\r\n"} << QByteArray();
     QTest::newRow("backspace removes a tab's last space")
         << QByteArray("a\t\bx\r\n") << QByteArrayList{"a      x\r\n"} << QByteArray();
-    QTest::newRow("tab at the start") << QByteArray("\tx\r\n") << QByteArrayList{"        x\r\n"}
-                                      << QByteArray();
+    QTest::newRow("tab at the start")
+        << QByteArray("\tx\r\n") << QByteArrayList{"        x\r\n"} << QByteArray();
     for (int before = 1; before <= 9; ++before) {
         const qsizetype spaces = 8 - before % 8;
         QTest::addRow("tab after %d characters", before)
@@ -101,12 +101,14 @@ void TestListenerParsers::lineReader_data() {
     QTest::newRow("limit reached without line end is kept")
         << QByteArray(limit, 'x') << QByteArrayList{} << QByteArray(limit, 'x');
     QTest::newRow("one byte over the limit drops the buffer")
-        << QByteArray(limit + 1, 'x') + "tail\r\n" << QByteArrayList{"tail\r\n"} << QByteArray();
+        << QByteArray(limit + 1, 'x') + "tail\r\n"
+        << QByteArrayList{"tail\r\n"} << QByteArray();
     QTest::newRow("a long line then the next")
         << QByteArray(limit + 5000, 'x') + "\r\nnext\r\n"
         << QByteArrayList{QByteArray(4999, 'x') + "\r\n", "next\r\n"} << QByteArray();
     QTest::newRow("tab past the limit drops the buffer")
-        << QByteArray(limit, 'x') + "\tok\r\n" << QByteArrayList{"ok\r\n"} << QByteArray();
+        << QByteArray(limit, 'x') + "\tok\r\n"
+        << QByteArrayList{"ok\r\n"} << QByteArray();
 }
 
 void TestListenerParsers::lineReader() {
@@ -127,19 +129,20 @@ void TestListenerParsers::extractJsonBody_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QByteArray>("cut");
 
-    QTest::newRow("usage example") << UsageExample + "\r\n"
-                                   << QByteArray(R"({  "signal": "long",  "message": "TEST SIGNAL!" })"
-                                                 "\r\n");
+    QTest::newRow("usage example")
+        << UsageExample + "\r\n"
+        << QByteArray(R"({  "signal": "long",  "message": "TEST SIGNAL!" })"
+                      "\r\n");
     QTest::newRow("text after the object stays")
         << QByteArray("POST {\"signal\":\"short\"} tail\r\n")
         << QByteArray("{\"signal\":\"short\"} tail\r\n");
     QTest::newRow("POST after the object") << QByteArray("{a} POST") << QByteArray("{a} POST");
     QTest::newRow("POST inside a word") << QByteArray("xxPOSTxx {}") << QByteArray("{}");
-    QTest::newRow("braces in the wrong order") << QByteArray("POST } oops { \r\n")
-                                               << QByteArray("{ \r\n");
+    QTest::newRow("braces in the wrong order")
+        << QByteArray("POST } oops { \r\n") << QByteArray("{ \r\n");
     QTest::newRow("no POST") << QByteArray("GET {\"signal\":\"long\"}\r\n") << QByteArray();
-    QTest::newRow("POST in lower case") << QByteArray("post {\"signal\":\"long\"}\r\n")
-                                        << QByteArray();
+    QTest::newRow("POST in lower case")
+        << QByteArray("post {\"signal\":\"long\"}\r\n") << QByteArray();
     QTest::newRow("no braces") << QByteArray("POST hello\r\n") << QByteArray();
     QTest::newRow("opening brace only") << QByteArray("POST {\"signal\r\n") << QByteArray();
     QTest::newRow("closing brace only") << QByteArray("POST }\r\n") << QByteArray();
@@ -156,9 +159,10 @@ void TestListenerParsers::extractJsonBody() {
 void TestListenerParsers::cutJsonObject_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("cut");
-    QTest::newRow("object") << QByteArray("{\"signal\":\"long\"}") << QByteArray("{\"signal\":\"long\"}");
-    QTest::newRow("text ahead is cut") << QByteArray("alert: {\"a\":1}\n")
-                                       << QByteArray("{\"a\":1}\n");
+    QTest::newRow("object") << QByteArray("{\"signal\":\"long\"}")
+                            << QByteArray("{\"signal\":\"long\"}");
+    QTest::newRow("text ahead is cut")
+        << QByteArray("alert: {\"a\":1}\n") << QByteArray("{\"a\":1}\n");
     QTest::newRow("plain text") << QByteArray("BTC crossing up") << QByteArray();
     QTest::newRow("one brace") << QByteArray("{ unfinished") << QByteArray();
 }
@@ -200,55 +204,57 @@ void TestListenerParsers::requestReader_data() {
     const QByteArray length = QByteArray::number(json.size());
     const QByteArray post = "POST /hook HTTP/1.1\r\n";
 
-    QTest::newRow("typed signal, later lines ignored")
-        << UsageExample + "\r\nsecond line\r\n" << true << UsageExample + "\r\n" << false
-        << QByteArray();
-    QTest::newRow("typed line not yet ended") << UsageExample << false << QByteArray() << false
-                                              << QByteArray();
+    QTest::newRow("typed signal, later lines ignored") << UsageExample + "\r\nsecond line\r\n"
+                                                       << true << UsageExample + "\r\n"
+                                                       << false << QByteArray();
+    QTest::newRow("typed line not yet ended")
+        << UsageExample << false << QByteArray() << false << QByteArray();
     QTest::newRow("GET request: its line only")
         << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true
         << QByteArray("GET / HTTP/1.1\r\n") << false << QByteArray();
     QTest::newRow("request line holding braces is a typed line")
         << QByteArray("POST /{a} HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << true
         << QByteArray("POST /{a} HTTP/1.1\r\n") << false << QByteArray();
-    QTest::newRow("webhook") << post + "Host: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                                       "Content-Length: " + length + "\r\n\r\n" + json
+    QTest::newRow("webhook") << post +
+                                    "Host: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                    "Content-Length: " +
+                                    length + "\r\n\r\n" + json
                              << true << post << true << json;
     QTest::newRow("HTTP/1.0, header name in lower case, spaces around the value")
-        << QByteArray("POST / HTTP/1.0\r\ncontent-length:   ") + length + " \r\n\r\n" + json
-        << true << QByteArray("POST / HTTP/1.0\r\n") << true << json;
+        << QByteArray("POST / HTTP/1.0\r\ncontent-length:   ") + length + " \r\n\r\n" + json << true
+        << QByteArray("POST / HTTP/1.0\r\n") << true << json;
     QTest::newRow("bytes after the body are not read")
-        << post + "Content-Length: 2\r\n\r\n{}POST {\"signal\":\"long\"}\r\n" << true << post
-        << true << QByteArray("{}");
+        << post + "Content-Length: 2\r\n\r\n{}POST {\"signal\":\"long\"}\r\n"
+        << true << post << true << QByteArray("{}");
     QTest::newRow("body taken raw: tab and backspace stay")
         << post + "Content-Length: 6\r\n\r\n{\t\b }\r" << true << post << true
         << QByteArray("{\t\b }\r");
     QTest::newRow("body not yet complete")
         << post + "Content-Length: " + length + "\r\n\r\n" + json.chopped(1) << false
         << QByteArray() << false << QByteArray();
-    QTest::newRow("headers not yet complete") << post + "Content-Length: 2\r\n" << false
-                                              << QByteArray() << false << QByteArray();
-    QTest::newRow("no Content-Length") << post + "Host: x\r\n\r\n" + json << true << post << true
-                                       << QByteArray();
+    QTest::newRow("headers not yet complete") << post + "Content-Length: 2\r\n"
+                                              << false << QByteArray() << false << QByteArray();
+    QTest::newRow("no Content-Length")
+        << post + "Host: x\r\n\r\n" + json << true << post << true << QByteArray();
     QTest::newRow("chunked") << post + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
                              << true << post << true << QByteArray();
     QTest::newRow("chunked beside a length")
         << post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}" << true << post
         << true << QByteArray();
-    QTest::newRow("Content-Length 0") << post + "Content-Length: 0\r\n\r\n" << true << post << true
-                                      << QByteArray();
+    QTest::newRow("Content-Length 0") << post + "Content-Length: 0\r\n\r\n"
+                                      << true << post << true << QByteArray();
     QTest::newRow("Content-Length not a number")
         << post + "Content-Length: -2\r\n\r\n{}" << true << post << true << QByteArray();
     QTest::newRow("two different lengths")
         << post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} " << true << post << true
         << QByteArray();
-    QTest::newRow("largest body")
-        << post + "Content-Length: 65536\r\n\r\n" + QByteArray(MaxBodyBytes, ' ') << true << post
-        << true << QByteArray(MaxBodyBytes, ' ');
-    QTest::newRow("body over the limit") << post + "Content-Length: 65537\r\n\r\n{}" << true
-                                         << post << true << QByteArray();
-    QTest::newRow("endless headers") << post + QByteArray(MaxHeaderBytes + 1, 'h') << true << post
-                                     << true << QByteArray();
+    QTest::newRow("largest body") << post + "Content-Length: 65536\r\n\r\n" +
+                                         QByteArray(MaxBodyBytes, ' ')
+                                  << true << post << true << QByteArray(MaxBodyBytes, ' ');
+    QTest::newRow("body over the limit")
+        << post + "Content-Length: 65537\r\n\r\n{}" << true << post << true << QByteArray();
+    QTest::newRow("endless headers")
+        << post + QByteArray(MaxHeaderBytes + 1, 'h') << true << post << true << QByteArray();
 }
 
 void TestListenerParsers::requestReader() {
@@ -284,8 +290,8 @@ void TestListenerParsers::requestReaderAtClose_data() {
     QTest::newRow("text left without line end is the line")
         << UsageExample << true << UsageExample << false;
     QTest::newRow("nothing sent") << QByteArray() << false << QByteArray() << false;
-    QTest::newRow("text after a backspace") << QByteArray("ab\b") << true << QByteArray("a")
-                                            << false;
+    QTest::newRow("text after a backspace")
+        << QByteArray("ab\b") << true << QByteArray("a") << false;
     QTest::newRow("HTTP request cut short in its headers")
         << QByteArray("POST / HTTP/1.1\r\nContent-Le") << true << QByteArray("POST / HTTP/1.1\r\n")
         << true;
@@ -325,17 +331,17 @@ void TestListenerParsers::allowList_data() {
     QTest::newRow("172.16/12, high end") << defaults << QStringLiteral("172.31.255.254") << true;
     QTest::newRow("just above 172.16/12") << defaults << QStringLiteral("172.32.0.1") << false;
     for (const char* address : {"52.89.214.238", "34.212.75.30", "54.218.53.128", "52.32.178.7"})
-        QTest::addRow("webhook sender %s", address) << defaults << QString::fromLatin1(address)
-                                                    << true;
+        QTest::addRow("webhook sender %s", address)
+            << defaults << QString::fromLatin1(address) << true;
     QTest::newRow("neighbour of a webhook sender")
         << defaults << QStringLiteral("52.89.214.239") << false;
     QTest::newRow("public address") << defaults << QStringLiteral("8.8.8.8") << false;
     QTest::newRow("IPv4-mapped IPv6") << defaults << QStringLiteral("::ffff:192.168.0.9") << true;
     QTest::newRow("IPv6 loopback") << defaults << QStringLiteral("::1") << false;
-    QTest::newRow("single host only") << QStringLiteral("127.0.0.1/32")
-                                      << QStringLiteral("127.0.0.2") << false;
-    QTest::newRow("single host itself") << QStringLiteral("127.0.0.1/32")
-                                        << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("single host only")
+        << QStringLiteral("127.0.0.1/32") << QStringLiteral("127.0.0.2") << false;
+    QTest::newRow("single host itself")
+        << QStringLiteral("127.0.0.1/32") << QStringLiteral("127.0.0.1") << true;
     QTest::newRow("spaces around entries")
         << QStringLiteral(" 10.0.0.0/8 , 1.2.3.4 ") << QStringLiteral("1.2.3.4") << true;
     QTest::newRow("empty list") << QString() << QStringLiteral("127.0.0.1") << false;
@@ -352,8 +358,7 @@ void TestListenerParsers::allowListRejectsEntries() {
     const AllowList list =
         AllowList::parse(u"10.0.0.0/8,bogus,::1,1.2.3.4/33,,192.168.0.0/16,300.1.1.1");
     QCOMPARE(list.size(), 2);
-    QCOMPARE(list.rejectedEntries(),
-             QStringList({"bogus", "::1", "1.2.3.4/33", "300.1.1.1"}));
+    QCOMPARE(list.rejectedEntries(), QStringList({"bogus", "::1", "1.2.3.4/33", "300.1.1.1"}));
     QVERIFY(!list.allows(QHostAddress(QStringLiteral("1.2.3.4"))));
 }
 
@@ -367,10 +372,10 @@ void TestListenerParsers::usageHeader() {
     const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2));
     const QByteArrayList english =
         usageReplyHeaderLines(when, QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(english, QByteArrayList({"HTTP/1.1 200 OK", "Date: Fri, 01 Mar 2024 14:03:02 GMT+2",
-                                      "Server: myserver",
-                                      "Content-Type: text/html; charset=iso-8859-1",
-                                      "Content-Length: 392"}));
+    QCOMPARE(english,
+             QByteArrayList({"HTTP/1.1 200 OK", "Date: Fri, 01 Mar 2024 14:03:02 GMT+2",
+                             "Server: myserver", "Content-Type: text/html; charset=iso-8859-1",
+                             "Content-Length: 392"}));
     const QByteArrayList german = usageReplyHeaderLines(when, QLocale(QLocale::German));
     QCOMPARE(german.at(1), QByteArray("Date: Fr., 01 März 2024 14:03:02 GMT+2"));
 }

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
-
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -70,7 +70,20 @@ public:
     QByteArray received;
 };
 
-quint16 listenerPort(const FormFixture& fx) { return fx.data->MyServer->serverPort(); }
+quint16 listenerPort(const FormFixture& fx) {
+    return fx.data->MyServer->serverPort();
+}
+
+// The listener's rows, newest first (the stream adds rows of its own meanwhile).
+QList<QStringList> signalRows(const FormFixture& fx) {
+    QList<QStringList> rows;
+    for (int i = 0; i < fx->eventList().count(); ++i) {
+        const QStringList& subItems = fx->eventList().row(i).subItems;
+        if (subItems.value(0) == QStringLiteral("TRADINGVIEW"))
+            rows << subItems;
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -137,7 +150,7 @@ void TestSignalListener::replyToSilentClient() {
     QCOMPARE(ExpectedBody.size() - 4, 392);
 
     // Nothing more until the client speaks; no row.
-    QCOMPARE(fx->eventList().count(), 1);
+    QVERIFY(signalRows(fx).isEmpty());
     QVERIFY(!client.closed());
     QCOMPARE(fx.data->clientCount(), 1);
 }
@@ -155,8 +168,9 @@ void TestSignalListener::typedLines_data() {
     };
 
     QTest::newRow("usage example")
-        << QByteArray(R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
-                      "\r\n")
+        << QByteArray(
+               R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
+               "\r\n")
         << signal("LONG", "TEST SIGNAL!") << true;
     QTest::newRow("short") << QByteArray("POST {\"signal\": \"short\", \"message\": \"down\"}\r\n")
                            << signal("SHORT", "down") << true;
@@ -166,8 +180,8 @@ void TestSignalListener::typedLines_data() {
     QTest::newRow("text after the object")
         << QByteArray("POST {\"signal\":\"short\",\"message\":\"m\"} and {more} text\r\n")
         << signal("SHORT", "m") << true;
-    QTest::newRow("braces in the wrong order") << QByteArray("POST } oops { \r\n")
-                                               << unreadable("{ \r\n") << false;
+    QTest::newRow("braces in the wrong order")
+        << QByteArray("POST } oops { \r\n") << unreadable("{ \r\n") << false;
     QTest::newRow("braces around text that is not JSON")
         << QByteArray("POST {no json here}\r\n") << unreadable("{no json here}\r\n") << false;
     QTest::newRow("no message") << QByteArray("POST {\"signal\":\"long\"}\r\n")
@@ -180,8 +194,8 @@ void TestSignalListener::typedLines_data() {
     QTest::newRow("no braces") << QByteArray("POST long now\r\n") << QStringList() << false;
     QTest::newRow("other signal") << QByteArray("POST {\"signal\":\"flat\",\"message\":\"m\"}\r\n")
                                   << QStringList() << false;
-    QTest::newRow("no signal member") << QByteArray("POST {\"message\":\"m\"}\r\n")
-                                      << QStringList() << false;
+    QTest::newRow("no signal member")
+        << QByteArray("POST {\"message\":\"m\"}\r\n") << QStringList() << false;
     QTest::newRow("UTF-8 message")
         << QByteArray("POST {\"signal\":\"long\",\"message\":\"Prix élevé 🚀\"}\r\n")
         << signal("LONG", QStringLiteral("Prix élevé 🚀")) << true;
@@ -195,19 +209,16 @@ void TestSignalListener::typedLines() {
     QFETCH(bool, balloon);
 
     FormFixture fx(withListener(loopbackListener()));
-    const int rowsBefore = fx->eventList().count();
     RawClient client(listenerPort(fx));
     QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
     client.socket.write(line);
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
 
-    QVERIFY(client.received.endsWith(ExpectedBody + ThankYou));
-    QCOMPARE(fx->eventList().count(), rowsBefore + (row.isEmpty() ? 0 : 1));
-    if (!row.isEmpty()) {
-        const tw::EventRow& added = fx->eventList().row(0);
-        QCOMPARE(added.subItems, row);
-        QVERIFY(!added.caption.isEmpty());
-    }
+    QVERIFY(client.received.endsWith(QByteArray(ExpectedBody + ThankYou)));
+    const QList<QStringList> rows = signalRows(fx);
+    QCOMPARE(rows.size(), row.isEmpty() ? 0 : 1);
+    if (!row.isEmpty())
+        QCOMPARE(rows.first(), row);
     if (balloon) {
         QVERIFY(!fx.platform.notifications.empty());
         const auto& last = fx.platform.notifications.back();
@@ -231,8 +242,7 @@ void TestSignalListener::signalSounds_data() {
     QTest::newRow("long, long alert on") << QByteArray("long") << true << false << "long.wav";
     QTest::newRow("long, long alert off") << QByteArray("long") << false << true << QString();
     QTest::newRow("short, short alert on") << QByteArray("short") << false << true << "short.wav";
-    QTest::newRow("short, only long alert on") << QByteArray("short") << true << false
-                                               << QString();
+    QTest::newRow("short, only long alert on") << QByteArray("short") << true << false << QString();
 }
 
 void TestSignalListener::signalSounds() {
@@ -249,7 +259,7 @@ void TestSignalListener::signalSounds() {
     client.socket.write("POST {\"signal\":\"" + side + "\",\"message\":\"sound check\"}\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
 
-    QCOMPARE(fx->eventList().row(0).subItems.at(2), QString::fromLatin1(side.toUpper()));
+    QCOMPARE(signalRows(fx).value(0).value(2), QString::fromLatin1(side.toUpper()));
     if (sound.isEmpty()) {
         QVERIFY(fx.platform.sounds.isEmpty());
     } else {
@@ -266,21 +276,20 @@ void TestSignalListener::textLeftAtClose() {
     QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
     client.socket.write("POST {\"signal\":\"short\",\"message\":\"bye\"}");
     client.socket.disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(fx->eventList().row(0).subItems,
-                              QStringList({"TRADINGVIEW", "SIGNAL", "SHORT", "bye"}), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        signalRows(fx), QList<QStringList>({{"TRADINGVIEW", "SIGNAL", "SHORT", "bye"}}), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
 }
 
 void TestSignalListener::silentCloseReleasesClient() {
     FormFixture fx(withListener(loopbackListener()));
-    const int rowsBefore = fx->eventList().count();
     {
         RawClient client(listenerPort(fx));
         QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
         QCOMPARE(fx.data->clientCount(), 1);
     }
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
-    QCOMPARE(fx->eventList().count(), rowsBefore);
+    QVERIFY(signalRows(fx).isEmpty());
 }
 
 void TestSignalListener::httpRequestInPieces() {
@@ -296,8 +305,7 @@ void TestSignalListener::httpRequestInPieces() {
     client.socket.write(body.sliced(9));
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
     QVERIFY(client.received.endsWith(ThankYou));
-    QCOMPARE(fx->eventList().row(0).subItems,
-             QStringList({"TRADINGVIEW", "SIGNAL", "SHORT", "in pieces"}));
+    QCOMPARE(signalRows(fx), QList<QStringList>({{"TRADINGVIEW", "SIGNAL", "SHORT", "in pieces"}}));
 }
 
 void TestSignalListener::curlWebhook_data() {
@@ -318,10 +326,9 @@ void TestSignalListener::curlWebhook_data() {
     QTest::newRow("unreadable JSON")
         << QStringList{"-H", "Content-Type: application/json", "--data", "{signal long}"}
         << QStringList{"TRADINGVIEW", "Error reading", "signal", "{signal long}"};
-    QTest::newRow("chunked")
-        << QStringList{"-H", "Transfer-Encoding: chunked", "--data",
-                       R"({"signal": "long", "message": "chunked"})"}
-        << QStringList();
+    QTest::newRow("chunked") << QStringList{"-H", "Transfer-Encoding: chunked", "--data",
+                                            R"({"signal": "long", "message": "chunked"})"}
+                             << QStringList();
 }
 
 void TestSignalListener::curlWebhook() {
@@ -332,47 +339,42 @@ void TestSignalListener::curlWebhook() {
     if (curl.isEmpty())
         QSKIP("curl is not installed");
     FormFixture fx(withListener(loopbackListener()));
-    const int rowsBefore = fx->eventList().count();
 
     QProcess process;
-    process.start(curl, QStringList{"--silent", "--show-error", "--max-time", "10", "--noproxy",
-                                    "*"} +
-                            arguments +
-                            QStringList{QStringLiteral("http://127.0.0.1:%1/webhook")
-                                            .arg(listenerPort(fx))});
+    process.start(
+        curl, QStringList{"--silent", "--show-error", "--max-time", "10", "--noproxy", "*"} +
+                  arguments +
+                  QStringList{QStringLiteral("http://127.0.0.1:%1/webhook").arg(listenerPort(fx))});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 15000);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    // curl reads the declared page and takes it as the answer.
-    QVERIFY2(process.readAllStandardOutput().startsWith("<html><head>\r\n"),
-             process.readAllStandardError().constData());
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    // curl takes the declared page as the answer.
+    QCOMPARE(process.readAllStandardOutput(), ExpectedBody.chopped(4));
 
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
-    QCOMPARE(fx->eventList().count(), rowsBefore + (row.isEmpty() ? 0 : 1));
-    if (!row.isEmpty())
-        QCOMPARE(fx->eventList().row(0).subItems, row);
+    QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
 }
 
 void TestSignalListener::refusedSender() {
     FormFixture fx(withListener(loopbackListener(0, QStringLiteral("127.0.0.1/32"))));
-    const int rowsBefore = fx->eventList().count();
 
     RawClient outsider(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.2")));
     outsider.socket.write("POST {\"signal\":\"long\",\"message\":\"planted\"}\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(outsider.closed(), Timeout);
     QVERIFY(outsider.received.isEmpty());
-    QCOMPARE(fx->eventList().count(), rowsBefore);
+    QVERIFY(signalRows(fx).isEmpty());
     QCOMPARE(fx.platform.debugLines.filter(QStringLiteral("127.0.0.2")).size(), 1);
     QVERIFY(fx.platform.notifications.empty());
 
     RawClient insider(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.1")));
     insider.socket.write("POST {\"signal\":\"long\",\"message\":\"welcome\"}\r\n");
     QTRY_VERIFY_WITH_TIMEOUT(insider.closed(), Timeout);
-    QCOMPARE(fx->eventList().row(0).subItems.at(3), QStringLiteral("welcome"));
+    QCOMPARE(signalRows(fx).value(0).value(3), QStringLiteral("welcome"));
 }
 
 void TestSignalListener::idleTimeout() {
     FormFixture fx(withListener(loopbackListener()));
-    const int rowsBefore = fx->eventList().count();
     RawClient client(listenerPort(fx));
     client.socket.write("POST {\"signal\":\"long\",\"message\":\"never ended\"}");
     QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
@@ -386,7 +388,7 @@ void TestSignalListener::idleTimeout() {
 
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
     QVERIFY(client.received.endsWith(ExpectedBody));
-    QCOMPARE(fx->eventList().count(), rowsBefore);
+    QVERIFY(signalRows(fx).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
 }
 
@@ -423,8 +425,8 @@ void TestSignalListener::portTaken() {
     QVERIFY(fx.data->SocketServerDown);
     QVERIFY(!fx.data->MyServer->isListening());
     QCOMPARE(fx->eventList().row(0).subItems,
-             QStringList({"Socket error", "", "", QStringLiteral("Unable to listen on port %1")
-                                                      .arg(port)}));
+             QStringList({"Socket error", "", "",
+                          QStringLiteral("Unable to listen on port %1").arg(port)}));
     // The rest of the program runs: rows still reach the event list.
     fx->AddEventRowNow({QStringLiteral("after")});
     QCOMPARE(fx->eventList().row(0).subItems.at(0), QStringLiteral("after"));

@@ -3,6 +3,7 @@
 #include "StreamSession.h"
 #include "TlsTestServer.h"
 
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
 
@@ -30,7 +31,7 @@ QByteArray trades(const QList<QByteArray>& rows) {
 QByteArray row(const QByteArray& price, const QByteArray& size, const QByteArray& side) {
     QList<QByteArray> members;
     if (!side.isNull())
-        members << R"("side":")" + side + '"';
+        members << "\"side\":\"" + side + "\"";
     if (!size.isNull())
         members << R"("size":)" + size;
     if (!price.isNull())
