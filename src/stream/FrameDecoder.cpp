@@ -10,7 +10,9 @@ bool isKnown(std::uint8_t opcode) {
     return opcode <= 0x2 || (opcode >= 0x8 && opcode <= 0xA);
 }
 
-bool isControl(Opcode opcode) { return static_cast<std::uint8_t>(opcode) >= 0x8; }
+bool isControl(Opcode opcode) {
+    return static_cast<std::uint8_t>(opcode) >= 0x8;
+}
 
 } // namespace
 

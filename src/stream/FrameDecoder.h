@@ -23,10 +23,10 @@ enum class Opcode : std::uint8_t {
 
 enum class Violation {
     None,
-    MaskedFrame,      // servers never mask
-    ReservedBits,     // no extension was agreed
+    MaskedFrame,  // servers never mask
+    ReservedBits, // no extension was agreed
     UnknownOpcode,
-    ControlTooLong,   // control payloads hold at most 125 bytes
+    ControlTooLong, // control payloads hold at most 125 bytes
     FragmentedControl,
     UnexpectedContinuation,
     UnfinishedMessage, // a new message began inside a fragmented one
@@ -73,12 +73,12 @@ private:
     Opcode opcode_ = Opcode::Continuation;
     std::uint64_t remaining_ = 0;
 
-    bool inMessage_ = false;          // a fragmented message is under way
+    bool inMessage_ = false; // a fragmented message is under way
     Opcode messageOpcode_ = Opcode::Text;
     std::uint64_t messageSize_ = 0;
-    std::string message_;              // text collected across frames or reads
+    std::string message_; // text collected across frames or reads
     std::string control_;
-    bool directDelivered_ = false;     // the current frame went out without copying
+    bool directDelivered_ = false; // the current frame went out without copying
     Violation violation_ = Violation::None;
     bool stopped_ = false;
 };

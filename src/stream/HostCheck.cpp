@@ -1,8 +1,7 @@
 #include "HostCheck.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <optional>
 
@@ -57,8 +56,7 @@ bool dnsNameMatches(std::string_view host, std::string_view pattern) {
         return pattern.find('*') == std::string_view::npos && equalsIgnoringCase(host, pattern);
     const std::string_view suffix = pattern.substr(1); // ".example.com"
     // At least two labels under the wildcard, and no other '*'.
-    if (suffix.find('*') != std::string_view::npos ||
-        suffix.find('.', 1) == std::string_view::npos)
+    if (suffix.find('*') != std::string_view::npos || suffix.find('.', 1) == std::string_view::npos)
         return false;
     const auto firstDot = host.find('.');
     if (firstDot == std::string_view::npos || firstDot == 0)

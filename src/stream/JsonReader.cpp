@@ -10,8 +10,12 @@ namespace tw::json {
 
 namespace {
 
-constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 constexpr bool isNameChar(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
 }
@@ -52,8 +56,8 @@ double toDouble(std::string_view digits) {
         // Too large in magnitude (or too small: then it is zero for our purposes).
         const bool negative = !digits.empty() && digits.front() == '-';
         const auto e = digits.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < digits.size() &&
-                          digits[e + 1] == '-';
+        const bool tiny =
+            e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
         if (tiny)
             return negative ? -0.0 : 0.0;
         return negative ? -std::numeric_limits<double>::infinity()
@@ -216,10 +220,14 @@ private:
     bool string(Key& out) {
         const char quote = *p_++;
         const char* start = p_;
-        while (p_ != end_ && *p_ != quote && *p_ != '\\')
-            ++p_;
-        if (p_ == end_)
+        // Most strings hold no escape: find the closing quote at once.
+        const auto* close =
+            static_cast<const char*>(std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_)));
+        if (!close)
             return false;
+        const auto* escape = static_cast<const char*>(
+            std::memchr(p_, '\\', static_cast<std::size_t>(close - p_)));
+        p_ = escape ? escape : close;
         if (*p_ == quote) {
             out = {offsetOf(start), static_cast<std::uint32_t>(p_ - start), false};
             ++p_;

@@ -41,9 +41,8 @@ void TfrmMain::BitmexReconnectTimer(QObject*) {
 
 void TfrmMain::WebSocketsSessionConnected(QObject*, std::uint16_t) {
     btnConnect->setEnabled(false);
-    const auto lines = tw::ws::upgradeRequestLines(TradeCouple.toStdString(),
-                                                   Config_.stream.host.toStdString(),
-                                                   Config_.stream.port);
+    const auto lines = tw::ws::upgradeRequestLines(
+        TradeCouple.toStdString(), Config_.stream.host.toStdString(), Config_.stream.port);
     for (const std::string& line : lines)
         Stream_->writeText(line);
     Stream_->setFraming(true);
@@ -68,11 +67,14 @@ void TfrmMain::WebSocketsSessionClosed(QObject*, std::uint16_t) {
     Stream_->setDataHandler(&TfrmMain::HandshakeDataAvailable);
     Stream_->setFraming(false);
     BitmexReconnect->start();
-    AddEventRow(QStringLiteral("Disconnected..."),
-                {QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("..."),
-                 QStringLiteral("...")});
+    AddEventRow(QStringLiteral("Disconnected..."), {QStringLiteral("..."), QStringLiteral("..."),
+                                                    QStringLiteral("..."), QStringLiteral("...")});
 }
 
-void TfrmMain::WebSocketsError(QObject*) { Platform_.beep(); }
+void TfrmMain::WebSocketsError(QObject*) {
+    Platform_.beep();
+}
 
-void TfrmMain::WebSocketsException(QObject*, const std::exception&) { Platform_.beep(); }
+void TfrmMain::WebSocketsException(QObject*, const std::exception&) {
+    Platform_.beep();
+}

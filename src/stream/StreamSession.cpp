@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslSocket>
-
 #include <stdexcept>
 
 namespace tw {
@@ -74,17 +73,6 @@ StreamSession::~StreamSession() {
     // The socket outlives us (it is a child of the window): silence it first.
     QObject::disconnect(form_.WebSockets, nullptr, &context_, nullptr);
     form_.WebSockets->abort();
-}
-
-template <typename F> void StreamSession::guarded(F&& f) {
-    // What escapes a handler is the socket's exception notification.
-    try {
-        f();
-    } catch (const std::exception& e) {
-        form_.WebSocketsException(form_.WebSockets, e);
-    } catch (...) {
-        form_.WebSocketsException(form_.WebSockets, std::runtime_error("unknown exception"));
-    }
 }
 
 void StreamSession::setDataHandler(DataHandler handler) {
@@ -227,7 +215,7 @@ void StreamSession::processIncoming(std::string_view bytes) {
     if (!framing_ || !reading) {
         // Whatever has arrived is one chunk.
         pending_ = bytes;
-        callHandler(handler_);
+        callHandler(handler_, 0);
         pending_ = {};
         if (generation != generation_ || closing_ || reading || !framing_ ||
             handler_ != &TfrmMain::WebSocketsDataAvailable)
@@ -251,7 +239,7 @@ bool StreamSession::onTextMessage(std::string_view payload) {
     const std::uint64_t generation = generation_;
     ++counters_.messages;
     pending_ = payload;
-    callHandler(handler_);
+    callHandler(handler_, 0);
     pending_ = {};
     return generation == generation_ && !closing_;
 }
@@ -274,8 +262,15 @@ bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) 
     }
 }
 
-void StreamSession::callHandler(DataHandler handler) {
-    guarded([this, handler] { (form_.*handler)(form_.WebSockets, 0); });
+void StreamSession::callHandler(DataHandler handler, std::uint16_t errCode) {
+    // What escapes a handler is the socket's exception notification.
+    try {
+        (form_.*handler)(form_.WebSockets, errCode);
+    } catch (const std::exception& e) {
+        form_.WebSocketsException(form_.WebSockets, e);
+    } catch (...) {
+        form_.WebSocketsException(form_.WebSockets, std::runtime_error("unknown exception"));
+    }
 }
 
 void StreamSession::sendFrame(ws::Opcode opcode, std::string_view payload) {
@@ -306,7 +301,7 @@ void StreamSession::onConnected() {
         return;
     connectedNotified_ = true;
     upgradeTimer_.start();
-    guarded([this] { form_.WebSocketsSessionConnected(form_.WebSockets, 0); });
+    callHandler(&TfrmMain::WebSocketsSessionConnected, 0);
 }
 
 bool StreamSession::peerCertificateNamesHost() const {
@@ -366,7 +361,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     // A failed attempt still has its connected notification; its writes are lost.
     if (!connectedNotified_) {
         connectedNotified_ = true;
-        guarded([this] { form_.WebSocketsSessionConnected(form_.WebSockets, lastErrorCode_); });
+        callHandler(&TfrmMain::WebSocketsSessionConnected, lastErrorCode_);
     }
     attemptActive_ = false;
     encrypted_ = false;
@@ -374,7 +369,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     pendingWrites_.clear();
     upgradeTimer_.stop();
     idleTimer_.stop();
-    guarded([this] { form_.WebSocketsSessionClosed(form_.WebSockets, 0); });
+    callHandler(&TfrmMain::WebSocketsSessionClosed, 0);
 }
 
 } // namespace tw

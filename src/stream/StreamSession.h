@@ -16,7 +16,6 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -100,12 +99,12 @@ private:
     void onReadyRead();
     void onStateChanged(QAbstractSocket::SocketState state);
     void endAttempt(std::uint64_t generation);
-    void callHandler(DataHandler handler);
+    // Runs a notification handler; what escapes it goes to the exception handler.
+    void callHandler(DataHandler handler, std::uint16_t errCode);
     void sendFrame(ws::Opcode opcode, std::string_view payload);
     void closeWithStatus(std::uint16_t code);
     void abortConnection();
     bool peerCertificateNamesHost() const;
-    template <typename F> void guarded(F&& f);
 
     TfrmMain& form_;
     QObject context_; // receiver of every connection: gone with the session

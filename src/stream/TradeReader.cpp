@@ -58,8 +58,8 @@ void TfrmMain::WebSocketsDataAvailable(QObject*, std::uint16_t) {
                 FirstTradeGaugeStep(firstSide);
                 if (chkAutoCopy->itemIndex() != 0) {
                     const std::string_view price = trade.member("price").textInto(buffer);
-                    AutoCopyPrice(firstSide, QString::fromUtf8(price.data(),
-                                                               static_cast<qsizetype>(price.size())));
+                    AutoCopyPrice(firstSide, QString::fromUtf8(price.data(), static_cast<qsizetype>(
+                                                                                 price.size())));
                 }
             }
             ++index;

@@ -1,23 +1,35 @@
 #include "Upgrade.h"
 
+#include <initializer_list>
+
 namespace tw::ws {
+
+namespace {
+
+std::string line(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts)
+        text.append(part);
+    text.append("\r\n");
+    return text;
+}
+
+} // namespace
 
 std::array<std::string, 9> upgradeRequestLines(std::string_view target, std::string_view host,
                                                std::uint16_t port) {
-    const std::string crlf = "\r\n";
-    std::string hostLine = "Host: " + std::string(host);
-    if (port != 443)
-        hostLine += ":" + std::to_string(port);
+    const std::string portSuffix =
+        port != 443 ? std::string(":").append(std::to_string(port)) : std::string();
     return {
-        "GET " + std::string(target) + " HTTP/1.1" + crlf,
-        hostLine + crlf,
-        "Upgrade: WebSocket" + crlf,
-        "Connection: Upgrade" + crlf,
-        "Sec-WebSocket-Key: " + std::string(SampleKey) + crlf,
-        "Origin: " + std::string(ExampleOrigin) + crlf,
-        "Sec-WebSocket-Protocol: chat, superchat" + crlf,
-        "Sec-WebSocket-Version: 13" + crlf,
-        crlf,
+        line({"GET ", target, " HTTP/1.1"}),
+        line({"Host: ", host, portSuffix}),
+        line({"Upgrade: WebSocket"}),
+        line({"Connection: Upgrade"}),
+        line({"Sec-WebSocket-Key: ", SampleKey}),
+        line({"Origin: ", ExampleOrigin}),
+        line({"Sec-WebSocket-Protocol: chat, superchat"}),
+        line({"Sec-WebSocket-Version: 13"}),
+        line({}),
     };
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +28,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
               int fontPixels) {
     auto* l = placed(new QLabel(text, parent), name, geometry);
     l->setFont(tahoma(fontPixels, true));
+    // Sized to their text, like the labels they stand for: where Tahoma is
+    // missing the substitute font runs wider, and a long e-mail address too.
+    l->resize(std::max(geometry.width(), l->sizeHint().width()), geometry.height());
     return l;
 }
 
@@ -49,6 +53,9 @@ TfrmSupport::TfrmSupport(QWidget* owner, tw::Platform& platform, tw::SupportValu
     setObjectName(QStringLiteral("frmSupport"));
     setWindowTitle(QStringLiteral("Tidewatch"));
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    // The main window is hidden while this shows; closing this one is not
+    // closing the program's last window.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(tahoma(11));
     setFixedSize(ClientWidth, ClientHeight);
 
@@ -67,9 +74,6 @@ TfrmSupport::TfrmSupport(QWidget* owner, tw::Platform& platform, tw::SupportValu
                    QStringLiteral("Other coins can contact me for address at ") +
                        tw::shownValue(Values_.contactEmail),
                    {24, 214, 342, 13}, 11);
-    // Longer than its designed width when the address is long; let it grow.
-    Label3->adjustSize();
-    Label3->move(24, 214);
 
     RzPanel2 = placed(new QFrame(this), "RzPanel2", {3, 234, 717, 47});
     RzPanel2->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
@@ -83,7 +87,7 @@ TfrmSupport::TfrmSupport(QWidget* owner, tw::Platform& platform, tw::SupportValu
     // Centred over the main window, which may already be hidden at show time.
     if (owner) {
         const QRect area = owner->frameGeometry();
-        move(area.center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+        move(area.center() - QRect(0, 0, ClientWidth, ClientHeight).center());
     }
 }
 

@@ -104,7 +104,10 @@ private slots:
     void refusedSender();
     void idleTimeout();
     void clientLimit();
-    void portTaken();
+    void rowsInArrivalOrder();
+    void listenFailure_data();
+    void listenFailure();
+    void backgroundExceptions();
 };
 
 void TestSignalListener::startUp() {
@@ -416,21 +419,62 @@ void TestSignalListener::clientLimit() {
     QVERIFY(!next.closed());
 }
 
-void TestSignalListener::portTaken() {
+void TestSignalListener::rowsInArrivalOrder() {
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient first(listenerPort(fx));
+    RawClient second(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first.received.endsWith(ExpectedBody) && second.received.endsWith(ExpectedBody), Timeout);
+    second.socket.write("POST {\"signal\":\"short\",\"message\":\"second\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(second.closed(), Timeout);
+    QVERIFY(!first.closed());
+    first.socket.write("POST {\"signal\":\"long\",\"message\":\"first\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(first.closed(), Timeout);
+    const QList<QStringList> rows = signalRows(fx);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).at(3), QStringLiteral("first"));
+    QCOMPARE(rows.at(1).at(3), QStringLiteral("second"));
+}
+
+void TestSignalListener::listenFailure_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("portTaken");
+    QTest::newRow("port taken") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("address that is none") << QStringLiteral("not-an-address") << false;
+}
+
+void TestSignalListener::listenFailure() {
+    QFETCH(QString, address);
+    QFETCH(bool, portTaken);
+
     QTcpServer other;
     QVERIFY(other.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = other.serverPort();
+    const quint16 port = portTaken ? other.serverPort() : tw::test::closedLoopbackPort();
+    tw::ListenerConfig listener = loopbackListener(port);
+    listener.address = address;
 
-    FormFixture fx(withListener(loopbackListener(port)));
+    FormFixture fx(withListener(listener));
     QVERIFY(fx.data->SocketServerDown);
     QVERIFY(!fx.data->MyServer->isListening());
     QCOMPARE(fx->eventList().row(0).subItems,
              QStringList({"Socket error", "", "",
                           QStringLiteral("Unable to listen on port %1").arg(port)}));
+    // The debug lines still came first.
+    QVERIFY(fx.platform.debugLines.value(0).startsWith(QStringLiteral("I am \"")));
     // The rest of the program runs: rows still reach the event list.
     fx->AddEventRowNow({QStringLiteral("after")});
     QCOMPARE(fx->eventList().row(0).subItems.at(0), QStringLiteral("after"));
-    QVERIFY(fx->isEnabled());
+}
+
+void TestSignalListener::backgroundExceptions() {
+    FormFixture fx(withListener(loopbackListener()));
+    const std::runtime_error error("escaped");
+    bool canClose = true;
+    fx.data->MyServerBgException(fx.data->MyServer, error, canClose);
+    QVERIFY(!canClose);
+    canClose = false;
+    fx.data->ClientBgException(nullptr, error, canClose);
+    QVERIFY(canClose);
 }
 
 QTEST_MAIN(TestSignalListener)

@@ -2,6 +2,7 @@
 // bus from a connection of their own.
 
 #include "LauncherEntryProgress.h"
+#include "LinuxPlatform.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -56,6 +57,7 @@ private slots:
     void steadyStreamEndsOnTheLatestValue();
     void unchangedValueSendsNothing();
     void errorStateIsKeptNotSent();
+    void desktopPlatformSendsThroughIt();
 
 private:
     // Waits until the layer is quiet, then until a ping sent after everything
@@ -206,5 +208,20 @@ void TestLauncherEntry::errorStateIsKeptNotSent() {
     QCOMPARE(progress.state(), tw::TaskbarProgressState::Normal);
 }
 
-QTEST_GUILESS_MAIN(TestLauncherEntry)
+// The desktop platform's taskbar calls end up as Update signals.
+void TestLauncherEntry::desktopPlatformSendsThroughIt() {
+    tw::LinuxPlatform platform;
+    platform.setTaskbarProgress(510, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(observer_.updates.size(), 1, 5000);
+    QCOMPARE(observer_.updates.at(0).appUri, LauncherEntryProgress::AppUri);
+    QCOMPARE(progressValues(), QList<double>{0.51});
+    platform.setTaskbarProgressState(tw::TaskbarProgressState::Error);
+    const int pings = observer_.pings;
+    QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+        QStringLiteral("/tidewatch/test"), TestInterface, QStringLiteral("Ping")));
+    QTRY_COMPARE_WITH_TIMEOUT(observer_.pings, pings + 1, 5000);
+    QCOMPARE(observer_.updates.size(), 1);
+}
+
+QTEST_MAIN(TestLauncherEntry)
 #include "tst_launcher_entry.moc"

@@ -4,6 +4,7 @@
 
 #include "tst_x11_support.h"
 
+#include <QButtonGroup>
 #include <QCursor>
 #include <QScopeGuard>
 

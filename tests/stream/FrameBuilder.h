@@ -3,7 +3,6 @@
 // Server frames for tests: any opcode, flags and length form.
 
 #include <QByteArray>
-
 #include <cstdint>
 
 namespace tw::test {

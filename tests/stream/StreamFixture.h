@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace tw::test {

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSslServer>
 #include <QSslSocket>
-
 #include <functional>
 
 namespace tw::test {
@@ -39,8 +38,8 @@ public:
     // What happens once the request is complete.
     bool answerRequest = true;
     QByteArray answer = SwitchingAnswer;
-    QByteArray stream;   // written after the answer
-    int pieceSize = 0;   // 0: answer and stream in one write
+    QByteArray stream; // written after the answer
+    int pieceSize = 0; // 0: answer and stream in one write
     bool closeAfterStream = false;
 
     int connections = 0;
@@ -150,8 +149,7 @@ private:
 inline QByteArray tradeMessage(const QByteArray& price, int size, const QByteArray& side,
                                qsizetype length = 0) {
     QByteArray m = R"({"table":"trade","action":"insert","data":[{"symbol":"XBTUSD","side":")" +
-                   side + R"(","size":)" + QByteArray::number(size) + R"(,"price":)" + price +
-                   "}]";
+                   side + R"(","size":)" + QByteArray::number(size) + R"(,"price":)" + price + "}]";
     if (length > m.size() + 1)
         m += QByteArray(length - m.size() - 1, ' ');
     return m + "}";

@@ -25,7 +25,9 @@ public:
         return stopAfter < 0 || events.size() < stopAfter;
     }
     bool onControlFrame(Opcode opcode, std::string_view payload) override {
-        const char* name = opcode == Opcode::Ping ? "ping:" : opcode == Opcode::Pong ? "pong:" : "close:";
+        const char* name = opcode == Opcode::Ping   ? "ping:"
+                           : opcode == Opcode::Pong ? "pong:"
+                                                    : "close:";
         events << name + QByteArray(payload.data(), qsizetype(payload.size()));
         return stopAfter < 0 || events.size() < stopAfter;
     }
@@ -70,24 +72,25 @@ void TestFrameDecoder::decodes_data() {
     QTest::newRow("small text") << textFrame(trade) << QList<QByteArray>{"text:" + trade}
                                 << Violation::None;
     const QByteArray m123 = filled(123);
-    QTest::newRow("123-byte message") << textFrame(m123) << QList<QByteArray>{"text:" + m123}
-                                      << Violation::None;
+    QTest::newRow("123-byte message")
+        << textFrame(m123) << QList<QByteArray>{"text:" + m123} << Violation::None;
     const QByteArray m200 = filled(200);
-    QTest::newRow("16-bit length") << textFrame(m200) << QList<QByteArray>{"text:" + m200}
-                                   << Violation::None;
+    QTest::newRow("16-bit length")
+        << textFrame(m200) << QList<QByteArray>{"text:" + m200} << Violation::None;
     // 379 = 0x017B: the low length byte is "{".
     const QByteArray m379 = filled(379);
-    QTest::newRow("length byte 123") << textFrame(m379) << QList<QByteArray>{"text:" + m379}
-                                     << Violation::None;
+    QTest::newRow("length byte 123")
+        << textFrame(m379) << QList<QByteArray>{"text:" + m379} << Violation::None;
     const QByteArray m70k = filled(70000);
-    QTest::newRow("64-bit length") << textFrame(m70k) << QList<QByteArray>{"text:" + m70k}
-                                   << Violation::None;
+    QTest::newRow("64-bit length")
+        << textFrame(m70k) << QList<QByteArray>{"text:" + m70k} << Violation::None;
     QTest::newRow("64-bit form of a short length")
         << serverFrame(0x1, "{}", true, 0, false, LengthForm::Bits64)
         << QList<QByteArray>{"text:{}"} << Violation::None;
     QTest::newRow("empty text") << textFrame({}) << QList<QByteArray>{"text:"} << Violation::None;
-    QTest::newRow("two in one read") << textFrame("{1}") + textFrame("{2}")
-                                     << QList<QByteArray>{"text:{1}", "text:{2}"} << Violation::None;
+    QTest::newRow("two in one read")
+        << textFrame("{1}") + textFrame("{2}") << QList<QByteArray>{"text:{1}", "text:{2}"}
+        << Violation::None;
     QTest::newRow("fragmented text")
         << textFrame("{\"a\":", false) + serverFrame(0x0, "[1,", false) + serverFrame(0x0, "2]}")
         << QList<QByteArray>{"text:{\"a\":[1,2]}"} << Violation::None;
@@ -98,30 +101,31 @@ void TestFrameDecoder::decodes_data() {
                           << Violation::None;
     QTest::newRow("empty ping") << serverFrame(0x9, {}) << QList<QByteArray>{"ping:"}
                                 << Violation::None;
-    QTest::newRow("pong") << serverFrame(0xA, "x") << QList<QByteArray>{"pong:x"} << Violation::None;
+    QTest::newRow("pong") << serverFrame(0xA, "x") << QList<QByteArray>{"pong:x"}
+                          << Violation::None;
     QTest::newRow("close") << serverFrame(0x8, "\x03\xE8") + textFrame("{after}")
-                           << QList<QByteArray>{"close:\x03\xE8", "text:{after}"} << Violation::None;
-    QTest::newRow("binary ignored")
-        << serverFrame(0x2, "{bin}") + serverFrame(0x2, "{a", false) + serverFrame(0x0, "b}") +
-               textFrame("{t}")
-        << QList<QByteArray>{"text:{t}"} << Violation::None;
+                           << QList<QByteArray>{"close:\x03\xE8", "text:{after}"}
+                           << Violation::None;
+    QTest::newRow("binary ignored") << serverFrame(0x2, "{bin}") + serverFrame(0x2, "{a", false) +
+                                           serverFrame(0x0, "b}") + textFrame("{t}")
+                                    << QList<QByteArray>{"text:{t}"} << Violation::None;
     QTest::newRow("125-byte ping") << serverFrame(0x9, filled(125))
                                    << QList<QByteArray>{"ping:" + filled(125)} << Violation::None;
 
     QTest::newRow("masked frame") << textFrame("{1}") + serverFrame(0x1, "{2}", true, 0, true)
                                   << QList<QByteArray>{"text:{1}"} << Violation::MaskedFrame;
     for (std::uint8_t rsv : {1, 2, 4})
-        QTest::addRow("reserved bit %d", rsv) << serverFrame(0x1, "{}", true, rsv)
-                                              << QList<QByteArray>{} << Violation::ReservedBits;
+        QTest::addRow("reserved bit %d", rsv)
+            << serverFrame(0x1, "{}", true, rsv) << QList<QByteArray>{} << Violation::ReservedBits;
     for (std::uint8_t op : {3, 7, 0xB, 0xF})
-        QTest::addRow("unknown opcode %d", op) << serverFrame(op, "{}") << QList<QByteArray>{}
-                                               << Violation::UnknownOpcode;
-    QTest::newRow("126-byte ping") << serverFrame(0x9, filled(126)) << QList<QByteArray>{}
-                                   << Violation::ControlTooLong;
-    QTest::newRow("fragmented ping") << serverFrame(0x9, "a", false) << QList<QByteArray>{}
-                                     << Violation::FragmentedControl;
-    QTest::newRow("continuation without start") << serverFrame(0x0, "{}") << QList<QByteArray>{}
-                                                << Violation::UnexpectedContinuation;
+        QTest::addRow("unknown opcode %d", op)
+            << serverFrame(op, "{}") << QList<QByteArray>{} << Violation::UnknownOpcode;
+    QTest::newRow("126-byte ping")
+        << serverFrame(0x9, filled(126)) << QList<QByteArray>{} << Violation::ControlTooLong;
+    QTest::newRow("fragmented ping")
+        << serverFrame(0x9, "a", false) << QList<QByteArray>{} << Violation::FragmentedControl;
+    QTest::newRow("continuation without start")
+        << serverFrame(0x0, "{}") << QList<QByteArray>{} << Violation::UnexpectedContinuation;
     QTest::newRow("text inside fragmented text")
         << textFrame("{a", false) + textFrame("{b}") << QList<QByteArray>{}
         << Violation::UnfinishedMessage;
@@ -234,7 +238,8 @@ void TestFrameDecoder::encodesMaskedClientFrames() {
              std::string_view("\x11\x22\x33\x44"));
     QByteArray unmasked;
     for (int i = 0; i < length; ++i)
-        unmasked.append(static_cast<char>(frame[std::size_t(headerLength + i)] ^ key[std::size_t(i % 4)]));
+        unmasked.append(
+            static_cast<char>(frame[std::size_t(headerLength + i)] ^ key[std::size_t(i % 4)]));
     QCOMPARE(unmasked, payload);
 }
 

@@ -36,10 +36,13 @@ void TestJsonReader::parsesPrefix_data() {
     QTest::newRow("object") << QByteArray(R"({"a":1})") << int(Kind::Object);
     QTest::newRow("array") << QByteArray("[1,2]") << int(Kind::Array);
     QTest::newRow("leading space") << QByteArray(" \r\n\t{}") << int(Kind::Object);
-    QTest::newRow("trailing text ignored") << QByteArray(R"({"a":1}]}garbage{)") << int(Kind::Object);
-    QTest::newRow("two values: first only") << QByteArray(R"({"x":1}{"data":[]})") << int(Kind::Object);
+    QTest::newRow("trailing text ignored")
+        << QByteArray(R"({"a":1}]}garbage{)") << int(Kind::Object);
+    QTest::newRow("two values: first only")
+        << QByteArray(R"({"x":1}{"data":[]})") << int(Kind::Object);
     QTest::newRow("single quotes") << QByteArray(R"({'table':'trade'})") << int(Kind::Object);
-    QTest::newRow("unquoted names") << QByteArray(R"({table:"trade",data_1:[]})") << int(Kind::Object);
+    QTest::newRow("unquoted names")
+        << QByteArray(R"({table:"trade",data_1:[]})") << int(Kind::Object);
     QTest::newRow("string") << QByteArray(R"("text")") << int(Kind::String);
     QTest::newRow("integer") << QByteArray("-12") << int(Kind::Integer);
     QTest::newRow("number") << QByteArray("1.5e3") << int(Kind::Number);
@@ -183,8 +186,9 @@ void TestJsonReader::enumeratesArrays() {
     QStringList kinds;
     for (const Value e : v.elements())
         kinds << QString::number(int(e.kind()));
-    QCOMPARE(kinds, (QStringList{QString::number(int(Kind::Object)), QString::number(int(Kind::Integer)),
-                                 QString::number(int(Kind::Array)), QString::number(int(Kind::String))}));
+    QCOMPARE(kinds,
+             (QStringList{QString::number(int(Kind::Object)), QString::number(int(Kind::Integer)),
+                          QString::number(int(Kind::Array)), QString::number(int(Kind::String))}));
     int count = 0;
     for (const Value e : doc.parse("[]").elements()) {
         Q_UNUSED(e);
@@ -206,11 +210,11 @@ void TestJsonReader::decodesEscapes() {
 
 void TestJsonReader::deepNestingHasNoValue() {
     Document doc;
-    const std::string deep = std::string(Document::MaxDepth + 1, '[') +
-                             std::string(Document::MaxDepth + 1, ']');
+    const std::string deep =
+        std::string(Document::MaxDepth + 1, '[') + std::string(Document::MaxDepth + 1, ']');
     QVERIFY(!doc.parse(deep).exists());
-    const std::string fits = std::string(Document::MaxDepth, '[') +
-                             std::string(Document::MaxDepth, ']');
+    const std::string fits =
+        std::string(Document::MaxDepth, '[') + std::string(Document::MaxDepth, ']');
     QVERIFY(doc.parse(fits).exists());
 }
 

@@ -17,7 +17,8 @@ namespace {
 constexpr int LongWait = 30000;
 
 QByteArray closeFrameStatus(std::uint16_t code) {
-    return "8:" + QByteArray({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    return "8:" + QByteArray(status, 2);
 }
 
 } // namespace
@@ -201,22 +202,22 @@ void TestStreamConnection::framing_data() {
     const QByteArray mixed = textFrame(tradeMessage("9000", 1, "Buy")) +
                              textFrame(tradeMessage("9001", 2, "Sell", 123)) +
                              textFrame(tradeMessage("9002", 3, "Buy", 379)) + // length byte 123
-                             serverFrame(0x9, "p") +
-                             textFrame(R"({"info":"Welcome"})") +
+                             serverFrame(0x9, "p") + textFrame(R"({"info":"Welcome"})") +
                              serverFrame(0x2, "{binary}") +
                              textFrame(tradeMessage("9123.5", 4, "Sell", 300));
-    QTest::newRow("with the answer in one write") << SwitchingAnswer << mixed << 0 << 4 << 9124
-                                                  << qint64(10);
+    QTest::newRow("with the answer in one write")
+        << SwitchingAnswer << mixed << 0 << 4 << 9124 << qint64(10);
     QTest::newRow("one byte per read") << SwitchingAnswer << mixed << 1 << 4 << 9124 << qint64(10);
-    QTest::newRow("three bytes per read") << SwitchingAnswer << mixed << 3 << 4 << 9124 << qint64(10);
+    QTest::newRow("three bytes per read")
+        << SwitchingAnswer << mixed << 3 << 4 << 9124 << qint64(10);
     const QByteArray big = tradeMessage("9200", 5, "Buy", 70000);
-    QTest::newRow("64-bit length") << SwitchingAnswer << textFrame(big) << 997 << 1 << 9200
-                                   << qint64(5);
+    QTest::newRow("64-bit length")
+        << SwitchingAnswer << textFrame(big) << 997 << 1 << 9200 << qint64(5);
     const QByteArray m = tradeMessage("9300.25", 6, "Buy");
     QTest::newRow("fragmented text")
         << SwitchingAnswer
-        << textFrame(m.left(10), false) + serverFrame(0x9, {}) + serverFrame(0x0, m.mid(10, 20), false) +
-               serverFrame(0x0, m.mid(30))
+        << textFrame(m.left(10), false) + serverFrame(0x9, {}) +
+               serverFrame(0x0, m.mid(10, 20), false) + serverFrame(0x0, m.mid(30))
         << 5 << 1 << 9300 << qint64(6);
     QTest::newRow("HSTS answer without 101")
         << QByteArray("HTTP/1.1 200 OK\r\nStrict-Transport-Security: max-age=31536000; "
@@ -263,7 +264,8 @@ void TestStreamConnection::answersCloseAndRetries() {
     TlsTestServer server(*good_);
     StreamFixture fx(streamTo(server.port()));
     QVERIFY(connectAndRead(fx, server));
-    server.send(serverFrame(0x8, QByteArray("\x03\xE8", 2)) + textFrame(tradeMessage("1", 1, "Buy")));
+    server.send(serverFrame(0x8, QByteArray("\x03\xE8", 2)) +
+                textFrame(tradeMessage("1", 1, "Buy")));
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QCOMPARE(server.clientFrames(), QList<QByteArray>{closeFrameStatus(1000)});
     QCOMPARE(fx.session().counters().tradeMessages, 0u); // nothing after the close is read
@@ -364,8 +366,8 @@ void TestStreamConnection::protocolViolationCloses() {
     QFETCH(QByteArray, stream);
     QFETCH(int, status);
     TlsTestServer server(*good_);
-    server.stream = textFrame(tradeMessage("1", 1, "Buy")) + stream +
-                    textFrame(tradeMessage("2", 1, "Buy"));
+    server.stream =
+        textFrame(tradeMessage("1", 1, "Buy")) + stream + textFrame(tradeMessage("2", 1, "Buy"));
     StreamFixture fx(streamTo(server.port()));
     fx->btnConnectClick(fx->btnConnect);
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
@@ -380,11 +382,14 @@ void TestStreamConnection::certificate_data() {
     QTest::addColumn<QString>("altNames");
     QTest::addColumn<int>("days");
     QTest::addColumn<QString>("issuer");
-    QTest::newRow("wrong host") << "other.test" << "DNS:other.test" << 30 << "ca";
-    QTest::newRow("common name matches, alt names do not")
-        << "localhost" << "DNS:other.test" << 30 << "ca";
-    QTest::newRow("untrusted issuer") << "localhost" << "DNS:localhost" << 30 << "otherca";
-    QTest::newRow("expired") << "localhost" << "DNS:localhost" << -1 << "ca";
+    QTest::newRow("wrong host") << "other.test"
+                                << "DNS:other.test" << 30 << "ca";
+    QTest::newRow("common name matches, alt names do not") << "localhost"
+                                                           << "DNS:other.test" << 30 << "ca";
+    QTest::newRow("untrusted issuer") << "localhost"
+                                      << "DNS:localhost" << 30 << "otherca";
+    QTest::newRow("expired") << "localhost"
+                             << "DNS:localhost" << -1 << "ca";
 }
 
 void TestStreamConnection::certificate() {
@@ -392,9 +397,9 @@ void TestStreamConnection::certificate() {
     QFETCH(QString, altNames);
     QFETCH(int, days);
     QFETCH(QString, issuer);
-    const auto identity = certs_.server(QString::fromLatin1(QTest::currentDataTag()).replace(
-                                            QLatin1Char(' '), QLatin1Char('_')),
-                                        commonName, altNames, days, issuer);
+    const auto identity = certs_.server(
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')),
+        commonName, altNames, days, issuer);
     QVERIFY2(identity, qPrintable(certs_.error()));
     TlsTestServer server(*identity);
     StreamFixture fx(streamTo(server.port(), QStringLiteral("localhost")));

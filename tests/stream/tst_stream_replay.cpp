@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-
 #include <cmath>
 
 using namespace tw::test;
@@ -54,7 +53,8 @@ Expected expectedFrom(const QString& path) {
         e.contracts += static_cast<std::int32_t>(total);
         ++e.readable;
         if (!data.isEmpty())
-            e.lastPrice = static_cast<int>(std::nearbyint(data.last().toObject().value(u"price").toDouble()));
+            e.lastPrice =
+                static_cast<int>(std::nearbyint(data.last().toObject().value(u"price").toDouble()));
     }
     return e;
 }

@@ -83,10 +83,11 @@ void TestTradeReader::reads_data() {
                                 << 0 << none;
     QTest::newRow("several trades")
         << trades({row("9000", "5", "Sell"), row("9001.25", "6", "Buy"), row("9002", "7", "Buy")})
-        << true << true << 1 << 9002 << "9002" << "Market Price: $9,002.00" << 18 << none;
-    QTest::newRow("half to even, down") << trades({row("9124.5", "1", "Buy")}) << true << true << 1
-                                        << 9124 << "9124.5" << "Market Price: $9,124.00" << 1
-                                        << none;
+        << true << true << 1 << 9002 << "9002"
+        << "Market Price: $9,002.00" << 18 << none;
+    QTest::newRow("half to even, down")
+        << trades({row("9124.5", "1", "Buy")}) << true << true << 1 << 9124 << "9124.5"
+        << "Market Price: $9,124.00" << 1 << none;
     QTest::newRow("price text, trailing zero")
         << trades({row("9123.50", "1", "Buy")}) << true << false << 1 << -1 << "9123.5" << unchanged
         << 1 << none;
@@ -96,13 +97,13 @@ void TestTradeReader::reads_data() {
     QTest::newRow("no price, options off") << trades({row({}, "3", "Buy")}) << false << false << 1
                                            << -1 << unchanged << unchanged << 3 << none;
     const QByteArray noPrice = trades({row({}, "3", "Buy")});
-    QTest::newRow("no price, caption on") << noPrice << true << false << 0 << -1 << unchanged
-                                          << unchanged << 0 << noPrice + "\r\n";
-    QTest::newRow("no price, pane on") << noPrice << false << true << 0 << -1 << unchanged
-                                       << unchanged << 0 << noPrice + "\r\n";
+    QTest::newRow("no price, caption on")
+        << noPrice << true << false << 0 << -1 << unchanged << unchanged << 0 << noPrice + "\r\n";
+    QTest::newRow("no price, pane on")
+        << noPrice << false << true << 0 << -1 << unchanged << unchanged << 0 << noPrice + "\r\n";
     const QByteArray noSide = trades({row("5", "3", {})});
-    QTest::newRow("first trade without side") << noSide << false << false << 0 << -1 << unchanged
-                                              << unchanged << 0 << noSide + "\r\n";
+    QTest::newRow("first trade without side")
+        << noSide << false << false << 0 << -1 << unchanged << unchanged << 0 << noSide + "\r\n";
     QTest::newRow("second trade without side")
         << trades({row("5", "3", "Buy"), row("6", "4", {})}) << false << true << 1 << 6 << unchanged
         << "Market Price: $6.00" << 7 << none;
@@ -121,9 +122,10 @@ void TestTradeReader::reads_data() {
                               << unchanged << 0 << QByteArray("garbage]}\r\n");
     QTest::newRow("array") << QByteArray("[1,2]}") << true << true << 0 << -1 << unchanged
                            << unchanged << 0 << QByteArray("[1,2]}\r\n");
-    QTest::newRow("data not an array")
-        << QByteArray(R"({"table":"trade","data":{"price":1}})") << false << false << 0 << -1
-        << unchanged << unchanged << 0 << QByteArray(R"({"table":"trade","data":{"price":1}})" "\r\n");
+    QTest::newRow("data not an array") << QByteArray(R"({"table":"trade","data":{"price":1}})")
+                                       << false << false << 0 << -1 << unchanged << unchanged << 0
+                                       << QByteArray(R"({"table":"trade","data":{"price":1}})"
+                                                     "\r\n");
     QTest::newRow("blank chunk") << QByteArray(" \r\n\t ") << true << true << 0 << -1 << unchanged
                                  << unchanged << 0 << none;
     QTest::newRow("line breaks to CR LF")
@@ -134,7 +136,8 @@ void TestTradeReader::reads_data() {
         << QByteArray("{'table':'trade',data:[{price:7,size:2,side:'Sell'}]}") << false << true << 1
         << 7 << unchanged << "Market Price: $7.00" << 2 << none;
     QTest::newRow("other members do not matter")
-        << QByteArray(R"({"table":"trade","action":"partial","keys":[],"data":[{"size":1,"side":"Buy","price":2,"x":{}}]})")
+        << QByteArray(
+               R"({"table":"trade","action":"partial","keys":[],"data":[{"size":1,"side":"Buy","price":2,"x":{}}]})")
         << false << true << 1 << 2 << unchanged << "Market Price: $2.00" << 1 << none;
 }
 
@@ -231,8 +234,7 @@ void TestTradeReader::framesSplitAtEveryByte() {
     StreamFixture fx(nowhere());
     fx->chkDontDisplayMarketPrice->setChecked(true);
     fx.startReading();
-    const QByteArray stream = textFrame(trades({row("100", "1", "Buy")})) +
-                              serverFrame(0x9, "x") +
+    const QByteArray stream = textFrame(trades({row("100", "1", "Buy")})) + serverFrame(0x9, "x") +
                               textFrame(tradeMessage("200", 2, "Sell", 123)) +
                               textFrame(tradeMessage("300", 3, "Buy", 379));
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {

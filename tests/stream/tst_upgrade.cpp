@@ -50,9 +50,9 @@ void TestUpgrade::requestLines_data() {
 void TestUpgrade::requestLines() {
     QFETCH(int, port);
     QFETCH(QByteArray, hostLine);
-    const auto lines = tw::ws::upgradeRequestLines(
-        "wss://ws.bitmex.com/realtime?subscribe=trade:XBTUSD", "ws.bitmex.com",
-        static_cast<std::uint16_t>(port));
+    const auto lines =
+        tw::ws::upgradeRequestLines("wss://ws.bitmex.com/realtime?subscribe=trade:XBTUSD",
+                                    "ws.bitmex.com", static_cast<std::uint16_t>(port));
     QList<QByteArray> got;
     for (const std::string& line : lines)
         got << QByteArray::fromStdString(line);
@@ -80,16 +80,16 @@ void TestUpgrade::answer_data() {
     QTest::newRow("101, nothing after") << accept << UpgradeAnswer::Status::Switch << QByteArray();
     QTest::newRow("101 with stream bytes after")
         << accept + "\x81\x03{a}" << UpgradeAnswer::Status::Switch << QByteArray("\x81\x03{a}");
-    QTest::newRow("101 without reason") << QByteArray("HTTP/1.1 101\r\n\r\nX")
-                                        << UpgradeAnswer::Status::Switch << QByteArray("X");
+    QTest::newRow("101 without reason")
+        << QByteArray("HTTP/1.1 101\r\n\r\nX") << UpgradeAnswer::Status::Switch << QByteArray("X");
     QTest::newRow("HSTS on another status")
         << QByteArray("HTTP/1.1 200 OK\r\nStrict-Transport-Security: max-age=31536000; "
                       "includeSubDomains\r\n\r\n")
         << UpgradeAnswer::Status::Switch << QByteArray();
     QTest::newRow("refused") << QByteArray("HTTP/1.1 400 Bad Request\r\nX: 1\r\n\r\nbody")
                              << UpgradeAnswer::Status::NoSwitch << QByteArray("body");
-    QTest::newRow("1010 is not 101") << QByteArray("HTTP/1.1 1010 X\r\n\r\n")
-                                     << UpgradeAnswer::Status::NoSwitch << QByteArray();
+    QTest::newRow("1010 is not 101")
+        << QByteArray("HTTP/1.1 1010 X\r\n\r\n") << UpgradeAnswer::Status::NoSwitch << QByteArray();
     QTest::newRow("HSTS after the blank line")
         << QByteArray("HTTP/1.1 200 OK\r\n\r\nincludeSubDomains") << UpgradeAnswer::Status::NoSwitch
         << QByteArray("includeSubDomains");
@@ -144,30 +144,90 @@ void TestUpgrade::hostCheck_data() {
     QTest::addColumn<QString>("ips");
     QTest::addColumn<QString>("cn");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("dns name") << "ws.bitmex.com" << "ws.bitmex.com" << "" << "" << true;
-    QTest::newRow("dns name, other case") << "WS.BitMEX.com" << "ws.bitmex.com" << "" << "" << true;
-    QTest::newRow("trailing dot") << "ws.bitmex.com." << "ws.bitmex.com" << "" << "" << true;
-    QTest::newRow("second name") << "localhost" << "other.test,localhost" << "" << "" << true;
-    QTest::newRow("wrong name") << "localhost" << "other.test" << "" << "" << false;
-    QTest::newRow("cn ignored beside alt names") << "localhost" << "other.test" << "" << "localhost"
-                                                 << false;
-    QTest::newRow("cn ignored beside ip alt names")
-        << "localhost" << "" << "127.0.0.1" << "localhost" << false;
-    QTest::newRow("cn when no alt names") << "localhost" << "" << "" << "localhost" << true;
-    QTest::newRow("cn mismatch") << "localhost" << "" << "" << "other.test" << false;
-    QTest::newRow("wildcard") << "ws.bitmex.com" << "*.bitmex.com" << "" << "" << true;
-    QTest::newRow("wildcard, one label only") << "a.ws.bitmex.com" << "*.bitmex.com" << "" << ""
-                                              << false;
-    QTest::newRow("wildcard, bare domain") << "bitmex.com" << "*.bitmex.com" << "" << "" << false;
-    QTest::newRow("wildcard over a public suffix") << "bitmex.com" << "*.com" << "" << "" << false;
-    QTest::newRow("partial wildcard") << "ws.bitmex.com" << "w*.bitmex.com" << "" << "" << false;
-    QTest::newRow("ip alt name") << "127.0.0.1" << "" << "127.0.0.1" << "" << true;
-    QTest::newRow("ip against dns alt name") << "127.0.0.1" << "127.0.0.1" << "" << "" << false;
-    QTest::newRow("ip mismatch") << "127.0.0.1" << "" << "127.0.0.2" << "" << false;
-    QTest::newRow("ipv6 spelling") << "::1" << "" << "0:0:0:0:0:0:0:1" << "" << true;
-    QTest::newRow("ip in cn, no alt names") << "127.0.0.1" << "" << "" << "127.0.0.1" << true;
-    QTest::newRow("no names") << "localhost" << "" << "" << "" << false;
-    QTest::newRow("empty host") << "" << "localhost" << "" << "" << false;
+    QTest::newRow("dns name") << "ws.bitmex.com"
+                              << "ws.bitmex.com"
+                              << ""
+                              << "" << true;
+    QTest::newRow("dns name, other case") << "WS.BitMEX.com"
+                                          << "ws.bitmex.com"
+                                          << ""
+                                          << "" << true;
+    QTest::newRow("trailing dot") << "ws.bitmex.com."
+                                  << "ws.bitmex.com"
+                                  << ""
+                                  << "" << true;
+    QTest::newRow("second name") << "localhost"
+                                 << "other.test,localhost"
+                                 << ""
+                                 << "" << true;
+    QTest::newRow("wrong name") << "localhost"
+                                << "other.test"
+                                << ""
+                                << "" << false;
+    QTest::newRow("cn ignored beside alt names") << "localhost"
+                                                 << "other.test"
+                                                 << ""
+                                                 << "localhost" << false;
+    QTest::newRow("cn ignored beside ip alt names") << "localhost"
+                                                    << ""
+                                                    << "127.0.0.1"
+                                                    << "localhost" << false;
+    QTest::newRow("cn when no alt names") << "localhost"
+                                          << ""
+                                          << ""
+                                          << "localhost" << true;
+    QTest::newRow("cn mismatch") << "localhost"
+                                 << ""
+                                 << ""
+                                 << "other.test" << false;
+    QTest::newRow("wildcard") << "ws.bitmex.com"
+                              << "*.bitmex.com"
+                              << ""
+                              << "" << true;
+    QTest::newRow("wildcard, one label only") << "a.ws.bitmex.com"
+                                              << "*.bitmex.com"
+                                              << ""
+                                              << "" << false;
+    QTest::newRow("wildcard, bare domain") << "bitmex.com"
+                                           << "*.bitmex.com"
+                                           << ""
+                                           << "" << false;
+    QTest::newRow("wildcard over a public suffix") << "bitmex.com"
+                                                   << "*.com"
+                                                   << ""
+                                                   << "" << false;
+    QTest::newRow("partial wildcard") << "ws.bitmex.com"
+                                      << "w*.bitmex.com"
+                                      << ""
+                                      << "" << false;
+    QTest::newRow("ip alt name") << "127.0.0.1"
+                                 << ""
+                                 << "127.0.0.1"
+                                 << "" << true;
+    QTest::newRow("ip against dns alt name") << "127.0.0.1"
+                                             << "127.0.0.1"
+                                             << ""
+                                             << "" << false;
+    QTest::newRow("ip mismatch") << "127.0.0.1"
+                                 << ""
+                                 << "127.0.0.2"
+                                 << "" << false;
+    QTest::newRow("ipv6 spelling") << "::1"
+                                   << ""
+                                   << "0:0:0:0:0:0:0:1"
+                                   << "" << true;
+    QTest::newRow("ip in cn, no alt names") << "127.0.0.1"
+                                            << ""
+                                            << ""
+                                            << "127.0.0.1" << true;
+    QTest::newRow("no names") << "localhost"
+                              << ""
+                              << ""
+                              << "" << false;
+    QTest::newRow("empty host") << ""
+                                << "localhost"
+                                << ""
+                                << "" << false;
 }
 
 void TestUpgrade::hostCheck() {
@@ -189,7 +249,8 @@ void TestUpgrade::diagnosticText_data() {
     QTest::newRow("CR") << QByteArray("a\rb") << QByteArray("a\r\nb\r\n");
     QTest::newRow("CR LF kept") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n\r\n");
     QTest::newRow("LF CR") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
-    QTest::newRow("bytes as they are") << QByteArray("\xC3\xA9\x81") << QByteArray("\xC3\xA9\x81\r\n");
+    QTest::newRow("bytes as they are")
+        << QByteArray("\xC3\xA9\x81") << QByteArray("\xC3\xA9\x81\r\n");
 }
 
 void TestUpgrade::diagnosticText() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -41,6 +42,8 @@ private slots:
     void copyButtons_data();
     void copyButtons();
     void donateShowsDialogsOneAfterAnother();
+    void programKeepsRunningAfterDialog_data();
+    void programKeepsRunningAfterDialog();
     void referralButtons_data();
     void referralButtons();
 };
@@ -59,6 +62,7 @@ void TestSupportDialog::layout_data() {
     QTest::newRow("Label4") << "Label4" << QRect(24, 148, 84, 23) << 19;
     QTest::newRow("txtdot") << "txtdot" << QRect(24, 177, 609, 31) << 19;
     QTest::newRow("btndot") << "btndot" << QRect(640, 177, 75, 23) << 11;
+    QTest::newRow("Label3") << "Label3" << QRect(24, 214, 342, 13) << 11;
     QTest::newRow("RzPanel2") << "RzPanel2" << QRect(3, 234, 717, 47) << 11;
     QTest::newRow("Button2") << "Button2" << QRect(552, 5, 160, 37) << 11;
 }
@@ -72,10 +76,18 @@ void TestSupportDialog::layout() {
     TfrmSupport dialog(nullptr, platform, testValues());
     auto* w = dialog.findChild<QWidget*>(name);
     QVERIFY(w);
-    QCOMPARE(w->geometry(), geometry);
+    if (qobject_cast<QLabel*>(w)) {
+        // Labels grow with their text where the substitute font runs wider.
+        QCOMPARE(w->pos(), geometry.topLeft());
+        QCOMPARE(w->height(), geometry.height());
+        QVERIFY(w->width() >= geometry.width());
+        QVERIFY(w->width() >= w->sizeHint().width());
+    } else {
+        QCOMPARE(w->geometry(), geometry);
+    }
     QCOMPARE(fontOf(w).family(), u"Tahoma"_s);
     QCOMPARE(fontOf(w).pixelSize(), fontPixels);
-    QCOMPARE(fontOf(w).bold(), fontPixels == 19);
+    QCOMPARE(fontOf(w).bold(), qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w));
 }
 
 void TestSupportDialog::window() {
@@ -156,15 +168,25 @@ void TestSupportDialog::donateShowsDialogsOneAfterAnother() {
     std::vector<QPointer<TfrmSupport>> seen;
     std::vector<bool> mainVisibleWhileShown;
     std::vector<bool> modal;
+    std::vector<bool> centred;
     const auto closeWhenShown = [&](bool byCaptionButton) {
         QTimer::singleShot(0, fx.form.get(), [&, byCaptionButton] {
             const QList<TfrmSupport*> dialogs = fx->findChildren<TfrmSupport*>();
-            if (dialogs.size() != 1)
-                return; // the check after Button2Click reports it
+            if (dialogs.size() != 1) {
+                // Reported by the checks after Button2Click; never leave a loop running.
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
             TfrmSupport* dialog = dialogs.front();
             seen.emplace_back(dialog);
             mainVisibleWhileShown.push_back(fx->isVisible());
             modal.push_back(dialog->isVisible() && QApplication::activeModalWidget() == dialog);
+            // The frame sits centred; its border shifts the client area by up to its width.
+            const QPoint offset = dialog->geometry().center() - fx->frameGeometry().center();
+            const QSize border = dialog->frameGeometry().size() - dialog->size();
+            centred.push_back(offset.x() >= 0 && offset.y() >= 0 && offset.x() <= border.width() &&
+                              offset.y() <= border.height());
             if (byCaptionButton)
                 dialog->close();
             else
@@ -186,7 +208,40 @@ void TestSupportDialog::donateShowsDialogsOneAfterAnother() {
 
     QCOMPARE(mainVisibleWhileShown, std::vector<bool>({false, false}));
     QCOMPARE(modal, std::vector<bool>({true, true}));
+    QCOMPARE(centred, std::vector<bool>({true, true})); // over the main window
     QVERIFY(fx->findChildren<TfrmSupport*>().isEmpty());
+}
+
+void TestSupportDialog::programKeepsRunningAfterDialog_data() {
+    QTest::addColumn<bool>("closeMainWindow");
+
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("main window closed afterwards") << true;
+}
+
+void TestSupportDialog::programKeepsRunningAfterDialog() {
+    // Inside the application's own loop, as in the program (Qt reports the
+    // last window closed only there): the dialog's closing, with the main
+    // window hidden, must not end the program; closing the main window does.
+    QFETCH(bool, closeMainWindow);
+
+    FormFixture fx;
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    QTimer::singleShot(0, fx.form.get(), [&] {
+        QTimer::singleShot(0, fx.form.get(), [&] {
+            if (auto* dialog = fx->findChild<TfrmSupport*>())
+                QTest::mouseClick(dialog->Button2, Qt::LeftButton);
+        });
+        fx->Button2Click(fx->Button2);
+        if (closeMainWindow)
+            fx->close();
+        // exit(), not quit(): quit() closes the remaining windows itself.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    });
+    QApplication::exec();
+    QCOMPARE(lastWindowClosed.count(), closeMainWindow ? 1 : 0);
 }
 
 void TestSupportDialog::referralButtons_data() {

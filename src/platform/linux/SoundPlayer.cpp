@@ -2,13 +2,56 @@
 
 #include <QFileInfo>
 #include <QSoundEffect>
-#include <QUrl>
 
 namespace tw {
 
-SoundPlayer::SoundPlayer() = default;
+// Lives on the player thread; every call reaches it queued.
+class SoundWorker final : public QObject {
+public:
+    explicit SoundWorker(const std::atomic<std::uint64_t>& latest) : latest_(latest) {}
 
-SoundPlayer::~SoundPlayer() = default;
+    void play(const QUrl& source, std::uint64_t request) {
+        // A newer sound is on its way: this one would be stopped at once.
+        if (request != latest_.load())
+            return;
+        // A fresh effect per sound: re-pointing a used one at a new file can
+        // start it before the new file is loaded, and then it stays silent.
+        // Destroying the old one stops the sound still playing.
+        effect_.reset();
+        effect_ = std::make_unique<QSoundEffect>();
+        effect_->setSource(source);
+        // Loading runs in the background; the sound starts once it is ready.
+        effect_->play();
+    }
+
+    SoundPlayer::Snapshot snapshot() const {
+        if (!effect_)
+            return {};
+        return {effect_->source(), effect_->status() == QSoundEffect::Ready,
+                effect_->status() == QSoundEffect::Error};
+    }
+
+    void release() { effect_.reset(); }
+
+private:
+    const std::atomic<std::uint64_t>& latest_;
+    std::unique_ptr<QSoundEffect> effect_;
+};
+
+SoundPlayer::SoundPlayer() : worker_(std::make_unique<SoundWorker>(latest_)) {
+    thread_.setObjectName(QStringLiteral("SoundPlayer"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+SoundPlayer::~SoundPlayer() {
+    // The effect belongs to the player thread and ends there.
+    SoundWorker* worker = worker_.get();
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
 
 void SoundPlayer::play(const QString& fileName) {
     const QFileInfo info(fileName);
@@ -16,13 +59,20 @@ void SoundPlayer::play(const QString& fileName) {
     const QString path = info.canonicalFilePath();
     if (path.isEmpty() || !info.isFile())
         return;
-    if (!effect_)
-        effect_ = std::make_unique<QSoundEffect>();
-    const QUrl source = QUrl::fromLocalFile(path);
-    effect_->stop();
-    // Loading runs in the background; play() starts the sound once it is ready.
-    effect_->setSource(source);
-    effect_->play();
+    const std::uint64_t request = ++latest_;
+    SoundWorker* worker = worker_.get();
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, source = QUrl::fromLocalFile(path), request] { worker->play(source, request); },
+        Qt::QueuedConnection);
+}
+
+SoundPlayer::Snapshot SoundPlayer::snapshot() const {
+    Snapshot result;
+    SoundWorker* worker = worker_.get();
+    QMetaObject::invokeMethod(
+        worker, [worker, &result] { result = worker->snapshot(); }, Qt::BlockingQueuedConnection);
+    return result;
 }
 
 } // namespace tw

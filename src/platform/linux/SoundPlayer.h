@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+#include <cstdint>
 #include <memory>
-
-class QSoundEffect;
 
 namespace tw {
 
+class SoundWorker;
+
 // One asynchronous WAV player: a new sound stops the one playing. play()
-// returns at once; a missing file is never handed to the player and a file it
-// cannot play stays silent.
+// returns at once: stopping a sound waits for the audio server, so the
+// player lives on a thread of its own. A missing file is never handed to the
+// player and a file it cannot play stays silent.
 class SoundPlayer {
 public:
     SoundPlayer();
@@ -20,11 +25,19 @@ public:
     // A name relative to the working directory; links are followed.
     void play(const QString& fileName);
 
-    // The player behind it, created at the first sound (null before).
-    QSoundEffect* effect() const { return effect_.get(); }
+    // What the player thread holds once it has taken every sound so far (for
+    // tests): the file handed over (empty: none) and whether it failed to load.
+    struct Snapshot {
+        QUrl source;
+        bool loaded = false;
+        bool failed = false;
+    };
+    Snapshot snapshot() const;
 
 private:
-    std::unique_ptr<QSoundEffect> effect_;
+    std::atomic<std::uint64_t> latest_{0};
+    QThread thread_;
+    std::unique_ptr<SoundWorker> worker_;
 };
 
 } // namespace tw

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang in their own build folder and runs
+# each for a short, bounded time. FUZZ_SECONDS sets the time per target.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds="${FUZZ_SECONDS:-20}"
+data="$root/../shared/data/bitmex"
+
+cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+
+seed() { # seed <corpus folder> <file> <lines>
+    [ -f "$2" ] || return 0
+    head -n "$3" "$2" | split -l 1 - "$1/seed-"
+}
+
+status=0
+for fuzzer in "$build"/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus"
+    if [ "$name" = fuzz_json_reader ] && [ -z "$(ls -A "$corpus")" ]; then
+        seed "$corpus" "$data/trade_messages.jsonl" 30
+        seed "$corpus" "$data/other_messages.jsonl" 30
+    fi
+    echo "== $name (${seconds}s)"
+    if ! (cd "$build" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+            -max_len=65536 -print_final_stats=1 "$corpus" 2>"$build/$name.log"); then
+        echo "$name found a failure; see $build/$name.log and the crash-* file in $build"
+        tail -n 40 "$build/$name.log"
+        status=1
+    else
+        grep -E "stat::number_of_executed_units|Done" "$build/$name.log" | head -n 2 || true
+    fi
+done
+exit "$status"
