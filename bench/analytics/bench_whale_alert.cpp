@@ -76,6 +76,9 @@ public:
         form_ = std::make_unique<TfrmMain>(*platform_, nullptr, config);
         // Sounds and level notifications both on.
         form_->chkNoAudioAlert->setChecked(false);
+        for (tw::TCheckBox* box : {form_->ChkLevel1, form_->ChkLevel2, form_->ChkLevel3,
+                                   form_->ChkLevel4, form_->ChkLevel5})
+            box->setChecked(true);
         form_->chkNotifications->setChecked(true);
         form_->chkOnlyPumpDump->setChecked(false);
         form_->CanReceiveJson = true;
@@ -177,7 +180,7 @@ void BM_PlatformShowNotification(benchmark::State& state) {
     for (auto _ : state) {
         clock.start();
         m.form().platform().showNotification(QStringLiteral("TIDEWATCH !"),
-                                              QStringLiteral("14:03:12 - Buy 4000000 "), 10);
+                                             QStringLiteral("14:03:12 - Buy 4000000 "), 10);
         slowestMs = std::max(slowestMs, clock.nsecsElapsed() / 1e6);
         state.PauseTiming();
         QCoreApplication::processEvents();

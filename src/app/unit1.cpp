@@ -268,14 +268,14 @@ void TfrmMain::BuildSettingsPage() {
                                           QStringLiteral("Market sale")},
                                          GroupBox3),
                      "chkLimit");
-    chkLimit->setGeometry(296, 17, 113, 56);
+    chkLimit->setGeometry(296, 41, 113, 56);
     chkLimit->setItemIndex(0);
     chkAutoCopy = named(new tw::TRadioGroup(QStringLiteral("AutoCopy latest ask/bid"),
                                             {QStringLiteral("Off"), QStringLiteral("Latest Ask"),
                                              QStringLiteral("Latest Bid")},
                                             GroupBox3),
                         "chkAutoCopy");
-    chkAutoCopy->setGeometry(460, 17, 150, 88);
+    chkAutoCopy->setGeometry(475, 17, 138, 88);
     chkAutoCopy->setItemIndex(0);
 
     auto* bottomBar = new QWidget(TabSheet4);

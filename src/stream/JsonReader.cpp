@@ -78,6 +78,33 @@ std::int64_t roundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
+// The first quote or backslash from p on (end when none), eight bytes at a time.
+const char* findQuoteOrEscape(const char* p, const char* end, char quote) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t quotes = ones * static_cast<unsigned char>(quote);
+    const std::uint64_t escapes = ones * static_cast<unsigned char>('\\');
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t x = word ^ quotes;
+        const std::uint64_t y = word ^ escapes;
+        // A high bit for each zero byte (the lowest one is always exact).
+        const std::uint64_t hits = (((x - ones) & ~x) | ((y - ones) & ~y)) & highs;
+        if (hits)
+            return p + (__builtin_ctzll(hits) >> 3);
+        p += 8;
+    }
+    while (p != end && *p != quote && *p != '\\')
+        ++p;
+    return p;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.front() == b.front() &&
+                                                  std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
 std::optional<std::int64_t> plainInteger(std::string_view text) {
     if (text.empty())
         return std::nullopt;
@@ -220,14 +247,9 @@ private:
     bool string(Key& out) {
         const char quote = *p_++;
         const char* start = p_;
-        // Most strings hold no escape: find the closing quote at once.
-        const auto* close =
-            static_cast<const char*>(std::memchr(p_, quote, static_cast<std::size_t>(end_ - p_)));
-        if (!close)
+        p_ = findQuoteOrEscape(p_, end_, quote);
+        if (p_ == end_)
             return false;
-        const auto* escape = static_cast<const char*>(
-            std::memchr(p_, '\\', static_cast<std::size_t>(close - p_)));
-        p_ = escape ? escape : close;
         if (*p_ == quote) {
             out = {offsetOf(start), static_cast<std::uint32_t>(p_ - start), false};
             ++p_;
@@ -441,7 +463,7 @@ bool Value::hasMember(std::string_view name) const {
     if (nodes[index_].kind != Kind::Object)
         throw Error("not an object");
     for (std::uint32_t i = index_ + 1; i < nodes[index_].end; i = nodes[i].end)
-        if (doc_->key(nodes[i]) == name)
+        if (sameName(doc_->key(nodes[i]), name))
             return true;
     return false;
 }
@@ -452,12 +474,11 @@ Value Value::member(std::string_view name) const {
     const auto& nodes = doc_->nodes_;
     if (nodes[index_].kind != Kind::Object)
         return {};
-    // The last of equal names counts, as when members are put one by one.
-    Value found;
+    // With equal names (which JSON leaves open) the first one counts.
     for (std::uint32_t i = index_ + 1; i < nodes[index_].end; i = nodes[i].end)
-        if (doc_->key(nodes[i]) == name)
-            found = nodes[i].kind == Kind::Null ? Value() : Value(doc_, i);
-    return found;
+        if (sameName(doc_->key(nodes[i]), name))
+            return nodes[i].kind == Kind::Null ? Value() : Value(doc_, i);
+    return {};
 }
 
 std::string_view Value::memberText(std::string_view name, TextBuffer& buffer) const {

@@ -3,6 +3,7 @@
 // the order-kind pane, the auto-copy and the price pane.
 
 #include "FormFixture.h"
+#include "StreamSession.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -94,6 +95,8 @@ private slots:
     void autoCopyLeavesOrderKindPane();
     void autoCopy_data();
     void autoCopy();
+    void autoCopyFromTradeMessages_data();
+    void autoCopyFromTradeMessages();
     void marketPricePane_data();
     void marketPricePane();
     void marketPricePaneBeforeAnyPrice();
@@ -301,6 +304,51 @@ void TestHiddenMode::autoCopy() {
     FormFixture fx; // the auto-copy works without the hidden mode
     fx->chkAutoCopy->setItemIndex(item);
     fx->AutoCopyPrice(side, price);
+    QCOMPARE(fx.platform.clipboard, copied);
+}
+
+void TestHiddenMode::autoCopyFromTradeMessages_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<QStringList>("copied");
+
+    const auto trade = [](const char* side, const char* price) -> QByteArray {
+        return QByteArray(R"({"side":")") + side + R"(","size":10,"price":)" + price + "}";
+    };
+    const auto message = [](const QList<QByteArray>& trades) -> QByteArray {
+        return R"({"table":"trade","action":"insert","data":[)" + trades.join(',') + "]}";
+    };
+    const QByteArray sellFirst = message({trade("Sell", "9000"), trade("Buy", "9001")});
+    const QByteArray buyFirst = message({trade("Buy", "9001.25"), trade("Sell", "9000")});
+    QTest::newRow("ask, first trade a buy")
+        << 1 << QList<QByteArray>{buyFirst} << QStringList{u"9001.25"_s};
+    QTest::newRow("ask, later buys not offered")
+        << 1 << QList<QByteArray>{sellFirst} << QStringList();
+    QTest::newRow("bid, first trade a sell")
+        << 2 << QList<QByteArray>{sellFirst} << QStringList{u"9000"_s};
+    // The reader's text form of the number, copied without change.
+    QTest::newRow("bid, the reader's price text")
+        << 2 << QList<QByteArray>{message({trade("Sell", "42000.50")})}
+        << QStringList{u"42000.5"_s};
+    QTest::newRow("off") << 0 << QList<QByteArray>{buyFirst, sellFirst} << QStringList();
+    QTest::newRow("ask, one copy per message")
+        << 1 << QList<QByteArray>{buyFirst, sellFirst, message({trade("Buy", "9002")})}
+        << QStringList{u"9001.25"_s, u"9002"_s};
+}
+
+void TestHiddenMode::autoCopyFromTradeMessages() {
+    QFETCH(int, item);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(QStringList, copied);
+
+    FormFixture fx;
+    fx->chkAutoCopy->setItemIndex(item);
+    // Chunks straight to the trade reader, as after the upgrade answer.
+    fx->CanReceiveJson = true;
+    tw::StreamSession& session = *fx->streamSession();
+    session.setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+    for (const QByteArray& chunk : messages)
+        session.processIncoming({chunk.constData(), static_cast<std::size_t>(chunk.size())});
     QCOMPARE(fx.platform.clipboard, copied);
 }
 

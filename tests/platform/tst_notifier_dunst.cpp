@@ -111,6 +111,7 @@ void TestNotifierDunst::initTestCase() {
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus_.address());
     env.insert(u"XDG_CONFIG_HOME"_s, dir_.path());
     dunst_.setProcessEnvironment(env);
+    tw::test::endWithParent(dunst_);
     dunst_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     dunst_.start(u"dunst"_s, {u"-conf"_s, conf.fileName()});
     QVERIFY(dunst_.waitForStarted(5000));

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
 #include <numbers>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,11 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr int Window = Rate / 10; // 100 ms: whole cycles of the test tones
+
+// A daemon started here ends with the test, even when the test is killed.
+void endWithParent(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 // A mono 16-bit WAV tone at half of full scale.
 QByteArray wavTone(double hz, double seconds) {
@@ -59,6 +66,7 @@ public:
         env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
         env.remove(u"DISPLAY"_s);
         daemon_.setProcessEnvironment(env);
+        endWithParent(daemon_);
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_.start(u"pulseaudio"_s,
                       {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s,
@@ -95,6 +103,7 @@ class Recorder {
 public:
     ~Recorder() { stop(); }
     bool start(const QString& server) {
+        endWithParent(parec_);
         parec_.start(u"parec"_s, {u"--server="_s + server, u"--device=tw_sink.monitor"_s,
                                   u"--raw"_s, u"--format=s16le"_s, u"--rate=44100"_s,
                                   u"--channels=1"_s, u"--latency-msec=20"_s});

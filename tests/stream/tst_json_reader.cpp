@@ -159,7 +159,7 @@ void TestJsonReader::memberLookup() {
     QCOMPARE(v.memberText("x", buffer), std::string_view("1"));
     QVERIFY(!v.member("missing").exists());
     QVERIFY(!v.member("y").exists()); // null is no value
-    QCOMPARE(v.member("dup").asInteger(), 2);
+    QCOMPARE(v.member("dup").asInteger(), 1); // the first of equal names
 }
 
 void TestJsonReader::missingValuesAreErrors() {

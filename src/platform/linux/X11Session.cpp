@@ -27,9 +27,11 @@ int displayScreen() {
 } // namespace
 
 std::optional<X11Session> currentX11Session() {
-    if (!qGuiApp || waylandSession())
+    // Only a GUI application has an X connection; a core one is not downcast.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || waylandSession())
         return std::nullopt;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return std::nullopt;
     xcb_connection_t* connection = x11->connection();
