@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,11 @@ public:
                 f.open(QIODevice::WriteOnly);
                 f.write(tone);
             }
+        // No connection attempt: it would take the stream back to the handshake.
+        QFile ini(dir_.filePath(QStringLiteral("whales.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[default]\nautoconnect=0\n");
+        ini.close();
         tw::AppConfig config;
         config.settingsPath = dir_.filePath(QStringLiteral("whales.ini")).toStdString();
         config.stream.host = QStringLiteral("127.0.0.1");
@@ -102,6 +109,22 @@ private:
 
 std::unique_ptr<Monitor> theMonitor;
 
+// The slowest call and the 99th percentile: a call must never wait.
+class Durations {
+public:
+    void add(double ms) { ms_.push_back(ms); }
+    void report(benchmark::State& state) {
+        if (ms_.empty())
+            return;
+        std::sort(ms_.begin(), ms_.end());
+        state.counters["p99_ms"] = ms_[ms_.size() * 99 / 100];
+        state.counters["slowest_ms"] = ms_.back();
+    }
+
+private:
+    std::vector<double> ms_;
+};
+
 Monitor& monitor() {
     if (!theMonitor)
         theMonitor = std::make_unique<Monitor>();
@@ -115,13 +138,14 @@ void BM_WhaleMessageTradePath(benchmark::State& state) {
     Monitor& m = monitor();
     m.session().processIncoming(WhaleMessage); // warm up: first sound, first notification
     QCoreApplication::processEvents();
-    double slowestMs = 0;
+    const std::uint64_t before = m.session().counters().tradeMessages;
+    Durations durations;
     std::int64_t messages = 0;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
         m.session().processIncoming(WhaleMessage);
-        slowestMs = std::max(slowestMs, clock.nsecsElapsed() / 1e6);
+        durations.add(clock.nsecsElapsed() / 1e6);
         ++messages;
         state.PauseTiming();
         QCoreApplication::processEvents();
@@ -129,64 +153,67 @@ void BM_WhaleMessageTradePath(benchmark::State& state) {
             m.closeWindow();
         state.ResumeTiming();
     }
-    if (m.form().WhaleIntensityBuy == 0 && messages % 10 != 0)
-        state.SkipWithError("the whale step did not run");
+    if (m.session().counters().tradeMessages != before + static_cast<std::uint64_t>(messages))
+        state.SkipWithError(
+            ("messages were not read: " + std::to_string(m.session().counters().messages) +
+             " messages, " + std::to_string(m.session().counters().unreadable) + " unreadable")
+                .c_str());
     state.SetItemsProcessed(messages);
-    state.counters["slowest_ms"] = slowestMs;
+    durations.report(state);
 }
 BENCHMARK(BM_WhaleMessageTradePath)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // playLevelAlert alone, sound file present, sound and notification allowed.
 void BM_PlayLevelAlert(benchmark::State& state) {
     Monitor& m = monitor();
-    double slowestMs = 0;
+    Durations durations;
     QElapsedTimer clock;
     const QString file = QStringLiteral("Level4Bull.wav");
     const QString text = QStringLiteral("14:03:12 - Buy 4000000 ");
     for (auto _ : state) {
         clock.start();
         m.form().playLevelAlert(file, 4, true, text, true);
-        slowestMs = std::max(slowestMs, clock.nsecsElapsed() / 1e6);
+        durations.add(clock.nsecsElapsed() / 1e6);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["slowest_ms"] = slowestMs;
+    durations.report(state);
 }
 BENCHMARK(BM_PlayLevelAlert)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The two hand-overs on their own.
 void BM_PlatformPlaySound(benchmark::State& state) {
     Monitor& m = monitor();
-    double slowestMs = 0;
+    Durations durations;
     QElapsedTimer clock;
     const QString file = QStringLiteral("Level4Bull.wav");
     for (auto _ : state) {
         clock.start();
         m.form().platform().playSound(file);
-        slowestMs = std::max(slowestMs, clock.nsecsElapsed() / 1e6);
+        durations.add(clock.nsecsElapsed() / 1e6);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["slowest_ms"] = slowestMs;
+    durations.report(state);
 }
 BENCHMARK(BM_PlatformPlaySound)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 void BM_PlatformShowNotification(benchmark::State& state) {
     Monitor& m = monitor();
-    double slowestMs = 0;
+    Durations durations;
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
         m.form().platform().showNotification(QStringLiteral("TIDEWATCH !"),
                                              QStringLiteral("14:03:12 - Buy 4000000 "), 10);
-        slowestMs = std::max(slowestMs, clock.nsecsElapsed() / 1e6);
+        durations.add(clock.nsecsElapsed() / 1e6);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["slowest_ms"] = slowestMs;
+    durations.report(state);
 }
 BENCHMARK(BM_PlatformShowNotification)->Unit(benchmark::kMicrosecond)->Iterations(500);
 

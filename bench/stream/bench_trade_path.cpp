@@ -233,6 +233,9 @@ void BM_SteadyThousandPerSecond(benchmark::State& state) {
             }
         }
     }
+    // Argument: caption and price pane on (1) or off (0).
+    m.form().chkShowPriceTaskbar->setChecked(state.range(0) != 0);
+    m.form().chkDontDisplayMarketPrice->setChecked(state.range(0) != 0);
     constexpr int Seconds = 5;
     for (auto _ : state) {
         std::size_t next = 0;
@@ -256,7 +259,12 @@ void BM_SteadyThousandPerSecond(benchmark::State& state) {
         state.counters["core_percent"] = 100.0 * cpu / seconds;
     }
 }
-BENCHMARK(BM_SteadyThousandPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SteadyThousandPerSecond)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -158,7 +158,7 @@ void TestJsonReader::memberLookup() {
     QCOMPARE(v.memberText("missing", buffer), std::string_view());
     QCOMPARE(v.memberText("x", buffer), std::string_view("1"));
     QVERIFY(!v.member("missing").exists());
-    QVERIFY(!v.member("y").exists()); // null is no value
+    QVERIFY(!v.member("y").exists());         // null is no value
     QCOMPARE(v.member("dup").asInteger(), 1); // the first of equal names
 }
 
