@@ -233,17 +233,21 @@ void BM_SteadyThousandPerSecond(benchmark::State& state) {
             }
         }
     }
-    // Argument: caption and price pane on (1) or off (0).
-    m.form().chkShowPriceTaskbar->setChecked(state.range(0) != 0);
-    m.form().chkDontDisplayMarketPrice->setChecked(state.range(0) != 0);
+    // Argument: caption and price pane on (1) or off (0); 2: the ticks
+    // alone, without messages (the event loop's own share).
+    m.form().chkShowPriceTaskbar->setChecked(state.range(0) == 1);
+    m.form().chkDontDisplayMarketPrice->setChecked(state.range(0) == 1);
+    const bool withMessages = state.range(0) != 2;
     constexpr int Seconds = 5;
     for (auto _ : state) {
         std::size_t next = 0;
         QTimer feeder;
         feeder.setInterval(10);
         feeder.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&feeder, &QTimer::timeout, &feeder,
-                         [&] { m.session().processIncoming(ticks[next++ % ticks.size()]); });
+        QObject::connect(&feeder, &QTimer::timeout, &feeder, [&] {
+            if (withMessages)
+                m.session().processIncoming(ticks[next++ % ticks.size()]);
+        });
         QEventLoop loop;
         QTimer::singleShot(Seconds * 1000, &loop, &QEventLoop::quit);
         const auto before = m.session().counters().tradeMessages;
@@ -262,6 +266,7 @@ void BM_SteadyThousandPerSecond(benchmark::State& state) {
 BENCHMARK(BM_SteadyThousandPerSecond)
     ->Arg(1)
     ->Arg(0)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -143,15 +143,19 @@ public:
 
     bool run() {
         skipSpace();
-        return value(0, {});
+        return value(0, NoKey);
     }
 
 private:
-    struct Key {
-        std::uint32_t offset = 0;
-        std::uint32_t length = 0;
-        bool inArena = false;
-    };
+    // A string's place: offset (bits 0-31), length (32-62), in the arena (63).
+    // One word, so that it travels in a register (a struct here went
+    // through memory and stalled the store-to-load forwarding).
+    using Span = std::uint64_t;
+    static constexpr Span NoString = ~Span{0};
+    static constexpr Span NoKey = 0;
+    static Span span(std::uint32_t offset, std::uint32_t length, bool inArena) {
+        return offset | (Span{length} << 32) | (inArena ? Span{1} << 63 : 0);
+    }
 
     void skipSpace() {
         while (p_ != end_ && isSpace(*p_))
@@ -159,13 +163,15 @@ private:
     }
     std::uint32_t offsetOf(const char* at) const { return static_cast<std::uint32_t>(at - begin_); }
 
-    std::uint32_t push(Kind kind, const Key& key) {
+    std::uint32_t push(Kind kind, Span key) {
         const auto index = static_cast<std::uint32_t>(doc_.nodes_.size());
-        doc_.nodes_.push_back({kind, key.inArena, false, index + 1, key.offset, key.length, 0, 0});
+        doc_.nodes_.push_back({kind, (key >> 63) != 0, false, index + 1,
+                               static_cast<std::uint32_t>(key),
+                               static_cast<std::uint32_t>((key >> 32) & 0x7FFFFFFF), 0, 0});
         return index;
     }
 
-    bool value(int depth, const Key& key) {
+    bool value(int depth, Span key) {
         if (p_ == end_)
             return false;
         switch (*p_) {
@@ -176,13 +182,13 @@ private:
         case '"':
         case '\'': {
             const std::uint32_t index = push(Kind::String, key);
-            Key text;
-            if (!string(text))
+            const Span text = string();
+            if (text == NoString)
                 return false;
             Node& node = doc_.nodes_[index];
-            node.textOffset = text.offset;
-            node.textLength = text.length;
-            node.textInArena = text.inArena;
+            node.textOffset = static_cast<std::uint32_t>(text);
+            node.textLength = static_cast<std::uint32_t>((text >> 32) & 0x7FFFFFFF);
+            node.textInArena = (text >> 63) != 0;
             return true;
         }
         case 't':
@@ -196,7 +202,7 @@ private:
         }
     }
 
-    bool literal(std::string_view word, Kind kind, const Key& key) {
+    bool literal(std::string_view word, Kind kind, Span key) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() ||
             std::memcmp(p_, word.data(), word.size()) != 0)
             return false;
@@ -207,7 +213,7 @@ private:
         return true;
     }
 
-    bool number(const Key& key) {
+    bool number(Span key) {
         const char* start = p_;
         if (p_ != end_ && *p_ == '-')
             ++p_;
@@ -244,16 +250,17 @@ private:
     }
 
     // A quoted string; p_ on the opening quote.
-    bool string(Key& out) {
+    Span string() {
+        constexpr Span failed = NoString;
         const char quote = *p_++;
         const char* start = p_;
         p_ = findQuoteOrEscape(p_, end_, quote);
         if (p_ == end_)
-            return false;
+            return failed;
         if (*p_ == quote) {
-            out = {offsetOf(start), static_cast<std::uint32_t>(p_ - start), false};
+            const Span out = span(offsetOf(start), static_cast<std::uint32_t>(p_ - start), false);
             ++p_;
-            return true;
+            return out;
         }
         // Escapes: decode into the arena, which is as long as the text.
         char* const outStart = doc_.arena_.data() + arenaUsed_;
@@ -266,7 +273,7 @@ private:
                 continue;
             }
             if (++p_ == end_)
-                return false;
+                return failed;
             const char c = *p_++;
             switch (c) {
             case '"':
@@ -293,7 +300,7 @@ private:
             case 'u': {
                 std::uint32_t cp = 0;
                 if (!hex4(cp))
-                    return false;
+                    return failed;
                 if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' &&
                     p_[1] == 'u') {
                     const char* save = p_;
@@ -311,16 +318,16 @@ private:
                 break;
             }
             default:
-                return false;
+                return failed;
             }
         }
         if (p_ == end_)
-            return false;
+            return failed;
         ++p_;
-        out = {static_cast<std::uint32_t>(arenaUsed_), static_cast<std::uint32_t>(out_ - outStart),
-               true};
+        const Span out = span(static_cast<std::uint32_t>(arenaUsed_),
+                              static_cast<std::uint32_t>(out_ - outStart), true);
         arenaUsed_ += static_cast<std::size_t>(out_ - outStart);
-        return true;
+        return out;
     }
 
     bool hex4(std::uint32_t& cp) {
@@ -336,21 +343,23 @@ private:
         return true;
     }
 
-    bool memberName(Key& key) {
+    bool memberName(Span& key) {
         if (p_ == end_)
             return false;
-        if (*p_ == '"' || *p_ == '\'')
-            return string(key);
+        if (*p_ == '"' || *p_ == '\'') {
+            key = string();
+            return key != NoString;
+        }
         const char* start = p_;
         while (p_ != end_ && isNameChar(*p_))
             ++p_;
         if (p_ == start)
             return false;
-        key = {offsetOf(start), static_cast<std::uint32_t>(p_ - start), false};
+        key = span(offsetOf(start), static_cast<std::uint32_t>(p_ - start), false);
         return true;
     }
 
-    bool object(int depth, const Key& key) {
+    bool object(int depth, Span key) {
         if (depth >= MaxDepth)
             return false;
         const std::uint32_t index = push(Kind::Object, key);
@@ -360,7 +369,7 @@ private:
             ++p_;
         } else {
             for (;;) {
-                Key name;
+                Span name = NoKey;
                 if (!memberName(name))
                     return false;
                 skipSpace();
@@ -388,7 +397,7 @@ private:
         return true;
     }
 
-    bool array(int depth, const Key& key) {
+    bool array(int depth, Span key) {
         if (depth >= MaxDepth)
             return false;
         const std::uint32_t index = push(Kind::Array, key);
@@ -398,7 +407,7 @@ private:
             ++p_;
         } else {
             for (;;) {
-                if (!value(depth + 1, {}))
+                if (!value(depth + 1, NoKey))
                     return false;
                 skipSpace();
                 if (p_ == end_)
@@ -435,7 +444,7 @@ private:
 Value Document::parse(std::string_view text) {
     nodes_.clear();
     source_ = text;
-    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    if (text.size() > 0x7FFFFFFF) // lengths are kept in 31 bits
         return {};
     if (arena_.size() < text.size())
         arena_.resize(text.size());

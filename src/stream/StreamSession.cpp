@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslSocket>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tw {
@@ -162,19 +163,25 @@ void StreamSession::showCaptionPrice(std::string_view priceText) {
     captionLength_ = std::min(priceText.size(), caption_.size());
     std::copy_n(priceText.data(), captionLength_, caption_.data());
     captionPending_ = true;
-    if (!flushTimer_.isActive())
-        flushTimer_.start();
+    scheduleDisplay();
 }
 
 void StreamSession::showMarketPrice(std::int64_t price) {
     marketPrice_ = price;
     marketPricePending_ = true;
-    if (!flushTimer_.isActive())
-        flushTimer_.start();
+    scheduleDisplay();
+}
+
+void StreamSession::scheduleDisplay() {
+    if (flushTimer_.isActive())
+        return;
+    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : DisplayIntervalMs;
+    flushTimer_.start(static_cast<int>(std::max<qint64>(0, DisplayIntervalMs - since)));
 }
 
 void StreamSession::flushDisplay() {
     flushTimer_.stop();
+    sinceFlush_.start();
     // An option switched off since then has had the last word.
     if (captionPending_ && form_.chkShowPriceTaskbar->isChecked())
         form_.setWindowTitle(

@@ -13,6 +13,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -32,6 +33,8 @@ public:
     static constexpr int UpgradeTimeoutMs = 10000; // TCP connected, no switch yet
     static constexpr int IdleTimeoutMs = 5000;     // silence before a ping, and after it
     static constexpr std::size_t ReadBlockSize = 64 * 1024;
+    // Caption and price pane change at most this often (20 per second).
+    static constexpr int DisplayIntervalMs = 50;
 
     explicit StreamSession(TfrmMain& form);
     ~StreamSession() override;
@@ -62,7 +65,7 @@ public:
     // ---- For the trade reader ----
     json::Document& json() { return json_; }
     // Caption and price pane follow the last trade at the next turn of the
-    // event loop; nobody reads them faster.
+    // event loop, at most every DisplayIntervalMs; nobody reads them faster.
     void showCaptionPrice(std::string_view priceText);
     void showMarketPrice(std::int64_t price);
     void flushDisplay();
@@ -104,6 +107,7 @@ private:
     void sendFrame(ws::Opcode opcode, std::string_view payload);
     void closeWithStatus(std::uint16_t code);
     void abortConnection();
+    void scheduleDisplay();
     bool peerCertificateNamesHost() const;
 
     TfrmMain& form_;
@@ -131,6 +135,7 @@ private:
     QTimer upgradeTimer_;
     QTimer idleTimer_;
     QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
     std::array<char, 64> caption_{};
     std::size_t captionLength_ = 0;
     bool captionPending_ = false;
