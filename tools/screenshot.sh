@@ -3,8 +3,8 @@
 # Usage: tools/screenshot.sh [path/to/tidewatch] [output.png]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-binary="${1:-$top/build-release/src/app/tidewatch}"
-output="${2:-$top/docs/main-window.png}"
+binary="$(realpath "${1:-$top/build-release/src/app/tidewatch}")"
+output="$(realpath -m "${2:-$top/docs/main-window.png}")"
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -36,7 +36,7 @@ XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$binary" >/dev/null 2>&1 &
 pids+=($!)
 window=""
 for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Tidewatch' 2>/dev/null | head -n1 || true)"
+    window="$(xdotool search --name '^Tidewatch [0-9]' 2>/dev/null | head -n1 || true)"
     [ -n "$window" ] && break
     sleep 0.1
 done

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QTimerEvent>
 #include <QPainter>
 #include <QtDebug>
 #include <algorithm>
@@ -34,43 +35,43 @@ TVCDProgress::~TVCDProgress() {
 
 void TVCDProgress::setProgressType(TProgressType value) {
     FProgressType = value;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setFontLeft(const QFont& font) {
     FFontLeft = font;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setFontRight(const QFont& font) {
     FFontRight = font;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setCaptionLeft(const QString& caption) {
     FLeftCaption = caption;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setCaptionRight(const QString& caption) {
     FRightCaption = caption;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setProgressMax(std::int64_t value) {
     FMax = value;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setProgressPosition(std::int64_t value) {
     FPosition = value;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setColorBackground(tw::TColor color) {
     FBGColor = color;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setColorProgress(tw::TColor color) {
     FProgressColor = color;
-    update();
+    Invalidate();
 }
 void TVCDProgress::setColorFaded(tw::TColor color) {
     FColorFaded = color;
-    update();
+    Invalidate();
 }
 
 tw::TColor TVCDProgress::ColorToRGB(tw::TColor color) const {
@@ -200,4 +201,18 @@ void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void TVCDProgress::Invalidate() {
+    if (!RepaintPending.isActive())
+        RepaintPending.start(RepaintIntervalMs, this);
+}
+
+void TVCDProgress::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != RepaintPending.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    RepaintPending.stop();
+    update();
 }

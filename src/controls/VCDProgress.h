@@ -2,6 +2,7 @@
 
 #include "TColor.h"
 
+#include <QBasicTimer>
 #include <QFont>
 #include <QImage>
 #include <QWidget>
@@ -71,8 +72,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Marks the gauge for repainting. The trade stream writes the position for
+    // every message; paints follow at most every RepaintIntervalMs, and the
+    // last value written is always the one painted.
+    void Invalidate();
+    static constexpr int RepaintIntervalMs = 40;
+    QBasicTimer RepaintPending;
+
     void DrawGradient(QPainter& canvas);
     void DrawFrame(QPainter& canvas);
     void DrawLeftCaption(QPainter& canvas);
