@@ -3,6 +3,7 @@
 // message, heap growth over a million messages, and the share of a core
 // used at a steady 1,000 messages per second.
 
+#include "NullPlatform.h"
 #include "Platform.h"
 #include "SampleMessages.h"
 #include "StreamSession.h"
@@ -53,26 +54,7 @@ void* realloc(void* p, std::size_t size) {
 
 namespace {
 
-// The desktop does nothing here (the recording double would keep every call).
-class NullPlatform final : public tw::Platform {
-public:
-    void showNotification(const QString&, const QString&, int) override {}
-    void
-    setNotificationFallback(std::function<void(const QString&, const QString&, int)>) override {}
-    void playSound(const QString&) override {}
-    void beep() override {}
-    void setTaskbarProgress(std::int64_t, std::int64_t) override {}
-    void setTaskbarProgressState(tw::TaskbarProgressState) override {}
-    int addHotkeyAtom(const QString&) override { return 0; }
-    void deleteHotkeyAtom(int) override {}
-    bool registerHotkey(int, unsigned, int) override { return false; }
-    void unregisterHotkey(int) override {}
-    void setHotkeyHandler(std::function<void(int)>) override {}
-    void clickLeftAt(int, int) override {}
-    void setClipboardText(const QString&) override {}
-    void openUrl(const QString&) override {}
-    void debugOutput(const QString&) override {}
-};
+using tw::NullPlatform;
 
 std::string frame(const std::string& payload) {
     std::string out;

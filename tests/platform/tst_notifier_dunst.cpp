@@ -1,5 +1,6 @@
 #include "DesktopNotifier.h"
 #include "FormFixture.h"
+#include "NullPlatform.h"
 #include "tst_notifier_bus.h"
 
 #include <QDBusConnection>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The platform layer with its real notifier; everything else does nothing.
-class NotifierPlatform final : public tw::Platform {
+class NotifierPlatform final : public tw::NullPlatform {
 public:
     explicit NotifierPlatform(const QDBusConnection& bus) : notifier(bus) {}
     tw::DesktopNotifier notifier;
@@ -27,19 +28,6 @@ public:
     setNotificationFallback(std::function<void(const QString&, const QString&, int)> f) override {
         notifier.setFallback(std::move(f));
     }
-    void playSound(const QString&) override {}
-    void beep() override {}
-    void setTaskbarProgress(std::int64_t, std::int64_t) override {}
-    void setTaskbarProgressState(tw::TaskbarProgressState) override {}
-    int addHotkeyAtom(const QString&) override { return 0; }
-    void deleteHotkeyAtom(int) override {}
-    bool registerHotkey(int, unsigned, int) override { return false; }
-    void unregisterHotkey(int) override {}
-    void setHotkeyHandler(std::function<void(int)>) override {}
-    void clickLeftAt(int, int) override {}
-    void setClipboardText(const QString&) override {}
-    void openUrl(const QString&) override {}
-    void debugOutput(const QString&) override {}
 };
 
 struct Entry {
