@@ -5,7 +5,6 @@
 #include "EventListView.h"
 
 #include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -25,14 +24,18 @@ void insertRows(benchmark::State& state, bool withView) {
                              QStringLiteral("400,000.00"), QStringLiteral("Bullish")});
         benchmark::DoNotOptimize(model.count());
     }
-    state.counters["ns_per_row"] = benchmark::Counter(
-        static_cast<double>(rows) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_row"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["ns_per_row"] = state.counters["ns_per_row"] * 1e9;
 }
 
-void BM_InsertTop(benchmark::State& state) { insertRows(state, false); }
-void BM_InsertTopWithView(benchmark::State& state) { insertRows(state, true); }
+void BM_InsertTop(benchmark::State& state) {
+    insertRows(state, false);
+}
+void BM_InsertTopWithView(benchmark::State& state) {
+    insertRows(state, true);
+}
 
 } // namespace
 

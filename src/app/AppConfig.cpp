@@ -9,7 +9,8 @@ namespace tw {
 
 namespace {
 
-QString readText(const IniFile& ini, const char* section, const char* key, const QString& fallback) {
+QString readText(const IniFile& ini, const char* section, const char* key,
+                 const QString& fallback) {
     const auto raw = ini.value(section, key);
     return raw && !raw->empty() ? QString::fromStdString(*raw) : fallback;
 }

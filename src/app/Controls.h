@@ -9,7 +9,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-
 #include <cstdint>
 
 class QButtonGroup;

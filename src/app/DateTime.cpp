@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace tw {
@@ -25,7 +24,9 @@ QDateTime fromTDateTime(TDateTime value) {
                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % msPerDay)));
 }
 
-TDateTime Now() { return toTDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+    return toTDateTime(QDateTime::currentDateTime());
+}
 
 QString longTimeFormat() {
     QString format = QLocale().timeFormat(QLocale::LongFormat);
@@ -48,6 +49,8 @@ QString TimeToStr(TDateTime value) {
     return TimeToStr(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-QString TimeToStr(const QTime& time) { return QLocale().toString(time, longTimeFormat()); }
+QString TimeToStr(const QTime& time) {
+    return QLocale().toString(time, longTimeFormat());
+}
 
 } // namespace tw

@@ -54,7 +54,9 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
     setPalette(pal);
 }
 
-void EventListView::setEventModel(EventListModel* model) { setModel(model); }
+void EventListView::setEventModel(EventListModel* model) {
+    setModel(model);
+}
 
 CellStyle EventListView::styleFor(int row, int column) const {
     CellStyle style;

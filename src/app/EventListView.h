@@ -3,7 +3,6 @@
 #include "CellStyle.h"
 
 #include <QTreeView>
-
 #include <functional>
 
 namespace tw {

@@ -4,7 +4,6 @@
 
 #include <QPushButton>
 #include <QStackedWidget>
-
 #include <stdexcept>
 
 namespace {
@@ -21,8 +20,8 @@ void TfrmMain::LoadSettings() {
     const tw::IniFile ini = tw::IniFile::load(Config_.settingsPath);
     // Setting a box to a new state runs its click action at once.
     for (const tw::SettingsKey& key : tw::SettingsKeys)
-        boxFor(*this, key)->setChecked(
-            ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
+        boxFor(*this, key)
+            ->setChecked(ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
     chkStayOnTopClick(chkStayOnTop);
     chkTransparencyClick(chkTransparency);

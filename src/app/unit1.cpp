@@ -121,8 +121,8 @@ void TfrmMain::BuildPage0() {
     txtCOuples->setFixedWidth(86);
     txtCOuples->setEnabled(false);
     btnConnect = button(topBarWidget, "btnConnect", QStringLiteral("Connect"), 75);
-    chkNoAudioAlert = named(new tw::TCheckBox(QStringLiteral("Mute alerts"), topBarWidget),
-                            "chkNoAudioAlert");
+    chkNoAudioAlert =
+        named(new tw::TCheckBox(QStringLiteral("Mute alerts"), topBarWidget), "chkNoAudioAlert");
     Button8 = button(topBarWidget, "Button8", QStringLiteral("Binance"), 102, true);
     Button7 = button(topBarWidget, "Button7", QStringLiteral("ByBit referal"), 93, true);
     Button2 = button(topBarWidget, "Button2", QStringLiteral("Donate"), 118, true);
@@ -233,8 +233,8 @@ void TfrmMain::BuildSettingsPage() {
         box(GroupBox1, "chkTaskbarSentiment", "Taskbar sentiment indicator", true);
     chkSentimentIndicator =
         box(GroupBox1, "chkSentimentIndicator", "Toggle Sentiment indicator", true);
-    chkResetSentimentIndicator = box(GroupBox1, "chkResetSentimentIndicator",
-                                     "Reset Sentiment indicator on toggle", false);
+    chkResetSentimentIndicator =
+        box(GroupBox1, "chkResetSentimentIndicator", "Reset Sentiment indicator on toggle", false);
     chkNoColors = box(GroupBox1, "chkNoColors", "No colors on historic whale activity", false);
     chkShowPriceTaskbar = box(GroupBox1, "chkShowPriceTaskbar", "Show price in taskbar", false);
     chkHideOnMinimize = box(GroupBox1, "chkHideOnMinimize", "Hide on minimize", false);
@@ -245,16 +245,15 @@ void TfrmMain::BuildSettingsPage() {
     GroupBox2 =
         named(new QGroupBox(QStringLiteral("Audio alerts and notifications"), panel), "GroupBox2");
     GroupBox2->setGeometry(296, 8, 362, 257);
-    chkOnlyPumpDump =
-        box(GroupBox2, "chkOnlyPumpDump", "Only WHALE pump/dump notifications", true);
+    chkOnlyPumpDump = box(GroupBox2, "chkOnlyPumpDump", "Only WHALE pump/dump notifications", true);
     chkLongAlert = box(GroupBox2, "chkLongAlert", "Tradingview Long alert", true);
     chkShortAlert = box(GroupBox2, "chkShortAlert", "Tradingview Short alert", true);
     ChkLevel1 = box(GroupBox2, "ChkLevel1", "Alert level 1 weaker orders 100k 399k", true);
     ChkLevel2 = box(GroupBox2, "ChkLevel2", "Alert level 2 medium orders 400k - 999k", true);
     ChkLevel3 = box(GroupBox2, "ChkLevel3", "Alert level 3 Stronger orders 1M - 3.99M", true);
     ChkLevel4 = box(GroupBox2, "ChkLevel4", "Alert level 4 Monstrous orders 4M - 8.5M", true);
-    ChkLevel5 = box(GroupBox2, "ChkLevel5",
-                    "Alert level 5 God level orders. everything above 8.5M", true);
+    ChkLevel5 =
+        box(GroupBox2, "ChkLevel5", "Alert level 5 God level orders. everything above 8.5M", true);
     chkNotifications = box(GroupBox2, "chkNotifications", "windows notification alert", true);
     addBoxes(GroupBox2, {chkOnlyPumpDump, chkLongAlert, chkShortAlert, ChkLevel1, ChkLevel2,
                          ChkLevel3, ChkLevel4, ChkLevel5, chkNotifications});
@@ -263,10 +262,9 @@ void TfrmMain::BuildSettingsPage() {
 
     GroupBox3 = named(new QGroupBox(QStringLiteral("Secret box"), panel), "GroupBox3");
     GroupBox3->setGeometry(16, 272, 616, 113);
-    chkLimit = named(new tw::TRadioGroup(QStringLiteral("shortcut key to buy"),
-                                         {QStringLiteral("Limit Sale"),
-                                          QStringLiteral("Market sale")},
-                                         GroupBox3),
+    chkLimit = named(new tw::TRadioGroup(
+                         QStringLiteral("shortcut key to buy"),
+                         {QStringLiteral("Limit Sale"), QStringLiteral("Market sale")}, GroupBox3),
                      "chkLimit");
     chkLimit->setGeometry(296, 41, 113, 56);
     chkLimit->setItemIndex(0);
@@ -439,9 +437,13 @@ void TfrmMain::AddEventRowNow(const QStringList& subItems) {
     AddEventRow(tw::DateTimeToStr(tw::Now()), subItems);
 }
 
-void TfrmMain::Button3Click(QObject*) { MainPageControl->setCurrentIndex(1); }
+void TfrmMain::Button3Click(QObject*) {
+    MainPageControl->setCurrentIndex(1);
+}
 
-void TfrmMain::RzButton3Click(QObject*) { EventModel_->clear(); }
+void TfrmMain::RzButton3Click(QObject*) {
+    EventModel_->clear();
+}
 
 void TfrmMain::cmdExpandClick(QObject*) {
     auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
@@ -482,7 +484,9 @@ void TfrmMain::chkTransparencyClick(QObject* Sender) {
     setWindowOpacity(isChecked(Sender) ? TransparentAlpha : 1.0);
 }
 
-void TfrmMain::chkHideOnMinimizeClick(QObject* Sender) { HideOnMinimize_ = isChecked(Sender); }
+void TfrmMain::chkHideOnMinimizeClick(QObject* Sender) {
+    HideOnMinimize_ = isChecked(Sender);
+}
 
 void TfrmMain::chkDontDisplayMarketPriceClick(QObject* Sender) {
     TxtMarketPrice->setVisible(isChecked(Sender));
@@ -492,9 +496,13 @@ void TfrmMain::chkDontDisplayMarketPriceClick(QObject* Sender) {
     row->insertWidget(0, TxtMarketPrice);
 }
 
-void TfrmMain::chkShowPriceTaskbarClick(QObject*) { SetMainCaption(); }
+void TfrmMain::chkShowPriceTaskbarClick(QObject*) {
+    SetMainCaption();
+}
 
-void TfrmMain::SetMainCaption() { setWindowTitle(QStringLiteral("Tidewatch " TW_VERSION)); }
+void TfrmMain::SetMainCaption() {
+    setWindowTitle(QStringLiteral("Tidewatch " TW_VERSION));
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;

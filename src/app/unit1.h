@@ -12,7 +12,6 @@
 
 #include <QMainWindow>
 #include <QSslConfiguration>
-
 #include <cstdint>
 #include <exception>
 #include <functional>

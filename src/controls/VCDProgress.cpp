@@ -5,8 +5,8 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
-#include <QTimerEvent>
 #include <QPainter>
+#include <QTimerEvent>
 #include <QtDebug>
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -22,7 +21,8 @@ public:
     // Where the desktop has no notification service the layer hands the
     // notification to this fallback (the main window's tray icon).
     virtual void setNotificationFallback(
-        std::function<void(const QString& title, const QString& text, int timeoutSecs)> fallback) = 0;
+        std::function<void(const QString& title, const QString& text, int timeoutSecs)>
+            fallback) = 0;
 
     // Plays a WAV file asynchronously; stops the sound playing; silent on failure.
     virtual void playSound(const QString& fileName) = 0;

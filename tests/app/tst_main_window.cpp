@@ -90,8 +90,8 @@ void TestMainWindow::captionsAndObjectNames() {
     QStringList headers;
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"Event time", "Round time", "Contracts bought",
-                                   "Contracts sold", "Sentiment"}));
+    QCOMPARE(headers, (QStringList{"Event time", "Round time", "Contracts bought", "Contracts sold",
+                                   "Sentiment"}));
     fx->Button3Click(fx->Button3);
     QCOMPARE(fx->MainPageControl->currentIndex(), 1);
 }

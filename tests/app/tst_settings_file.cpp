@@ -16,7 +16,8 @@ QByteArray readAll(const QString& path) {
 }
 
 bool boxChecked(const TfrmMain& form, std::string_view name) {
-    auto* box = form.findChild<QCheckBox*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
+    auto* box =
+        form.findChild<QCheckBox*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
     return box && box->isChecked();
 }
 
@@ -70,10 +71,10 @@ void TestSettingsFile::valueForms_data() {
                               {"-1", "1", "1"},  {"0x10", "1", "1"}, {"$1F", "1", "1"},
                               {"0", "0", "0"},   {"00", "0", "0"},   {"", "0", "1"}};
     for (const auto& form : forms) {
-        QTest::addRow("transparency=%s", form[0]) << QByteArray("transparency") << QByteArray(form[0])
-                                                  << (form[1][0] == '1');
-        QTest::addRow("alert1=%s", form[0]) << QByteArray("alert1") << QByteArray(form[0])
-                                            << (form[2][0] == '1');
+        QTest::addRow("transparency=%s", form[0])
+            << QByteArray("transparency") << QByteArray(form[0]) << (form[1][0] == '1');
+        QTest::addRow("alert1=%s", form[0])
+            << QByteArray("alert1") << QByteArray(form[0]) << (form[2][0] == '1');
     }
 }
 

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <optional>
 
@@ -29,9 +28,9 @@ inline quint16 closedLoopbackPort() {
 }
 
 struct FormOptions {
-    QByteArray iniText;            // written to whales.ini first unless empty
-    bool createIni = false;        // write the file even when iniText is empty
-    bool listenerDown = false;     // SocketServerDown reported to the window
+    QByteArray iniText;        // written to whales.ini first unless empty
+    bool createIni = false;    // write the file even when iniText is empty
+    bool listenerDown = false; // SocketServerDown reported to the window
     bool withDataModule = true;
     QStringList filesInWorkingDir; // e.g. "credits.txt"
     // A real listener with these settings; the window then sees its true state.

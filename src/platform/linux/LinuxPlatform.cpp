@@ -12,12 +12,13 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
-
 #include <cstdio>
 
 namespace tw {
 
-std::unique_ptr<Platform> createDesktopPlatform() { return std::make_unique<LinuxPlatform>(); }
+std::unique_ptr<Platform> createDesktopPlatform() {
+    return std::make_unique<LinuxPlatform>();
+}
 
 LinuxPlatform::LinuxPlatform()
     : notifier_(std::make_unique<DesktopNotifier>()), sound_(std::make_unique<SoundPlayer>()),
@@ -35,9 +36,13 @@ void LinuxPlatform::setNotificationFallback(
     notifier_->setFallback(std::move(fallback));
 }
 
-void LinuxPlatform::playSound(const QString& fileName) { sound_->play(fileName); }
+void LinuxPlatform::playSound(const QString& fileName) {
+    sound_->play(fileName);
+}
 
-void LinuxPlatform::beep() { QApplication::beep(); }
+void LinuxPlatform::beep() {
+    QApplication::beep();
+}
 
 void LinuxPlatform::setTaskbarProgress(std::int64_t value, std::int64_t maximum) {
     progress_->setProgress(value, maximum);
@@ -47,28 +52,38 @@ void LinuxPlatform::setTaskbarProgressState(TaskbarProgressState state) {
     progress_->setState(state);
 }
 
-int LinuxPlatform::addHotkeyAtom(const QString& name) { return hotkeys_->addAtom(name); }
+int LinuxPlatform::addHotkeyAtom(const QString& name) {
+    return hotkeys_->addAtom(name);
+}
 
-void LinuxPlatform::deleteHotkeyAtom(int id) { hotkeys_->deleteAtom(id); }
+void LinuxPlatform::deleteHotkeyAtom(int id) {
+    hotkeys_->deleteAtom(id);
+}
 
 bool LinuxPlatform::registerHotkey(int id, unsigned modifiers, int virtualKey) {
     return hotkeys_->registerHotkey(id, modifiers, virtualKey);
 }
 
-void LinuxPlatform::unregisterHotkey(int id) { hotkeys_->unregisterHotkey(id); }
+void LinuxPlatform::unregisterHotkey(int id) {
+    hotkeys_->unregisterHotkey(id);
+}
 
 void LinuxPlatform::setHotkeyHandler(std::function<void(int)> handler) {
     hotkeys_->setHandler(std::move(handler));
 }
 
-void LinuxPlatform::clickLeftAt(int x, int y) { X11Pointer::clickLeftAt(x, y); }
+void LinuxPlatform::clickLeftAt(int x, int y) {
+    X11Pointer::clickLeftAt(x, y);
+}
 
 void LinuxPlatform::setClipboardText(const QString& text) {
     if (auto* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
 }
 
-void LinuxPlatform::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void LinuxPlatform::openUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
 
 void LinuxPlatform::debugOutput(const QString& line) {
     const QByteArray bytes = line.toUtf8();

@@ -3,7 +3,6 @@
 #include "Platform.h"
 
 #include <QStringList>
-
 #include <vector>
 
 namespace tw {
