@@ -24,10 +24,10 @@ void insertRows(benchmark::State& state, bool withView) {
                              QStringLiteral("400,000.00"), QStringLiteral("Bullish")});
         benchmark::DoNotOptimize(model.count());
     }
-    state.counters["ns_per_row"] =
-        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_row"] = state.counters["ns_per_row"] * 1e9;
+    // Seconds per inserted row (printed with an SI prefix, e.g. 150n).
+    state.counters["time_per_row"] = benchmark::Counter(
+        static_cast<double>(rows),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_InsertTop(benchmark::State& state) {
