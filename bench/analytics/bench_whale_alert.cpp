@@ -89,7 +89,7 @@ public:
         form_->chkNotifications->setChecked(true);
         form_->chkOnlyPumpDump->setChecked(false);
         form_->CanReceiveJson = true;
-        session().setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+        session().setReading(true);
         session().setFraming(true);
         QCoreApplication::processEvents();
     }

@@ -108,7 +108,7 @@ public:
         form_->chkDontDisplayMarketPrice->setChecked(true);
         form_->show();
         form_->CanReceiveJson = true;
-        session().setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+        session().setReading(true);
         session().setFraming(true);
         QCoreApplication::processEvents();
     }

@@ -1,10 +1,11 @@
 #include "AlertLevels.h"
 #include "ImpactWords.h"
 #include "SideTotals.h"
-#include "unit1.h"
+#include "WhaleAnalytics.h"
 
 #include <QFileInfo>
-#include <array>
+
+namespace tw {
 
 namespace {
 
@@ -12,55 +13,56 @@ constexpr int NotificationSecs = 10;
 
 } // namespace
 
-void TfrmMain::playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
-                              QString notifstring, bool buyside) {
+void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
+                                    QString notifstring, bool buyside) {
     // A failing sound or notification must never reach the trade reader.
     try {
-        WhaleTrigger = true;
+        state_.WhaleTrigger = true;
         // The weight counts even when the level is muted.
-        std::uint64_t& sideTotal = buyside ? TotalPurchaseBuys : TotalPurchaseSells;
-        sideTotal = tw::addSigned(sideTotal, tw::levelWeight(level));
+        std::uint64_t& sideTotal = buyside ? state_.TotalPurchaseBuys : state_.TotalPurchaseSells;
+        sideTotal = addSigned(sideTotal, levelWeight(level));
 
-        const std::array<tw::TCheckBox*, 5> levelBoxes{ChkLevel1, ChkLevel2, ChkLevel3, ChkLevel4,
-                                                       ChkLevel5};
-        const bool soundAllowed = !chkNoAudioAlert->isChecked() && level >= 1 && level <= 5 &&
-                                  levelBoxes[static_cast<std::size_t>(level - 1)]->isChecked();
+        const bool soundAllowed =
+            !options_.audioMuted() && level >= 1 && level <= 5 && options_.levelSoundOn(level);
         // The existence test follows links and resolves against the working directory.
         if (soundAllowed && QFileInfo::exists(AudioFilename))
-            platform().playSound(AudioFilename);
+            platform_.playSound(AudioFilename);
 
-        if (alert && !chkOnlyPumpDump->isChecked() && chkNotifications->isChecked())
-            platform().showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
-                                        NotificationSecs);
+        if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
+            platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
+                                       NotificationSecs);
     } catch (...) {
     }
 }
 
-void TfrmMain::playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring) {
+void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool alert,
+                                          QString notifstring) {
     try {
         // The caller decides whether a signal sounds; no option is read here.
         if (QFileInfo::exists(AudioFilename))
-            platform().playSound(AudioFilename);
-        if (alert && !chkOnlyPumpDump->isChecked() && chkNotifications->isChecked())
-            platform().showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
-                                        NotificationSecs);
+            platform_.playSound(AudioFilename);
+        if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
+            platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
+                                       NotificationSecs);
     } catch (...) {
     }
 }
 
-QString TfrmMain::GetImpactLevel() {
-    const std::string_view word = tw::impactWord(TotalPurchaseBuys, TotalPurchaseSells);
+QString WhaleAnalytics::GetImpactLevel() {
+    const std::string_view word = impactWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
 }
 
-void TfrmMain::ShowImpactNotification(bool bigmove) {
-    if (!chkNotifications->isChecked())
+void WhaleAnalytics::ShowImpactNotification(bool bigmove) {
+    if (!options_.notificationsOn())
         return;
     const QString word = GetImpactLevel();
     const QString text = bigmove ? QString(u"Possible big move incoming\r\nImpact: " % word)
                                  : QString(u"Current impact: " % word);
-    const QString title = TotalPurchaseBuys < TotalPurchaseSells
+    const QString title = state_.TotalPurchaseBuys < state_.TotalPurchaseSells
                               ? QStringLiteral("!! Bearish Warning !!")
                               : QStringLiteral("!! Bullish Signal !!");
-    platform().showNotification(title, text, NotificationSecs);
+    platform_.showNotification(title, text, NotificationSecs);
 }
+
+} // namespace tw

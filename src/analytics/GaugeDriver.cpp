@@ -1,47 +1,57 @@
 #include "GaugeOrientation.h"
-#include "VCDProgress.h"
-#include "unit1.h"
+#include "WhaleAnalytics.h"
 
-std::int32_t TfrmMain::UpdateBullBuy(const QString& side) {
-    const bool buyingPressure = chkSentimentIndicator->isChecked();
+namespace tw {
+
+WhaleAnalytics::WhaleAnalytics(Platform& platform, MonitorState& state,
+                               const AnalyticsOptions& options, AnalyticsOutput& output)
+    : PurchaseCounter(&purchaseCounter_), Taskbar1(&taskbar_), platform_(platform), state_(state),
+      options_(options), output_(output), taskbar_(platform) {
+    purchaseCounter_.setObjectName(QStringLiteral("PurchaseCounter"));
+    purchaseCounter_.setInterval(1200);
+    QObject::connect(&purchaseCounter_, &QTimer::timeout, &purchaseCounter_,
+                     [this] { PurchaseCounterTimer(PurchaseCounter); });
+    taskbar_.setProgressMaxValue(1000);
+}
+
+std::int32_t WhaleAnalytics::UpdateBullBuy(const QString& side) {
+    const bool buyingPressure = options_.buyingPressure();
     const QString counted = buyingPressure ? QStringLiteral("Buy") : QStringLiteral("Sell");
     // Any other side text, empty included, counts as a step down.
     const std::uint32_t step = side == counted ? 1U : static_cast<std::uint32_t>(-1);
-    BullBuy = static_cast<std::int32_t>(static_cast<std::uint32_t>(BullBuy) + step);
-    if (BullBuy <= 0)
-        BullBuy = 0;
-    if (static_cast<std::int64_t>(BullBuy) >= BullGauge->ProgressMax())
-        BullBuy = static_cast<std::int32_t>(BullGauge->ProgressMax());
-    return BullBuy;
+    state_.BullBuy = static_cast<std::int32_t>(static_cast<std::uint32_t>(state_.BullBuy) + step);
+    if (state_.BullBuy <= 0)
+        state_.BullBuy = 0;
+    if (static_cast<std::int64_t>(state_.BullBuy) >= output_.gaugeMax())
+        state_.BullBuy = static_cast<std::int32_t>(output_.gaugeMax());
+    return state_.BullBuy;
 }
 
-void TfrmMain::FirstTradeGaugeStep(const QString& side) {
-    BullGauge->setProgressPosition(UpdateBullBuy(side));
-    if (chkTaskbarSentiment->isChecked())
-        Taskbar1->setProgressValue(BullGauge->ProgressPosition());
+void WhaleAnalytics::FirstTradeGaugeStep(const QString& side) {
+    output_.setGaugePosition(UpdateBullBuy(side));
+    if (options_.taskbarSentiment())
+        Taskbar1->setProgressValue(output_.gaugePosition());
 }
 
-void TfrmMain::chkSentimentIndicatorClick(QObject*) {
-    if (chkResetSentimentIndicator->isChecked()) {
+void WhaleAnalytics::chkSentimentIndicatorClick(QObject*) {
+    if (options_.resetSentimentOnToggle()) {
         // The taskbar catches up at the next trade message.
-        BullBuy = static_cast<std::int32_t>(BullGauge->ProgressMax() / 2);
-        BullGauge->setProgressPosition(BullBuy);
+        state_.BullBuy = static_cast<std::int32_t>(output_.gaugeMax() / 2);
+        output_.setGaugePosition(state_.BullBuy);
     }
-    const tw::GaugeOrientation& style = tw::gaugeOrientation(chkSentimentIndicator->isChecked());
-    BullGauge->setColorBackground(style.background);
-    BullGauge->setColorProgress(style.progress);
-    BullGauge->setCaptionLeft(style.captionLeft.toString());
+    output_.setGaugeOrientation(gaugeOrientation(options_.buyingPressure()));
 }
 
-void TfrmMain::btnToggleClick(QObject*) {
+void WhaleAnalytics::btnToggleClick(QObject*) {
     // The box's own handler runs on the change; running it again is harmless.
-    chkSentimentIndicator->setChecked(!chkSentimentIndicator->isChecked());
-    chkSentimentIndicatorClick(chkSentimentIndicator);
-    Taskbar1->setProgressState(
-        tw::gaugeOrientation(chkSentimentIndicator->isChecked()).taskbarState);
+    output_.setBuyingPressure(!options_.buyingPressure());
+    chkSentimentIndicatorClick(nullptr);
+    Taskbar1->setProgressState(gaugeOrientation(options_.buyingPressure()).taskbarState);
 }
 
-void TfrmMain::chkTaskbarSentimentClick(QObject*) {
-    if (!chkTaskbarSentiment->isChecked())
+void WhaleAnalytics::chkTaskbarSentimentClick(QObject*) {
+    if (!options_.taskbarSentiment())
         Taskbar1->setProgressValue(0);
 }
+
+} // namespace tw

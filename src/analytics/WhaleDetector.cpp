@@ -3,9 +3,7 @@
 #include "NumberFormat.h"
 #include "SideTotals.h"
 #include "TColor.h"
-#include "unit1.h"
-
-#include <QTimer>
+#include "WhaleAnalytics.h"
 
 namespace {
 
@@ -15,65 +13,69 @@ QString latin1(std::string_view text) {
 
 } // namespace
 
-void TfrmMain::WhaleStep(std::int32_t Total, const QString& Side) {
-    const bool buySide = Side == u"Buy";
-    std::uint64_t& sideTotal = buySide ? TotalPurchaseBuys : TotalPurchaseSells;
+namespace tw {
 
-    if (Total < tw::WhaleThreshold) {
+void WhaleAnalytics::WhaleStep(std::int32_t Total, const QString& Side) {
+    const bool buySide = Side == u"Buy";
+    std::uint64_t& sideTotal = buySide ? state_.TotalPurchaseBuys : state_.TotalPurchaseSells;
+
+    if (Total < WhaleThreshold) {
         // Small orders count only once a window has raised its first level alert.
-        if (WhaleTrigger) {
-            sideTotal = tw::addSigned(sideTotal, Total);
+        if (state_.WhaleTrigger) {
+            sideTotal = addSigned(sideTotal, Total);
             UpdatePurchasingPower();
         }
         return;
     }
 
     // The caption still shows the count before this order.
-    const QString countBefore = txtWhaleActivity->caption();
+    const QString countBefore = output_.whaleCountCaption();
     const QStringView count(countBefore);
-    switch (tw::milestoneFor({count.utf16(), static_cast<std::size_t>(count.size())})) {
-    case tw::Milestone::BigMove:
+    switch (milestoneFor({count.utf16(), static_cast<std::size_t>(count.size())})) {
+    case Milestone::BigMove:
         ShowImpactNotification(true);
         break;
-    case tw::Milestone::Plain:
+    case Milestone::Plain:
         ShowImpactNotification(false);
         break;
-    case tw::Milestone::None:
+    case Milestone::None:
         break;
     }
 
-    WhaleActivity = true;
-    if (!PurchaseTimerActive) {
-        PurchaseTimerActive = true;
-        PurchaseStart = tw::Now();
+    state_.WhaleActivity = true;
+    if (!state_.PurchaseTimerActive) {
+        state_.PurchaseTimerActive = true;
+        state_.PurchaseStart = Now();
     }
     const QString notification =
-        tw::TimeToStr(QTime::currentTime()) % u" - " % Side % u' ' % QString::number(Total) % u' ';
+        TimeToStr(QTime::currentTime()) % u" - " % Side % u' ' % QString::number(Total) % u' ';
 
     // A running timer keeps its rhythm; the countdown restarts at its next tick.
-    TotalPurchaseCounterReset = 0;
+    state_.TotalPurchaseCounterReset = 0;
     if (!PurchaseCounter->isActive())
         PurchaseCounter->start();
 
     if (buySide)
-        WhaleIntensityBuy = tw::addWrapped32(WhaleIntensityBuy, 1);
+        state_.WhaleIntensityBuy = addWrapped32(state_.WhaleIntensityBuy, 1);
     else
-        WhaleIntensitySale = tw::addWrapped32(WhaleIntensitySale, 1);
-    sideTotal = tw::addSigned(sideTotal, Total);
+        state_.WhaleIntensitySale = addWrapped32(state_.WhaleIntensitySale, 1);
+    sideTotal = addSigned(sideTotal, Total);
 
-    if (const auto level = tw::levelAlertFor(tw::lowSigned32(sideTotal)))
-        playLevelAlert(latin1(tw::levelSoundFile(level->level, buySide)), level->level,
-                       level->alert, level->alert ? notification : QString(), level->buySide);
+    if (const auto level = levelAlertFor(lowSigned32(sideTotal)))
+        playLevelAlert(latin1(levelSoundFile(level->level, buySide)), level->level, level->alert,
+                       level->alert ? notification : QString(), level->buySide);
 
     UpdatePurchasingPower();
 }
 
-void TfrmMain::UpdatePurchasingPower() {
-    txtPurchaisingPower->setCaption(
-        u"Bulls $" % tw::formatN(static_cast<double>(TotalPurchaseBuys)) % u" vs Bears $" %
-        tw::formatN(static_cast<double>(TotalPurchaseSells)));
-    txtWhaleActivity->setCaption(
-        QString::number(tw::addWrapped32(WhaleIntensityBuy, WhaleIntensitySale)));
-    txtPurchaisingPower->setColor(TotalPurchaseBuys < TotalPurchaseSells ? tw::clSellers
-                                                                         : tw::clBuyers);
+void WhaleAnalytics::UpdatePurchasingPower() {
+    output_.setPowerCaption(u"Bulls $" % formatN(static_cast<double>(state_.TotalPurchaseBuys)) %
+                            u" vs Bears $" %
+                            formatN(static_cast<double>(state_.TotalPurchaseSells)));
+    output_.setWhaleCountCaption(
+        QString::number(addWrapped32(state_.WhaleIntensityBuy, state_.WhaleIntensitySale)));
+    output_.setPowerColor(state_.TotalPurchaseBuys < state_.TotalPurchaseSells ? clSellers
+                                                                               : clBuyers);
 }
+
+} // namespace tw

@@ -3,9 +3,9 @@
 #include "SentimentWords.h"
 #include "SideTotals.h"
 #include "TColor.h"
-#include "unit1.h"
+#include "WhaleAnalytics.h"
 
-#include <QTimer>
+namespace tw {
 
 namespace {
 
@@ -14,37 +14,41 @@ constexpr std::int32_t ClosingTick = 9;
 
 } // namespace
 
-void TfrmMain::PurchaseCounterTimer(QObject* Sender) {
-    TotalPurchaseCounterReset = tw::addWrapped32(TotalPurchaseCounterReset, 1);
-    txtcountdown->setCaption(QString::number(10 - std::int64_t{TotalPurchaseCounterReset}));
-    if (TotalPurchaseCounterReset != ClosingTick)
+void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
+    state_.TotalPurchaseCounterReset = addWrapped32(state_.TotalPurchaseCounterReset, 1);
+    output_.setCountdownCaption(
+        QString::number(10 - std::int64_t{state_.TotalPurchaseCounterReset}));
+    if (state_.TotalPurchaseCounterReset != ClosingTick)
         return;
 
     // Summary row.
-    const tw::TDateTime now = tw::Now();
-    PurchaseElapsed = PurchaseStart - now;
-    QStringList subItems{tw::TimeToStr(PurchaseElapsed),
-                         tw::formatN(static_cast<double>(TotalPurchaseBuys)),
-                         tw::formatN(static_cast<double>(TotalPurchaseSells))};
+    const TDateTime now = Now();
+    state_.PurchaseElapsed = state_.PurchaseStart - now;
+    QStringList subItems{TimeToStr(state_.PurchaseElapsed),
+                         formatN(static_cast<double>(state_.TotalPurchaseBuys)),
+                         formatN(static_cast<double>(state_.TotalPurchaseSells))};
     // A row without a word has three sub-items, not an empty fourth.
-    const std::string_view word = tw::sentimentWord(TotalPurchaseBuys, TotalPurchaseSells);
+    const std::string_view word =
+        sentimentWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     if (!word.empty())
         subItems << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
-    AddEventRow(tw::DateTimeToStr(now), subItems);
+    output_.AddEventRow(DateTimeToStr(now), subItems);
 
     // Reset: the next whale order opens a fresh window.
-    txtcountdown->setCaption(QString());
-    WhaleTrigger = false;
-    PurchaseTimerActive = false;
-    TotalPurchaseBuys = 0;
-    TotalPurchaseSells = 0;
-    TotalPurchaseCounterReset = 0;
+    output_.setCountdownCaption(QString());
+    state_.WhaleTrigger = false;
+    state_.PurchaseTimerActive = false;
+    state_.TotalPurchaseBuys = 0;
+    state_.TotalPurchaseSells = 0;
+    state_.TotalPurchaseCounterReset = 0;
     UpdatePurchasingPower();
-    txtPurchaisingPower->setColor(tw::clBtnFace);
+    output_.setPowerColor(clBtnFace);
     if (auto* timer = qobject_cast<QTimer*>(Sender))
         timer->stop();
-    WhaleActivity = false;
-    WhaleIntensityBuy = 0;
-    WhaleIntensitySale = 0;
-    txtWhaleActivity->setCaption(QString());
+    state_.WhaleActivity = false;
+    state_.WhaleIntensityBuy = 0;
+    state_.WhaleIntensitySale = 0;
+    output_.setWhaleCountCaption(QString());
 }
+
+} // namespace tw

@@ -1,6 +1,6 @@
 #include "Controls.h"
 
-#include "TColor.h"
+#include "ColorResolver.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -10,12 +10,6 @@
 #include <QVBoxLayout>
 
 namespace tw {
-
-QColor toQColor(std::uint32_t color, const QPalette& palette) {
-    if (color == clBtnFace)
-        return palette.color(QPalette::Button);
-    return QColor(colorRed(color), colorGreen(color), colorBlue(color));
-}
 
 void TComboBox::showPopup() {
     if (!readOnly_)

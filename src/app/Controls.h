@@ -16,9 +16,6 @@ class QHBoxLayout;
 
 namespace tw {
 
-// Resolves a 0x00BBGGRR colour value (or one of the named system colours).
-QColor toQColor(std::uint32_t color, const QPalette& palette);
-
 class TCheckBox : public QCheckBox {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "EventListView.h"
 
+#include "ColorResolver.h"
 #include "Controls.h"
 #include "EventListModel.h"
 

@@ -1,4 +1,4 @@
-#include "AppConfig.h"
+#include "AppConfigFile.h"
 #include "Application.h"
 #include "DesktopPlatform.h"
 #include "IniFile.h"

@@ -3,7 +3,7 @@
 #include "AppIcon.h"
 #include "EventListModel.h"
 #include "EventListView.h"
-#include "StreamSession.h"
+#include "StreamConnection.h"
 #include "VCDProgress.h"
 #include "datamod.h"
 
@@ -330,26 +330,21 @@ void TfrmMain::BuildStatusBar() {
 }
 
 void TfrmMain::BuildComponents() {
-    WebSockets = new QSslSocket(this);
-    WebSockets->setObjectName(QStringLiteral("WebSockets"));
-
     MyTrayicon = new QSystemTrayIcon(tw::appIcon(), this);
     MyTrayicon->setObjectName(QStringLiteral("MyTrayicon"));
     MyTrayicon->setToolTip(QStringLiteral("Tidewatch"));
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MyTrayicon->show();
 
-    BitmexReconnect = new QTimer(this);
-    BitmexReconnect->setObjectName(QStringLiteral("BitmexReconnect"));
-    BitmexReconnect->setInterval(10000);
-    PurchaseCounter = new QTimer(this);
-    PurchaseCounter->setObjectName(QStringLiteral("PurchaseCounter"));
-    PurchaseCounter->setInterval(1200);
+    Analytics_ = std::make_unique<tw::WhaleAnalytics>(Platform_, *this, *this, *this);
+    PurchaseCounter = Analytics_->PurchaseCounter;
+    Taskbar1 = Analytics_->Taskbar1;
 
-    Taskbar1 = std::make_unique<tw::TTaskbar>(Platform_);
-    Taskbar1->setProgressMaxValue(1000);
-
-    Stream_ = std::make_unique<tw::StreamSession>(*this);
+    Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this);
+    WebSockets = &Stream_->session().socket();
+    BitmexReconnect = Stream_->BitmexReconnect;
+    FlushTimer_.setSingleShot(true);
+    connect(&FlushTimer_, &QTimer::timeout, this, [this] { flushDisplay(); });
 
     Platform_.setHotkeyHandler([this](int id) { WMHotKey(id); });
     Platform_.setNotificationFallback([this](const QString& title, const QString& text, int secs) {
@@ -389,10 +384,6 @@ void TfrmMain::ConnectHandlers() {
     connect(TxtMarketPrice, &tw::TStatusPane::clicked, this,
             [this] { TxtMarketPriceClick(TxtMarketPrice); });
     connect(chkLimit, &tw::TRadioGroup::clicked, this, [this] { chkLimitClick(chkLimit); });
-    connect(BitmexReconnect, &QTimer::timeout, this,
-            [this] { BitmexReconnectTimer(BitmexReconnect); });
-    connect(PurchaseCounter, &QTimer::timeout, this,
-            [this] { PurchaseCounterTimer(PurchaseCounter); });
     connect(MyTrayicon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != QSystemTrayIcon::DoubleClick)
@@ -435,6 +426,10 @@ void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) 
 
 void TfrmMain::AddEventRowNow(const QStringList& subItems) {
     AddEventRow(tw::DateTimeToStr(tw::Now()), subItems);
+}
+
+bool TfrmMain::signalAlertWanted(bool Long) const {
+    return (Long ? chkLongAlert : chkShortAlert)->isChecked();
 }
 
 void TfrmMain::Button3Click(QObject*) {

@@ -1,17 +1,24 @@
 #pragma once
 
-// The main window: every control, the monitor state the analysis shares, and
-// the handlers of all subsystems. Handler bodies live in the folder of the
-// subsystem that owns them and build into the tidewatch_ui target.
+// The main window: every control and the handlers of the shell. It carries
+// the monitor state the analysis shares, implements the views through which
+// the stream and the listener reach it, and keeps one-line forwarders for the
+// handlers that now live with the subsystem that owns them.
 
+#include "AnalyticsView.h"
 #include "AppConfig.h"
 #include "Controls.h"
 #include "DateTime.h"
+#include "MonitorState.h"
 #include "Platform.h"
-#include "Taskbar.h"
+#include "SignalSink.h"
+#include "StreamView.h"
+#include "WhaleAnalytics.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QSslConfiguration>
+#include <QTimer>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -23,18 +30,23 @@ class QPushButton;
 class QSslSocket;
 class QStackedWidget;
 class QSystemTrayIcon;
-class QTimer;
 class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
 class EventListModel;
 class EventListView;
+class StreamConnection;
 class StreamSession;
 struct CellStyle;
 } // namespace tw
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow,
+                 public tw::MonitorState,
+                 public tw::SignalSink,
+                 public tw::StreamView,
+                 public tw::AnalyticsOptions,
+                 public tw::AnalyticsOutput {
     Q_OBJECT
 
 public:
@@ -42,27 +54,6 @@ public:
     TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
              QWidget* parent = nullptr);
     ~TfrmMain() override;
-
-    // ---- Monitor state, in declaration order ----
-    bool RiskyFunctions = false;
-    bool WhaleActivity = false;
-    std::int32_t WhaleIntensityBuy = 0;
-    std::int32_t WhaleIntensitySale = 0;
-    std::int32_t BullBuy = 0;
-    std::int32_t id1 = 0;
-    std::int32_t id2 = 0;
-    bool PurchaseTimerActive = false;
-    tw::TDateTime PurchaseStart = 0.0;
-    tw::TDateTime PurchaseElapsed = 0.0;
-    QString TradeCouple;
-    double LastTransaction = 0.0;
-    std::int32_t TotalPurchaseCounterReset = 0;
-    std::uint64_t TotalPurchaseCounter = 0;
-    std::uint64_t TotalPurchaseBuys = 0;
-    std::uint64_t TotalPurchaseSells = 0;
-    std::int32_t LastMarketPrice = 0;
-    bool CanReceiveJson = false;
-    bool WhaleTrigger = false;
 
     // ---- Controls ----
     QStackedWidget* MainPageControl = nullptr;
@@ -116,12 +107,11 @@ public:
     tw::TStatusPane* txtLimitOrder = nullptr;
 
     // ---- Components without a visual place ----
-    QSslSocket* WebSockets = nullptr;
-    QSslConfiguration BitmexContext;
+    QSslSocket* WebSockets = nullptr; // the stream session's socket
     QSystemTrayIcon* MyTrayicon = nullptr;
-    QTimer* BitmexReconnect = nullptr;
-    QTimer* PurchaseCounter = nullptr;
-    std::unique_ptr<tw::TTaskbar> Taskbar1;
+    QTimer* BitmexReconnect = nullptr; // the stream's reconnect timer
+    QTimer* PurchaseCounter = nullptr; // the analysis' whale-window countdown
+    tw::TTaskbar* Taskbar1 = nullptr;  // the analysis' taskbar progress
 
     // ---- Start-up and window (application shell) ----
     void FormCreate();
@@ -135,8 +125,8 @@ public:
     void chkShowPriceTaskbarClick(QObject* Sender);
     void SetMainCaption();
     // The one way rows reach the event list: a new row at the top.
-    void AddEventRow(const QString& caption, const QStringList& subItems);
-    void AddEventRowNow(const QStringList& subItems);
+    void AddEventRow(const QString& caption, const QStringList& subItems) override;
+    void AddEventRowNow(const QStringList& subItems) override;
 
     // ---- Settings file ----
     void LoadSettings();
@@ -152,7 +142,7 @@ public:
     void WMHotKey(int id);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
     void chkLimitClick(QObject* Sender);
-    void AutoCopyPrice(const QString& Side, const QString& Price);
+    void AutoCopyPrice(const QString& Side, const QString& Price) override;
     void TxtMarketPriceClick(QObject* Sender);
 
     // ---- Support dialog and referral links ----
@@ -160,27 +150,59 @@ public:
     void Button7Click(QObject* Sender);
     void Button8Click(QObject* Sender);
 
-    // ---- Stream connection ----
+    // ---- Stream connection and trade reader (forwarders to the stream) ----
     void btnConnectClick(QObject* Sender);
     void BitmexReconnectTimer(QObject* Sender);
     void WebSocketsSessionConnected(QObject* Sender, std::uint16_t ErrCode);
-    void HandshakeDataAvailable(QObject* Sender, std::uint16_t ErrCode);
     void WebSocketsSessionClosed(QObject* Sender, std::uint16_t ErrCode);
     void WebSocketsError(QObject* Sender);
     void WebSocketsException(QObject* Sender, const std::exception& SocExcept);
-
-    // ---- Trade message reader ----
-    void WebSocketsDataAvailable(QObject* Sender, std::uint16_t ErrCode);
     bool PrepareJson(QByteArray& Text);
 
-    // ---- Whale detector ----
-    void WhaleStep(std::int32_t Total, const QString& Side);
+    // ---- What the stream reads and shows here (StreamView) ----
+    QString contractSymbol() const override;
+    bool showPriceInCaption() const override;
+    bool displayMarketPrice() const override;
+    bool autoCopyOn() const override;
+    void setContractReadOnly(bool readOnly) override;
+    void setConnectEnabled(QObject* control, bool enabled) override;
+    // Caption and price pane follow the last trade at the next turn of the
+    // event loop, at most every DisplayIntervalMs; nobody reads them faster.
+    static constexpr int DisplayIntervalMs = 50;
+    void showCaptionPrice(std::string_view priceText) override;
+    void showMarketPrice(std::int64_t price) override;
+    void flushDisplay();
+
+    // ---- What the analysis reads and shows here ----
+    bool audioMuted() const override;
+    bool levelSoundOn(int level) const override;
+    bool onlyPumpDump() const override;
+    bool notificationsOn() const override;
+    bool buyingPressure() const override;
+    bool resetSentimentOnToggle() const override;
+    bool taskbarSentiment() const override;
+    QString whaleCountCaption() const override;
+    void setWhaleCountCaption(const QString& caption) override;
+    void setPowerCaption(const QString& caption) override;
+    void setPowerColor(tw::TColor color) override;
+    void setCountdownCaption(const QString& caption) override;
+    std::int64_t gaugeMax() const override;
+    std::int64_t gaugePosition() const override;
+    void setGaugePosition(std::int64_t position) override;
+    void setGaugeOrientation(const tw::GaugeOrientation& orientation) override;
+    void setBuyingPressure(bool on) override;
+
+    // ---- Whale detector (forwarders to the analysis) ----
+    void WhaleStep(std::int32_t Total, const QString& Side) override;
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
     void playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
                         QString notifstring, bool buyside);
-    void playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring);
+    void playTradingViewAlert(const QString& AudioFilename, bool alert,
+                              QString notifstring) override;
+    // The listener asks whether a signal should sound.
+    bool signalAlertWanted(bool Long) const override;
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
 
@@ -189,7 +211,7 @@ public:
 
     // ---- Sentiment gauge driver ----
     std::int32_t UpdateBullBuy(const QString& side);
-    void FirstTradeGaugeStep(const QString& side);
+    void FirstTradeGaugeStep(const QString& side) override;
     void chkSentimentIndicatorClick(QObject* Sender);
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
@@ -199,7 +221,9 @@ public:
     const tw::AppConfig& config() const { return Config_; }
     tw::EventListModel& eventList() const { return *EventModel_; }
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
-    tw::StreamSession* streamSession() const { return Stream_.get(); }
+    tw::StreamConnection& stream() const { return *Stream_; }
+    tw::WhaleAnalytics& analytics() const { return *Analytics_; }
+    tw::StreamSession* streamSession() const;
     // Shows an error the way an escaped exception is reported; tests replace it.
     std::function<void(const QString&)> ErrorBox;
 
@@ -220,7 +244,16 @@ private:
     TDataFunctions* DataFunctions_ = nullptr;
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
-    std::unique_ptr<tw::StreamSession> Stream_;
+    std::unique_ptr<tw::WhaleAnalytics> Analytics_;
+    std::unique_ptr<tw::StreamConnection> Stream_;
+    void scheduleDisplay();
+    QTimer FlushTimer_;
+    QElapsedTimer SinceFlush_;
+    std::array<char, 64> Caption_{};
+    std::size_t CaptionLength_ = 0;
+    bool CaptionPending_ = false;
+    std::int64_t MarketPrice_ = 0;
+    bool MarketPricePending_ = false;
     bool HideOnMinimize_ = false;
     bool Centred_ = false;
 };

@@ -1,5 +1,6 @@
 #include "VCDProgress.h"
 
+#include "ColorResolver.h"
 #include "FitText.h"
 #include "GaugeMath.h"
 
@@ -12,14 +13,6 @@
 #include <exception>
 
 using namespace tw::gauge;
-
-namespace {
-
-QColor toQColor(tw::TColor rgb) {
-    return QColor(tw::colorRed(rgb), tw::colorGreen(rgb), tw::colorBlue(rgb));
-}
-
-} // namespace
 
 TVCDProgress::TVCDProgress(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the composed image, so Qt need not clear first.
@@ -75,33 +68,7 @@ void TVCDProgress::setColorFaded(tw::TColor color) {
 }
 
 tw::TColor TVCDProgress::ColorToRGB(tw::TColor color) const {
-    if (!tw::isSystemColor(color))
-        return color & 0xFFFFFFU;
-    QPalette::ColorRole role = QPalette::Window;
-    switch (color & 0xFFU) {
-    case 0x05:
-        role = QPalette::Base;
-        break;
-    case 0x08:
-        role = QPalette::WindowText;
-        break;
-    case 0x0D:
-        role = QPalette::Highlight;
-        break;
-    case 0x0E:
-        role = QPalette::HighlightedText;
-        break;
-    case 0x0F:
-        role = QPalette::Button;
-        break;
-    case 0x12:
-        role = QPalette::ButtonText;
-        break;
-    default:
-        break;
-    }
-    const QColor c = palette().color(role);
-    return tw::rgbColor(c.red(), c.green(), c.blue());
+    return tw::resolveColor(color, palette());
 }
 
 void TVCDProgress::ComposeBitmap() {
@@ -129,10 +96,11 @@ void TVCDProgress::DrawGradient(QPainter& canvas) {
         const int bottom = MulDiv(h, i + 1, 63);
         if (bottom > top && w > 0)
             canvas.fillRect(QRect(0, top, w, bottom - top),
-                            toQColor(BlendColor(faded, background, i)));
+                            tw::toQColor(BlendColor(faded, background, i)));
         // The bar band reaches the bottom edge; the next pass covers its lower part.
         if (bar > 0 && h > top)
-            canvas.fillRect(QRect(0, top, bar, h - top), toQColor(BlendColor(faded, progress, i)));
+            canvas.fillRect(QRect(0, top, bar, h - top),
+                            tw::toQColor(BlendColor(faded, progress, i)));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "JsonReader.h"
 #include "TNewClient.h"
 #include "UsageReply.h"
-#include "unit1.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -171,11 +170,11 @@ void TDataFunctions::AddSignalRow(const QString& Text, bool Long, bool Error) {
     QStringList subItems{source, QStringLiteral("SIGNAL")};
     if (Long) {
         subItems << QStringLiteral("LONG");
-        if (MainWindow->chkLongAlert->isChecked())
+        if (MainWindow->signalAlertWanted(true))
             MainWindow->playTradingViewAlert(QStringLiteral("long.wav"), true, Text);
     } else {
         subItems << QStringLiteral("SHORT");
-        if (MainWindow->chkShortAlert->isChecked())
+        if (MainWindow->signalAlertWanted(false))
             MainWindow->playTradingViewAlert(QStringLiteral("short.wav"), true, Text);
     }
     subItems << Text;

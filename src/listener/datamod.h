@@ -5,6 +5,7 @@
 #include "AllowList.h"
 #include "AppConfig.h"
 #include "Platform.h"
+#include "SignalSink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class QTcpServer;
 class TNewClient;
-class TfrmMain;
 
 class TDataFunctions : public QObject {
     Q_OBJECT
@@ -31,8 +31,8 @@ public:
     QByteArray MyHostName;
     bool SocketServerDown = false;
 
-    // The main window that receives signal rows; set once it exists.
-    TfrmMain* MainWindow = nullptr;
+    // Receives the signal rows; set once the main window exists.
+    tw::SignalSink* MainWindow = nullptr;
 
     QTcpServer* MyServer = nullptr;
 

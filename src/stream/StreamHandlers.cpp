@@ -1,9 +1,7 @@
-#include "StreamSession.h"
+#include "StreamConnection.h"
 #include "Upgrade.h"
-#include "unit1.h"
 
-#include <QPushButton>
-#include <QTimer>
+namespace tw {
 
 namespace {
 
@@ -13,68 +11,79 @@ QString streamUrl(const QString& host, const QString& symbol) {
 
 } // namespace
 
-void TfrmMain::btnConnectClick(QObject* Sender) {
-    TradeCouple = streamUrl(Config_.stream.host, txtCOuples->currentText());
-    txtCOuples->setReadOnly(true);
-    if (auto* control = qobject_cast<QWidget*>(Sender))
-        control->setEnabled(false);
-    CanReceiveJson = false;
-    BitmexReconnect->stop();
-    Stream_->applyContext();
-    TotalPurchaseCounterReset = 0;
-    Stream_->setDataHandler(&TfrmMain::HandshakeDataAvailable);
-    CanReceiveJson = false;
-    Stream_->setAddress(Config_.stream.host, Config_.stream.port);
-    Stream_->connectSocket();
+StreamConnection::StreamConnection(Platform& platform, StreamConfig config, MonitorState& state,
+                                   StreamView& view)
+    : BitmexReconnect(&reconnectTimer_), platform_(platform), config_(std::move(config)),
+      state_(state), view_(view), session_(*this, config_) {
+    reconnectTimer_.setObjectName(QStringLiteral("BitmexReconnect"));
+    reconnectTimer_.setInterval(10000);
+    QObject::connect(&reconnectTimer_, &QTimer::timeout, &reconnectTimer_,
+                     [this] { BitmexReconnectTimer(BitmexReconnect); });
 }
 
-void TfrmMain::BitmexReconnectTimer(QObject*) {
-    TradeCouple = streamUrl(Config_.stream.host, txtCOuples->currentText());
+void StreamConnection::btnConnectClick(QObject* Sender) {
+    state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
+    view_.setContractReadOnly(true);
+    view_.setConnectEnabled(Sender, false);
+    state_.CanReceiveJson = false;
     BitmexReconnect->stop();
-    Stream_->applyContext();
-    TotalPurchaseCounterReset = 0;
-    Stream_->setDataHandler(&TfrmMain::HandshakeDataAvailable);
-    CanReceiveJson = false;
-    Stream_->setAddress(Config_.stream.host, Config_.stream.port);
-    Stream_->connectSocket();
+    session_.applyContext();
+    state_.TotalPurchaseCounterReset = 0;
+    session_.setReading(false);
+    state_.CanReceiveJson = false;
+    session_.setAddress(config_.host, config_.port);
+    session_.connectSocket();
 }
 
-void TfrmMain::WebSocketsSessionConnected(QObject*, std::uint16_t) {
-    btnConnect->setEnabled(false);
-    const auto lines = tw::ws::upgradeRequestLines(
-        TradeCouple.toStdString(), Config_.stream.host.toStdString(), Config_.stream.port);
+void StreamConnection::BitmexReconnectTimer(QObject*) {
+    state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
+    BitmexReconnect->stop();
+    session_.applyContext();
+    state_.TotalPurchaseCounterReset = 0;
+    session_.setReading(false);
+    state_.CanReceiveJson = false;
+    session_.setAddress(config_.host, config_.port);
+    session_.connectSocket();
+}
+
+void StreamConnection::WebSocketsSessionConnected(std::uint16_t) {
+    view_.setConnectEnabled(nullptr, false);
+    const auto lines = ws::upgradeRequestLines(state_.TradeCouple.toStdString(),
+                                               config_.host.toStdString(), config_.port);
     for (const std::string& line : lines)
-        Stream_->writeText(line);
-    Stream_->setFraming(true);
+        session_.writeText(line);
+    session_.setFraming(true);
 }
 
-void TfrmMain::HandshakeDataAvailable(QObject*, std::uint16_t) {
+void StreamConnection::HandshakeDataAvailable(std::string_view chunk) {
     try {
-        const QByteArray chunk = Stream_->receiveText();
-        if (Stream_->upgradeAnswerSeen(chunk)) {
-            CanReceiveJson = true;
-            Stream_->setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+        if (session_.upgradeAnswerSeen(chunk)) {
+            state_.CanReceiveJson = true;
+            session_.setReading(true);
         }
     } catch (...) {
         // A chunk the watcher cannot read is dropped.
     }
 }
 
-void TfrmMain::WebSocketsSessionClosed(QObject*, std::uint16_t) {
-    txtCOuples->setReadOnly(false);
-    btnConnect->setEnabled(true);
-    CanReceiveJson = false;
-    Stream_->setDataHandler(&TfrmMain::HandshakeDataAvailable);
-    Stream_->setFraming(false);
+void StreamConnection::WebSocketsSessionClosed(std::uint16_t) {
+    view_.setContractReadOnly(false);
+    view_.setConnectEnabled(nullptr, true);
+    state_.CanReceiveJson = false;
+    session_.setReading(false);
+    session_.setFraming(false);
     BitmexReconnect->start();
-    AddEventRow(QStringLiteral("Disconnected..."), {QStringLiteral("..."), QStringLiteral("..."),
-                                                    QStringLiteral("..."), QStringLiteral("...")});
+    view_.AddEventRow(QStringLiteral("Disconnected..."),
+                      {QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("..."),
+                       QStringLiteral("...")});
 }
 
-void TfrmMain::WebSocketsError(QObject*) {
-    Platform_.beep();
+void StreamConnection::WebSocketsError() {
+    platform_.beep();
 }
 
-void TfrmMain::WebSocketsException(QObject*, const std::exception&) {
-    Platform_.beep();
+void StreamConnection::WebSocketsException(const std::exception&) {
+    platform_.beep();
 }
+
+} // namespace tw

@@ -1,12 +1,9 @@
 #include "StreamSession.h"
 
 #include "HostCheck.h"
-#include "NumberFormat.h"
-#include "unit1.h"
 
 #include <QRandomGenerator>
 #include <QSslCertificate>
-#include <QSslSocket>
 #include <algorithm>
 #include <stdexcept>
 
@@ -41,46 +38,42 @@ std::vector<std::string> toStd(const QStringList& list) {
 
 } // namespace
 
-StreamSession::StreamSession(TfrmMain& form)
-    : form_(form), handler_(&TfrmMain::WebSocketsDataAvailable) {
+StreamSession::StreamSession(StreamSink& sink, const StreamConfig& config)
+    : sink_(sink), context_(makeContext(config.caFile)), reading_(true), host_(config.host),
+      port_(config.port) {
+    socket_.setObjectName(QStringLiteral("WebSockets"));
     readBuffer_.resize(ReadBlockSize);
-    host_ = form_.config().stream.host;
-    port_ = form_.config().stream.port;
-    form_.BitmexContext = makeContext(form_.config().stream.caFile);
 
     upgradeTimer_.setSingleShot(true);
     upgradeTimer_.setInterval(UpgradeTimeoutMs);
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(IdleTimeoutMs);
-    flushTimer_.setSingleShot(true);
-    flushTimer_.setInterval(0);
-    QObject::connect(&upgradeTimer_, &QTimer::timeout, &context_, [this] { upgradeTimeout(); });
-    QObject::connect(&idleTimer_, &QTimer::timeout, &context_, [this] { idleTimeout(); });
-    QObject::connect(&flushTimer_, &QTimer::timeout, &context_, [this] { flushDisplay(); });
+    QObject::connect(&upgradeTimer_, &QTimer::timeout, &receiver_, [this] { upgradeTimeout(); });
+    QObject::connect(&idleTimer_, &QTimer::timeout, &receiver_, [this] { idleTimeout(); });
 
-    QSslSocket* socket = form_.WebSockets;
-    QObject::connect(socket, &QSslSocket::connected, &context_, [this] { onConnected(); });
-    QObject::connect(socket, &QSslSocket::encrypted, &context_, [this] { onEncrypted(); });
-    QObject::connect(socket, &QSslSocket::readyRead, &context_, [this] { onReadyRead(); });
-    QObject::connect(socket, &QSslSocket::stateChanged, &context_,
+    QSslSocket* socket = &socket_;
+    QObject::connect(socket, &QSslSocket::connected, &receiver_, [this] { onConnected(); });
+    QObject::connect(socket, &QSslSocket::encrypted, &receiver_, [this] { onEncrypted(); });
+    QObject::connect(socket, &QSslSocket::readyRead, &receiver_, [this] { onReadyRead(); });
+    QObject::connect(socket, &QSslSocket::stateChanged, &receiver_,
                      [this](QAbstractSocket::SocketState state) { onStateChanged(state); });
-    QObject::connect(socket, &QSslSocket::errorOccurred, &context_,
+    QObject::connect(socket, &QSslSocket::errorOccurred, &receiver_,
                      [this](QAbstractSocket::SocketError error) {
                          lastErrorCode_ = static_cast<std::uint16_t>(error + 1);
                      });
 }
 
 StreamSession::~StreamSession() {
-    // The socket outlives us (it is a child of the window): silence it first.
-    QObject::disconnect(form_.WebSockets, nullptr, &context_, nullptr);
-    form_.WebSockets->abort();
+    // Closing the socket signals: nobody may hear it any more.
+    QObject::disconnect(&socket_, nullptr, &receiver_, nullptr);
+    socket_.abort();
 }
 
-void StreamSession::setDataHandler(DataHandler handler) {
-    handler_ = handler;
+void StreamSession::setReading(bool on) {
+    reading_ = on;
     if (!attemptActive_)
         return;
-    if (handler == &TfrmMain::WebSocketsDataAvailable) {
+    if (on) {
         upgradeTimer_.stop();
         pingOutstanding_ = false;
         idleTimer_.start();
@@ -98,8 +91,8 @@ void StreamSession::setFraming(bool on) {
 }
 
 void StreamSession::applyContext() {
-    if (!attemptActive_ && form_.WebSockets->state() == QAbstractSocket::UnconnectedState)
-        form_.WebSockets->setSslConfiguration(form_.BitmexContext);
+    if (!attemptActive_ && socket_.state() == QAbstractSocket::UnconnectedState)
+        socket_.setSslConfiguration(context_);
 }
 
 void StreamSession::setAddress(const QString& host, quint16 port) {
@@ -110,9 +103,9 @@ void StreamSession::setAddress(const QString& host, quint16 port) {
 }
 
 void StreamSession::connectSocket() {
-    QSslSocket* socket = form_.WebSockets;
+    QSslSocket* socket = &socket_;
     if (attemptActive_ || socket->state() != QAbstractSocket::UnconnectedState) {
-        form_.WebSocketsError(socket);
+        sink_.WebSocketsError();
         return;
     }
     attemptActive_ = true;
@@ -131,70 +124,28 @@ void StreamSession::connectSocket() {
 }
 
 void StreamSession::writeText(std::string_view text) {
-    QSslSocket* socket = form_.WebSockets;
     if (!attemptActive_) {
-        form_.WebSocketsError(socket);
+        sink_.WebSocketsError();
         return;
     }
     if (closing_)
         return; // lost with the connection
     QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     if (encrypted_)
-        socket->write(bytes);
+        socket_.write(bytes);
     else
         pendingWrites_.push_back(std::move(bytes));
 }
 
-QByteArray StreamSession::receiveText() {
-    const QByteArray chunk =
-        QByteArray::fromRawData(pending_.data(), static_cast<qsizetype>(pending_.size()));
-    pending_ = {};
-    return chunk;
-}
-
-bool StreamSession::upgradeAnswerSeen(const QByteArray& chunk) {
-    const auto status = answer_.feed({chunk.constData(), static_cast<std::size_t>(chunk.size())});
+bool StreamSession::upgradeAnswerSeen(std::string_view chunk) {
+    const auto status = answer_.feed(chunk);
     if (status == ws::UpgradeAnswer::Status::TooLong)
         abortConnection();
     return status == ws::UpgradeAnswer::Status::Switch;
 }
 
-void StreamSession::showCaptionPrice(std::string_view priceText) {
-    captionLength_ = std::min(priceText.size(), caption_.size());
-    std::copy_n(priceText.data(), captionLength_, caption_.data());
-    captionPending_ = true;
-    scheduleDisplay();
-}
-
-void StreamSession::showMarketPrice(std::int64_t price) {
-    marketPrice_ = price;
-    marketPricePending_ = true;
-    scheduleDisplay();
-}
-
-void StreamSession::scheduleDisplay() {
-    if (flushTimer_.isActive())
-        return;
-    const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : DisplayIntervalMs;
-    flushTimer_.start(static_cast<int>(std::max<qint64>(0, DisplayIntervalMs - since)));
-}
-
-void StreamSession::flushDisplay() {
-    flushTimer_.stop();
-    sinceFlush_.start();
-    // An option switched off since then has had the last word.
-    if (captionPending_ && form_.chkShowPriceTaskbar->isChecked())
-        form_.setWindowTitle(
-            QString::fromUtf8(caption_.data(), static_cast<qsizetype>(captionLength_)));
-    if (marketPricePending_ && form_.chkDontDisplayMarketPrice->isChecked())
-        form_.TxtMarketPrice->setCaption(QStringLiteral("Market Price: $") +
-                                         formatN(static_cast<double>(marketPrice_)));
-    captionPending_ = false;
-    marketPricePending_ = false;
-}
-
 void StreamSession::upgradeTimeout() {
-    if (attemptActive_ && handler_ != &TfrmMain::WebSocketsDataAvailable)
+    if (attemptActive_ && !reading_)
         abortConnection();
 }
 
@@ -218,14 +169,14 @@ void StreamSession::processIncoming(std::string_view bytes) {
     if (idleTimer_.isActive())
         idleTimer_.start();
     const std::uint64_t generation = generation_;
-    const bool reading = handler_ == &TfrmMain::WebSocketsDataAvailable;
+    const bool reading = reading_;
     if (!framing_ || !reading) {
         // Whatever has arrived is one chunk.
-        pending_ = bytes;
-        callHandler(handler_, 0);
-        pending_ = {};
-        if (generation != generation_ || closing_ || reading || !framing_ ||
-            handler_ != &TfrmMain::WebSocketsDataAvailable)
+        if (reading)
+            deliver([&] { sink_.WebSocketsDataAvailable(bytes); });
+        else
+            deliver([&] { sink_.HandshakeDataAvailable(bytes); });
+        if (generation != generation_ || closing_ || reading || !framing_ || !reading_)
             return;
         // The watcher has just seen the answer: the rest of these bytes is stream.
         if (answer_.status() != ws::UpgradeAnswer::Status::Switch)
@@ -245,9 +196,10 @@ void StreamSession::processIncoming(std::string_view bytes) {
 bool StreamSession::onTextMessage(std::string_view payload) {
     const std::uint64_t generation = generation_;
     ++counters_.messages;
-    pending_ = payload;
-    callHandler(handler_, 0);
-    pending_ = {};
+    if (reading_)
+        deliver([&] { sink_.WebSocketsDataAvailable(payload); });
+    else
+        deliver([&] { sink_.HandshakeDataAvailable(payload); });
     return generation == generation_ && !closing_;
 }
 
@@ -261,7 +213,7 @@ bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) 
         const std::string_view status = payload.substr(0, payload.size() >= 2 ? 2 : 0);
         sendFrame(ws::Opcode::Close, status);
         closing_ = true;
-        form_.WebSockets->disconnectFromHost();
+        socket_.disconnectFromHost();
         return false;
     }
     default:
@@ -269,14 +221,14 @@ bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) 
     }
 }
 
-void StreamSession::callHandler(DataHandler handler, std::uint16_t errCode) {
+template <typename Call> void StreamSession::deliver(Call call) {
     // What escapes a handler is the socket's exception notification.
     try {
-        (form_.*handler)(form_.WebSockets, errCode);
+        call();
     } catch (const std::exception& e) {
-        form_.WebSocketsException(form_.WebSockets, e);
+        sink_.WebSocketsException(e);
     } catch (...) {
-        form_.WebSocketsException(form_.WebSockets, std::runtime_error("unknown exception"));
+        sink_.WebSocketsException(std::runtime_error("unknown exception"));
     }
 }
 
@@ -288,19 +240,19 @@ void StreamSession::sendFrame(ws::Opcode opcode, std::string_view payload) {
                           static_cast<std::uint8_t>(random >> 16),
                           static_cast<std::uint8_t>(random >> 24)};
     const std::string frame = ws::clientFrame(opcode, payload, key);
-    form_.WebSockets->write(frame.data(), static_cast<qint64>(frame.size()));
+    socket_.write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
 void StreamSession::closeWithStatus(std::uint16_t code) {
     const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     sendFrame(ws::Opcode::Close, {status, 2});
     closing_ = true;
-    form_.WebSockets->disconnectFromHost();
+    socket_.disconnectFromHost();
 }
 
 void StreamSession::abortConnection() {
     closing_ = true;
-    form_.WebSockets->abort();
+    socket_.abort();
 }
 
 void StreamSession::onConnected() {
@@ -308,11 +260,11 @@ void StreamSession::onConnected() {
         return;
     connectedNotified_ = true;
     upgradeTimer_.start();
-    callHandler(&TfrmMain::WebSocketsSessionConnected, 0);
+    deliver([this] { sink_.WebSocketsSessionConnected(0); });
 }
 
 bool StreamSession::peerCertificateNamesHost() const {
-    const QSslCertificate certificate = form_.WebSockets->peerCertificate();
+    const QSslCertificate certificate = socket_.peerCertificate();
     if (certificate.isNull())
         return false;
     CertificateNames names;
@@ -335,12 +287,12 @@ void StreamSession::onEncrypted() {
     }
     encrypted_ = true;
     for (const QByteArray& bytes : pendingWrites_)
-        form_.WebSockets->write(bytes);
+        socket_.write(bytes);
     pendingWrites_.clear();
 }
 
 void StreamSession::onReadyRead() {
-    QSslSocket* socket = form_.WebSockets;
+    QSslSocket* socket = &socket_;
     const std::uint64_t generation = generation_;
     while (attemptActive_ && generation == generation_ && !closing_ &&
            socket->bytesAvailable() > 0) {
@@ -359,7 +311,7 @@ void StreamSession::onStateChanged(QAbstractSocket::SocketState state) {
     // Never inside the socket's own call (connectToHost can fail at once).
     const std::uint64_t generation = generation_;
     QMetaObject::invokeMethod(
-        &context_, [this, generation] { endAttempt(generation); }, Qt::QueuedConnection);
+        &receiver_, [this, generation] { endAttempt(generation); }, Qt::QueuedConnection);
 }
 
 void StreamSession::endAttempt(std::uint64_t generation) {
@@ -368,7 +320,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     // A failed attempt still has its connected notification; its writes are lost.
     if (!connectedNotified_) {
         connectedNotified_ = true;
-        callHandler(&TfrmMain::WebSocketsSessionConnected, lastErrorCode_);
+        deliver([this] { sink_.WebSocketsSessionConnected(lastErrorCode_); });
     }
     attemptActive_ = false;
     encrypted_ = false;
@@ -376,7 +328,7 @@ void StreamSession::endAttempt(std::uint64_t generation) {
     pendingWrites_.clear();
     upgradeTimer_.stop();
     idleTimer_.stop();
-    callHandler(&TfrmMain::WebSocketsSessionClosed, 0);
+    deliver([this] { sink_.WebSocketsSessionClosed(0); });
 }
 
 } // namespace tw

@@ -1,53 +1,51 @@
 #pragma once
 
-// The stream socket's layer under the main window's handlers: it drives
-// WebSockets (a QSslSocket), holds what one connection attempt needs (the
-// upgrade answer, the frame decoder, writes waiting for the TLS channel, the
-// upgrade and keepalive timers) and calls the installed data handler once
-// per chunk: the raw bytes while the upgrade answer is awaited, then one
-// call per text message.
+// One TLS WebSocket connection to the stream host: the session owns its
+// socket and TLS context, what one connection attempt needs (the upgrade
+// answer, the frame decoder, writes waiting for the TLS channel, the upgrade
+// and keepalive timers) and pushes every state change and every chunk to its
+// sink: the raw bytes while the upgrade answer is awaited, then one call per
+// text message. It knows nothing of widgets.
 
+#include "AppConfig.h"
 #include "FrameDecoder.h"
-#include "JsonReader.h"
+#include "StreamSink.h"
 #include "Upgrade.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QString>
 #include <QTimer>
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-class TfrmMain;
 
 namespace tw {
 
 class StreamSession final : public ws::FrameSink {
 public:
-    using DataHandler = void (TfrmMain::*)(QObject* Sender, std::uint16_t ErrCode);
-
     static constexpr int UpgradeTimeoutMs = 10000; // TCP connected, no switch yet
     static constexpr int IdleTimeoutMs = 5000;     // silence before a ping, and after it
     static constexpr std::size_t ReadBlockSize = 64 * 1024;
-    // Caption and price pane change at most this often (20 per second).
-    static constexpr int DisplayIntervalMs = 50;
-
-    explicit StreamSession(TfrmMain& form);
+    StreamSession(StreamSink& sink, const StreamConfig& config);
     ~StreamSession() override;
     StreamSession(const StreamSession&) = delete;
     StreamSession& operator=(const StreamSession&) = delete;
 
     // ---- Socket operations the handlers rely on ----
-    void setDataHandler(DataHandler handler);
-    DataHandler dataHandler() const { return handler_; }
+    // The socket (WebSockets) and its TLS context (BitmexContext).
+    QSslSocket& socket() { return socket_; }
+    const QSslConfiguration& context() const { return context_; }
+    // Off: chunks go to HandshakeDataAvailable; on: messages go to WebSocketsDataAvailable.
+    void setReading(bool on);
+    bool reading() const { return reading_; }
     // After the request: the stream past the upgrade answer is cut into messages.
     void setFraming(bool on);
     bool framing() const { return framing_; }
-    // Gives WebSockets the TLS context (a running attempt keeps its own).
+    // Gives the socket the TLS context (a running attempt keeps its own).
     void applyContext();
     void setAddress(const QString& host, quint16 port);
     // Starts an attempt and returns at once; on a busy socket the error
@@ -56,22 +54,12 @@ public:
     // Queued until the TLS channel is up and the certificate names the host;
     // without an attempt the error handler runs.
     void writeText(std::string_view text);
-    // The pending chunk; a second call gives nothing until the next one.
-    QByteArray receiveText();
     // The watcher's question: does the chunk complete an upgrade answer that
     // lets the stream be read? The bytes after the answer go to the reader.
-    bool upgradeAnswerSeen(const QByteArray& chunk);
-
-    // ---- For the trade reader ----
-    json::Document& json() { return json_; }
-    // Caption and price pane follow the last trade at the next turn of the
-    // event loop, at most every DisplayIntervalMs; nobody reads them faster.
-    void showCaptionPrice(std::string_view priceText);
-    void showMarketPrice(std::int64_t price);
-    void flushDisplay();
+    bool upgradeAnswerSeen(std::string_view chunk);
 
     struct Counters {
-        std::uint64_t messages = 0;      // text messages handed to the data handler
+        std::uint64_t messages = 0;      // text messages handed to the sink
         std::uint64_t tradeMessages = 0; // read to the end, hand-over done
         std::uint64_t unreadable = 0;    // written to the diagnostic file
         std::int64_t contracts = 0;      // sum of the trade messages' totals
@@ -102,17 +90,18 @@ private:
     void onReadyRead();
     void onStateChanged(QAbstractSocket::SocketState state);
     void endAttempt(std::uint64_t generation);
-    // Runs a notification handler; what escapes it goes to the exception handler.
-    void callHandler(DataHandler handler, std::uint16_t errCode);
+    // Runs one call of the sink; what escapes it goes to WebSocketsException.
+    template <typename Call> void deliver(Call call);
     void sendFrame(ws::Opcode opcode, std::string_view payload);
     void closeWithStatus(std::uint16_t code);
     void abortConnection();
-    void scheduleDisplay();
     bool peerCertificateNamesHost() const;
 
-    TfrmMain& form_;
-    QObject context_; // receiver of every connection: gone with the session
-    DataHandler handler_;
+    StreamSink& sink_;
+    QSslSocket socket_;
+    QSslConfiguration context_;
+    QObject receiver_; // receiver of every connection: gone first with the session
+    bool reading_ = false;
     bool framing_ = false;
     QString host_;
     quint16 port_ = 443;
@@ -129,20 +118,10 @@ private:
     ws::UpgradeAnswer answer_;
     ws::FrameDecoder decoder_;
     ws::Violation lastViolation_ = ws::Violation::None;
-    std::string_view pending_;
     std::vector<char> readBuffer_;
 
     QTimer upgradeTimer_;
     QTimer idleTimer_;
-    QTimer flushTimer_;
-    QElapsedTimer sinceFlush_;
-    std::array<char, 64> caption_{};
-    std::size_t captionLength_ = 0;
-    bool captionPending_ = false;
-    std::int64_t marketPrice_ = 0;
-    bool marketPricePending_ = false;
-
-    json::Document json_;
     Counters counters_;
 };
 

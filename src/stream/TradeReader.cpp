@@ -1,7 +1,5 @@
 #include "DiagnosticText.h"
-#include "JsonReader.h"
-#include "StreamSession.h"
-#include "unit1.h"
+#include "StreamConnection.h"
 
 #include <QFile>
 
@@ -29,15 +27,17 @@ void writeLastException(const QByteArray& text) {
 
 } // namespace
 
-void TfrmMain::WebSocketsDataAvailable(QObject*, std::uint16_t) {
+namespace tw {
+
+void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
     // Our system code page is UTF-8: the bytes are the 8-bit text as they came.
-    QByteArray text = Stream_->receiveText();
+    QByteArray text = QByteArray::fromRawData(chunk.data(), static_cast<qsizetype>(chunk.size()));
     if (!PrepareJson(text))
         return;
     try {
-        tw::json::TextBuffer buffer;
-        const tw::json::Value message =
-            Stream_->json().parse({text.constData(), static_cast<std::size_t>(text.size())});
+        json::TextBuffer buffer;
+        const json::Value message =
+            json_.parse({text.constData(), static_cast<std::size_t>(text.size())});
         if (!message.hasMember("data"))
             return;
         if (message.memberText("table", buffer) != "trade")
@@ -45,38 +45,40 @@ void TfrmMain::WebSocketsDataAvailable(QObject*, std::uint16_t) {
         std::uint32_t total = 0; // 32-bit signed sum that wraps
         QString firstSide;
         int index = 0;
-        for (const tw::json::Value trade : message.member("data").elements()) {
-            if (chkShowPriceTaskbar->isChecked())
-                Stream_->showCaptionPrice(trade.member("price").textInto(buffer));
-            if (chkDontDisplayMarketPrice->isChecked()) {
-                Stream_->showMarketPrice(trade.member("price").asInteger());
-                LastMarketPrice = static_cast<std::int32_t>(trade.member("price").asInteger());
+        for (const json::Value trade : message.member("data").elements()) {
+            if (view_.showPriceInCaption())
+                view_.showCaptionPrice(trade.member("price").textInto(buffer));
+            if (view_.displayMarketPrice()) {
+                view_.showMarketPrice(trade.member("price").asInteger());
+                state_.LastMarketPrice =
+                    static_cast<std::int32_t>(trade.member("price").asInteger());
             }
             total += static_cast<std::uint32_t>(trade.member("size").asInteger());
             if (index == 0) {
                 firstSide = sideText(trade.member("side").textInto(buffer));
-                FirstTradeGaugeStep(firstSide);
-                if (chkAutoCopy->itemIndex() != 0) {
+                view_.FirstTradeGaugeStep(firstSide);
+                if (view_.autoCopyOn()) {
                     const std::string_view price = trade.member("price").textInto(buffer);
-                    AutoCopyPrice(firstSide, QString::fromUtf8(price.data(), static_cast<qsizetype>(
-                                                                                 price.size())));
+                    view_.AutoCopyPrice(
+                        firstSide,
+                        QString::fromUtf8(price.data(), static_cast<qsizetype>(price.size())));
                 }
             }
             ++index;
         }
-        WhaleStep(static_cast<std::int32_t>(total), firstSide);
-        auto& counters = Stream_->counters();
+        view_.WhaleStep(static_cast<std::int32_t>(total), firstSide);
+        auto& counters = session_.counters();
         ++counters.tradeMessages;
         counters.contracts += static_cast<std::int32_t>(total);
         counters.lastTotal = static_cast<std::int32_t>(total);
     } catch (...) {
-        ++Stream_->counters().unreadable;
+        ++session_.counters().unreadable;
         writeLastException(text);
     }
 }
 
-bool TfrmMain::PrepareJson(QByteArray& Text) {
-    if (!CanReceiveJson)
+bool StreamConnection::PrepareJson(QByteArray& Text) {
+    if (!state_.CanReceiveJson)
         return false;
     // "Trimmed is not empty": some byte above 32 (no copy of the text).
     const auto hasContent = [](const QByteArray& t) {
@@ -92,3 +94,5 @@ bool TfrmMain::PrepareJson(QByteArray& Text) {
     }
     return hasContent(Text);
 }
+
+} // namespace tw

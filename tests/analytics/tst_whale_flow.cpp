@@ -1,6 +1,6 @@
+#include "AnalyticsFixture.h"
 #include "DateTime.h"
 #include "EventListModel.h"
-#include "FormFixture.h"
 #include "TColor.h"
 
 #include <QTest>
@@ -9,8 +9,9 @@
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
-using tw::test::FormFixture;
-using tw::test::FormOptions;
+using tw::test::AnalyticsFixture;
+using tw::test::AnalyticsHarness;
+using FormOptions = tw::test::AnalyticsOptionsForTest;
 
 namespace {
 
@@ -49,22 +50,22 @@ struct Options {
 
 // The form's own defaults unless a test says otherwise; the settings file
 // leaves a first start with different ones.
-void setOptions(TfrmMain& form, const Options& options) {
+void setOptions(AnalyticsHarness& form, const Options& options) {
     form.chkNoAudioAlert->setChecked(options.noAudio);
     form.chkOnlyPumpDump->setChecked(options.onlyPumpDump);
     form.chkNotifications->setChecked(options.notifications);
-    const std::array<tw::TCheckBox*, 5> boxes{form.ChkLevel1, form.ChkLevel2, form.ChkLevel3,
-                                              form.ChkLevel4, form.ChkLevel5};
+    const std::array<tw::test::RecordingBox*, 5> boxes{
+        form.ChkLevel1, form.ChkLevel2, form.ChkLevel3, form.ChkLevel4, form.ChkLevel5};
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i]->setChecked(options.levels[i]);
 }
 
-void feed(TfrmMain& form, const Messages& messages) {
+void feed(AnalyticsHarness& form, const Messages& messages) {
     for (const Message& m : messages)
         form.WhaleStep(m.total, m.side);
 }
 
-void tick(TfrmMain& form, int times = 1) {
+void tick(AnalyticsHarness& form, int times = 1) {
     for (int i = 0; i < times; ++i)
         form.PurchaseCounterTimer(form.PurchaseCounter);
 }
@@ -154,7 +155,7 @@ void TestWhaleFlow::whaleAccounting() {
     QFETCH(bool, trigger);
     QFETCH(QStringList, sounds);
 
-    FormFixture fx(withSoundFiles());
+    AnalyticsFixture fx(withSoundFiles());
     setOptions(*fx, {});
     feed(*fx, messages);
     QCOMPARE(fx->TotalPurchaseBuys, buys);
@@ -196,7 +197,7 @@ void TestWhaleFlow::levelBoundariesPickTheirRow() {
     QFETCH(int, level);
     QFETCH(bool, weightOnBuys);
     for (const bool buySide : {true, false}) {
-        FormFixture fx(withSoundFiles());
+        AnalyticsFixture fx(withSoundFiles());
         setOptions(*fx, {});
         feed(*fx, {buySide ? buy(total) : sell(total)});
         const QString file = u"Level%1%2.wav"_s.arg(level).arg(buySide ? u"Bull"_s : u"Bear"_s);
@@ -209,7 +210,7 @@ void TestWhaleFlow::levelBoundariesPickTheirRow() {
 }
 
 void TestWhaleFlow::smallMessageBeforeAnyWhaleChangesNothing() {
-    FormFixture fx(withSoundFiles());
+    AnalyticsFixture fx(withSoundFiles());
     setOptions(*fx, {});
     const QString caption = fx->txtPurchaisingPower->caption();
     const tw::TColor colour = fx->txtPurchaisingPower->color();
@@ -224,7 +225,7 @@ void TestWhaleFlow::smallMessageBeforeAnyWhaleChangesNothing() {
 }
 
 void TestWhaleFlow::firstWhaleOpensTheWindow() {
-    FormFixture fx(withSoundFiles());
+    AnalyticsFixture fx(withSoundFiles());
     setOptions(*fx, {});
     const tw::TDateTime before = tw::Now();
     feed(*fx, {buy(150000)});
@@ -263,7 +264,7 @@ void TestWhaleFlow::firstWhaleOpensTheWindow() {
 }
 
 void TestWhaleFlow::levelNotificationCarriesTimeSideAndTotal() {
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {.onlyPumpDump = false});
     const QString before = tw::TimeToStr(QTime::currentTime());
     feed(*fx, {buy(250000)}); // level 1: no notification
@@ -281,7 +282,7 @@ void TestWhaleFlow::levelNotificationCarriesTimeSideAndTotal() {
 }
 
 void TestWhaleFlow::milestonesAtSixthEleventhTwentyFirstFiftiethHundredth() {
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {}); // level notifications off, impact notifications on
     std::vector<int> raisedAt;
     for (int whale = 1; whale <= 120; ++whale) {
@@ -327,7 +328,7 @@ void TestWhaleFlow::countdownAndSummaryRow() {
     QFETCH(Messages, messages);
     QFETCH(QStringList, totalsAndWord);
 
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {});
     const int rowsBefore = fx->eventList().count();
     feed(*fx, messages);
@@ -404,7 +405,7 @@ void TestWhaleFlow::sentimentOfTheSummaryRow() {
     QFETCH(quint64, sells);
     QFETCH(QStringList, subItemsAfterTime);
 
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {});
     feed(*fx, {buy(150000)});
     fx->TotalPurchaseBuys = buys;
@@ -414,7 +415,7 @@ void TestWhaleFlow::sentimentOfTheSummaryRow() {
 }
 
 void TestWhaleFlow::whaleAtTheSixthTickProlongsTheWindow() {
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {});
     feed(*fx, {buy(150000)});
     const tw::TDateTime start = fx->PurchaseStart;
@@ -434,7 +435,7 @@ void TestWhaleFlow::whaleAtTheSixthTickProlongsTheWindow() {
 }
 
 void TestWhaleFlow::afterTheSummarySmallMessagesDoNotCount() {
-    FormFixture fx;
+    AnalyticsFixture fx;
     setOptions(*fx, {});
     feed(*fx, {buy(150000)});
     tick(*fx, 9);
@@ -490,7 +491,7 @@ void TestWhaleFlow::levelAlertOptions() {
     QFETCH(bool, notification);
 
     const QString file = u"Level%1Bull.wav"_s.arg(level);
-    FormFixture fx(withSoundFiles(filePresent ? QStringList{file} : QStringList{}));
+    AnalyticsFixture fx(withSoundFiles(filePresent ? QStringList{file} : QStringList{}));
     Options options{
         .noAudio = noAudio, .onlyPumpDump = onlyPumpDump, .notifications = notifications};
     if (uncheckedLevel > 0)
@@ -529,7 +530,7 @@ void TestWhaleFlow::tradingViewAlert() {
     QFETCH(bool, onlyPumpDump);
     QFETCH(bool, notifications);
     QFETCH(bool, notification);
-    FormFixture fx(withSoundFiles(filePresent ? QStringList{u"short.wav"_s} : QStringList{}));
+    AnalyticsFixture fx(withSoundFiles(filePresent ? QStringList{u"short.wav"_s} : QStringList{}));
     setOptions(*fx, {.noAudio = true,
                      .onlyPumpDump = onlyPumpDump,
                      .notifications = notifications,
@@ -557,7 +558,7 @@ void TestWhaleFlow::impactWordsThroughTheForm() {
     QFETCH(quint64, buys);
     QFETCH(quint64, sells);
     QFETCH(QString, word);
-    FormFixture fx;
+    AnalyticsFixture fx;
     fx->TotalPurchaseBuys = buys;
     fx->TotalPurchaseSells = sells;
     QCOMPARE(fx->GetImpactLevel(), word);
@@ -596,7 +597,7 @@ void TestWhaleFlow::impactNotification() {
     QFETCH(QString, title);
     QFETCH(QString, text);
 
-    FormFixture fx(withSoundFiles());
+    AnalyticsFixture fx(withSoundFiles());
     setOptions(*fx, {.onlyPumpDump = onlyPumpDump, .notifications = notifications});
     fx->TotalPurchaseBuys = buys;
     fx->TotalPurchaseSells = sells;

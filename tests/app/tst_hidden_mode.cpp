@@ -346,7 +346,7 @@ void TestHiddenMode::autoCopyFromTradeMessages() {
     // Chunks straight to the trade reader, as after the upgrade answer.
     fx->CanReceiveJson = true;
     tw::StreamSession& session = *fx->streamSession();
-    session.setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+    session.setReading(true);
     for (const QByteArray& chunk : messages)
         session.processIncoming({chunk.constData(), static_cast<std::size_t>(chunk.size())});
     QCOMPARE(fx.platform.clipboard, copied);

@@ -5,6 +5,7 @@
 // loopback port (so autoconnect never leaves the machine).
 
 #include "AppConfig.h"
+#include "LoopbackPort.h"
 #include "RecordingPlatform.h"
 #include "datamod.h"
 #include "unit1.h"
@@ -12,20 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
 #include <optional>
 
 namespace tw::test {
-
-inline quint16 closedLoopbackPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 struct FormOptions {
     QByteArray iniText;        // written to whales.ini first unless empty

@@ -1,50 +1,84 @@
 #pragma once
 
-// A main window whose stream points where the test says, in a temporary
-// working directory, with the recording platform and autoconnect off.
+// The stream's handlers without a window: the monitor state, a view that
+// records what the window would show, the recording platform, in a temporary
+// working directory.
 
 #include "AppConfig.h"
+#include "LoopbackPort.h"
+#include "MonitorState.h"
+#include "NumberFormat.h"
 #include "RecordingPlatform.h"
-#include "StreamSession.h"
-#include "unit1.h"
+#include "StreamConnection.h"
+#include "StreamView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <memory>
+#include <vector>
 
 namespace tw::test {
 
+// Options as the window's boxes would give them; controls and rows as plain values.
+struct RecordingStreamView final : StreamView {
+    QString symbol = QStringLiteral("XBTUSD");
+    bool captionShown = false;
+    bool marketPriceShown = false;
+    bool autoCopy = false;
+
+    bool contractReadOnly = false;
+    bool connectEnabled = true;
+    struct Row {
+        QString caption;
+        QStringList subItems;
+    };
+    std::vector<Row> rows;
+    QString caption;
+    QString marketPricePane = QStringLiteral("Market Price : $0");
+    std::vector<std::pair<std::int32_t, QString>> whaleSteps;
+
+    QString contractSymbol() const override { return symbol; }
+    bool showPriceInCaption() const override { return captionShown; }
+    bool displayMarketPrice() const override { return marketPriceShown; }
+    bool autoCopyOn() const override { return autoCopy; }
+    void setContractReadOnly(bool readOnly) override { contractReadOnly = readOnly; }
+    void setConnectEnabled(QObject*, bool enabled) override { connectEnabled = enabled; }
+    void AddEventRow(const QString& rowCaption, const QStringList& subItems) override {
+        rows.insert(rows.begin(), Row{rowCaption, subItems});
+    }
+    void showCaptionPrice(std::string_view priceText) override {
+        caption = QString::fromUtf8(priceText.data(), static_cast<qsizetype>(priceText.size()));
+    }
+    void showMarketPrice(std::int64_t price) override {
+        marketPricePane = QStringLiteral("Market Price: $") + formatN(static_cast<double>(price));
+    }
+    void FirstTradeGaugeStep(const QString&) override {}
+    void AutoCopyPrice(const QString&, const QString&) override {}
+    void WhaleStep(std::int32_t Total, const QString& Side) override {
+        whaleSteps.emplace_back(Total, Side);
+    }
+};
+
 class StreamFixture {
 public:
-    explicit StreamFixture(const StreamConfig& stream,
-                           const QByteArray& iniText = "[default]\nautoconnect=0\n") {
+    explicit StreamFixture(const StreamConfig& config) : stream(platform, config, state, view) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         oldCwd_ = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        config.settingsPath = dir.filePath(QStringLiteral("whales.ini")).toStdString();
-        config.stream = stream;
-        config.listener.address = QStringLiteral("127.0.0.1");
-        config.listener.port = 0;
-        QFile ini(dir.filePath(QStringLiteral("whales.ini")));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(iniText);
-        ini.close();
-        form = std::make_unique<TfrmMain>(platform, nullptr, config);
     }
-    ~StreamFixture() {
-        form.reset();
-        QDir::setCurrent(oldCwd_);
-    }
+    ~StreamFixture() { QDir::setCurrent(oldCwd_); }
     StreamFixture(const StreamFixture&) = delete;
     StreamFixture& operator=(const StreamFixture&) = delete;
 
-    TfrmMain& operator*() const { return *form; }
-    TfrmMain* operator->() const { return form.get(); }
-    StreamSession& session() const { return *form->streamSession(); }
+    StreamSession& session() { return stream.session(); }
 
-    int disconnectedRows() const;
+    int disconnectedRows() const {
+        int count = 0;
+        for (const auto& row : view.rows)
+            count += row.caption == QStringLiteral("Disconnected...");
+        return count;
+    }
     QByteArray lastException() const {
         QFile f(dir.filePath(QStringLiteral("LastException.txt")));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -52,30 +86,15 @@ public:
     bool hasLastException() const {
         return QFile::exists(dir.filePath(QStringLiteral("LastException.txt")));
     }
-    // As if the upgrade answer had just been seen, without a socket.
-    void startReading() const {
-        form->CanReceiveJson = true;
-        session().setDataHandler(&TfrmMain::WebSocketsDataAvailable);
-        session().setFraming(true);
-    }
 
     QTemporaryDir dir;
     RecordingPlatform platform;
-    AppConfig config;
-    std::unique_ptr<TfrmMain> form;
+    MonitorState state;
+    RecordingStreamView view;
+    StreamConnection stream;
 
 private:
     QString oldCwd_;
 };
 
 } // namespace tw::test
-
-#include "EventListModel.h"
-
-inline int tw::test::StreamFixture::disconnectedRows() const {
-    int count = 0;
-    for (int i = 0; i < form->eventList().rowCount(); ++i)
-        if (form->eventList().row(i).caption == QStringLiteral("Disconnected..."))
-            ++count;
-    return count;
-}

@@ -1,11 +1,9 @@
-#include "FormFixture.h"
 #include "FrameBuilder.h"
 #include "StreamFixture.h"
 #include "StreamSession.h"
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 
-#include <QPushButton>
 #include <QSslSocket>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +26,6 @@ class TestStreamConnection : public QObject {
 
 private slots:
     void initTestCase();
-    void refusedPortGivesOneRowAndARetry();
     void retryRebuildsTheUrlAndKeepsTheButton();
     void connectClickEntersConnecting();
     void connectWhileBusyBeepsAndGoesOn();
@@ -57,9 +54,10 @@ private:
     }
     // Connects and waits until the reader is installed.
     bool connectAndRead(StreamFixture& fx, TlsTestServer& server) {
-        fx->btnConnectClick(fx->btnConnect);
-        return QTest::qWaitFor([&] { return fx->CanReceiveJson || server.clientGone; }, LongWait) &&
-               fx->CanReceiveJson;
+        fx.stream.btnConnectClick(nullptr);
+        return QTest::qWaitFor([&] { return fx.state.CanReceiveJson || server.clientGone; },
+                               LongWait) &&
+               fx.state.CanReceiveJson;
     }
 
     TestCertificates certs_;
@@ -73,55 +71,22 @@ void TestStreamConnection::initTestCase() {
     QVERIFY2(good_, qPrintable(certs_.error()));
 }
 
-void TestStreamConnection::refusedPortGivesOneRowAndARetry() {
-    FormFixture fx; // autoconnect is on by default; the port is closed
-    QTRY_COMPARE_WITH_TIMEOUT(fx->streamSession()->attemptActive(), false, LongWait);
-    QCOMPARE(fx->eventList().row(0).caption, QStringLiteral("Disconnected..."));
-    QCOMPARE(fx->eventList().row(0).subItems,
-             (QStringList{QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("..."),
-                          QStringLiteral("...")}));
-    int rows = 0;
-    for (int i = 0; i < fx->eventList().rowCount(); ++i)
-        rows += fx->eventList().row(i).caption == QStringLiteral("Disconnected...");
-    QCOMPARE(rows, 1);
-    QVERIFY(fx->BitmexReconnect->isActive());
-    QCOMPARE(fx->BitmexReconnect->interval(), 10000);
-    QVERIFY(fx->btnConnect->isEnabled());
-    QVERIFY(!fx->txtCOuples->readOnly());
-    QVERIFY(!fx->CanReceiveJson);
-    QVERIFY(fx->streamSession()->dataHandler() == &TfrmMain::HandshakeDataAvailable);
-    QCOMPARE(fx.platform.beeps, 0);
-    QCOMPARE(fx->TradeCouple, QStringLiteral("wss://127.0.0.1/realtime?subscribe=trade:XBTUSD"));
-
-    // Every tick makes exactly one attempt, and every failure one row.
-    fx->BitmexReconnectTimer(fx->BitmexReconnect);
-    QVERIFY(!fx->BitmexReconnect->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(fx->eventList().rowCount() > 0 &&
-                                  fx->streamSession()->attemptActive() == false &&
-                                  fx->BitmexReconnect->isActive(),
-                              true, LongWait);
-    rows = 0;
-    for (int i = 0; i < fx->eventList().rowCount(); ++i)
-        rows += fx->eventList().row(i).caption == QStringLiteral("Disconnected...");
-    QCOMPARE(rows, 2);
-    QCOMPARE(fx.platform.beeps, 0);
-}
-
 void TestStreamConnection::retryRebuildsTheUrlAndKeepsTheButton() {
     StreamFixture fx(streamTo(closedLoopbackPort()));
-    fx->btnConnect->setEnabled(true);
-    fx->txtCOuples->setReadOnly(false);
-    fx->TotalPurchaseCounterReset = 7;
-    fx->CanReceiveJson = true;
-    fx->TradeCouple.clear();
-    fx->txtCOuples->setCurrentIndex(2); // no code enables the box; the URL follows its text
-    fx->BitmexReconnectTimer(fx->BitmexReconnect);
-    QCOMPARE(fx->TradeCouple, QStringLiteral("wss://127.0.0.1/realtime?subscribe=trade:ETHUSD"));
-    QVERIFY(fx->btnConnect->isEnabled());
-    QVERIFY(!fx->txtCOuples->readOnly());
-    QCOMPARE(fx->TotalPurchaseCounterReset, 0);
-    QVERIFY(!fx->CanReceiveJson);
-    QVERIFY(fx.session().dataHandler() == &TfrmMain::HandshakeDataAvailable);
+    fx.view.connectEnabled = true;
+    fx.view.contractReadOnly = false;
+    fx.state.TotalPurchaseCounterReset = 7;
+    fx.state.CanReceiveJson = true;
+    fx.state.TradeCouple.clear();
+    fx.view.symbol = QStringLiteral("ETHUSD"); // the URL follows the box's text
+    fx.stream.BitmexReconnectTimer(fx.stream.BitmexReconnect);
+    QCOMPARE(fx.state.TradeCouple,
+             QStringLiteral("wss://127.0.0.1/realtime?subscribe=trade:ETHUSD"));
+    QVERIFY(fx.view.connectEnabled);
+    QVERIFY(!fx.view.contractReadOnly);
+    QCOMPARE(fx.state.TotalPurchaseCounterReset, 0);
+    QVERIFY(!fx.state.CanReceiveJson);
+    QVERIFY(!fx.session().reading());
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
 }
 
@@ -129,23 +94,23 @@ void TestStreamConnection::connectClickEntersConnecting() {
     TlsTestServer server(*good_);
     server.answerRequest = false;
     StreamFixture fx(streamTo(server.port()));
-    fx->TotalPurchaseCounterReset = 3;
-    fx->BitmexReconnect->start();
-    fx->btnConnectClick(fx->btnConnect);
-    QVERIFY(!fx->btnConnect->isEnabled());
-    QVERIFY(fx->txtCOuples->readOnly());
-    QVERIFY(!fx->BitmexReconnect->isActive());
-    QVERIFY(!fx->CanReceiveJson);
-    QCOMPARE(fx->TotalPurchaseCounterReset, 0);
-    QVERIFY(fx.session().dataHandler() == &TfrmMain::HandshakeDataAvailable);
+    fx.state.TotalPurchaseCounterReset = 3;
+    fx.stream.BitmexReconnect->start();
+    fx.stream.btnConnectClick(nullptr);
+    QVERIFY(!fx.view.connectEnabled);
+    QVERIFY(fx.view.contractReadOnly);
+    QVERIFY(!fx.stream.BitmexReconnect->isActive());
+    QVERIFY(!fx.state.CanReceiveJson);
+    QCOMPARE(fx.state.TotalPurchaseCounterReset, 0);
+    QVERIFY(!fx.session().reading());
     QVERIFY(!fx.session().framing());
-    QCOMPARE(fx->WebSockets->sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    QCOMPARE(fx.session().socket().sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     // Upgrading: framing on once the request is written, the answer awaited.
     QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
     QVERIFY(fx.session().framing());
     QVERIFY(fx.session().upgradeTimer().isActive());
     QCOMPARE(fx.session().upgradeTimer().interval(), 10000);
-    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(!fx.state.CanReceiveJson);
     QCOMPARE(fx.disconnectedRows(), 0);
 }
 
@@ -153,19 +118,19 @@ void TestStreamConnection::connectWhileBusyBeepsAndGoesOn() {
     TlsTestServer server(*good_);
     StreamFixture fx(streamTo(server.port()));
     QVERIFY(connectAndRead(fx, server));
-    fx->btnConnect->setEnabled(true); // as after an attempt started by the timer
-    fx->btnConnectClick(fx->btnConnect);
+    fx.view.connectEnabled = true; // as after an attempt started by the timer
+    fx.stream.btnConnectClick(nullptr);
     QCOMPARE(fx.platform.beeps, 1);
     QCOMPARE(server.connections, 1);
-    QVERIFY(fx->WebSockets->state() == QAbstractSocket::ConnectedState);
+    QVERIFY(fx.session().socket().state() == QAbstractSocket::ConnectedState);
     QCOMPARE(fx.disconnectedRows(), 0);
 }
 
 void TestStreamConnection::writeWithoutConnectionBeeps() {
     StreamFixture fx(streamTo(closedLoopbackPort()));
-    fx->WebSocketsSessionConnected(fx->WebSockets, 0);
+    fx.stream.WebSocketsSessionConnected(0);
     QCOMPARE(fx.platform.beeps, 9); // each of the nine writes
-    fx->WebSocketsException(fx->WebSockets, std::runtime_error("x"));
+    fx.stream.WebSocketsException(std::runtime_error("x"));
     QCOMPARE(fx.platform.beeps, 10);
 }
 
@@ -185,7 +150,7 @@ void TestStreamConnection::writesTheUpgradeRequest() {
                                 "Sec-WebSocket-Version: 13\r\n"
                                 "\r\n";
     QCOMPARE(server.request, expected);
-    QVERIFY(!fx->btnConnect->isEnabled());
+    QVERIFY(!fx.view.connectEnabled);
     QVERIFY(fx.session().idleTimer().isActive());
     QCOMPARE(fx.session().idleTimer().interval(), 5000);
     QVERIFY(!fx.session().upgradeTimer().isActive());
@@ -237,17 +202,17 @@ void TestStreamConnection::framing() {
     server.stream = stream;
     server.pieceSize = pieceSize;
     StreamFixture fx(streamTo(server.port()));
-    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx.view.marketPriceShown = true;
     QVERIFY(connectAndRead(fx, server));
     QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, quint64(trades), LongWait);
-    QCOMPARE(fx->LastMarketPrice, lastPrice);
+    QCOMPARE(fx.state.LastMarketPrice, lastPrice);
     QCOMPARE(fx.session().counters().contracts, contracts);
     QCOMPARE(fx.session().counters().unreadable, 0u);
     QVERIFY(!fx.hasLastException());
     QCOMPARE(fx.disconnectedRows(), 0);
     QCOMPARE(fx.platform.beeps, 0);
-    QTRY_VERIFY(fx->TxtMarketPrice->caption().endsWith(
-        QStringLiteral("$") + QLocale().toString(double(lastPrice), 'f', 2)));
+    QTRY_VERIFY(fx.view.marketPricePane.endsWith(QStringLiteral("$") +
+                                                 QLocale().toString(double(lastPrice), 'f', 2)));
 }
 
 void TestStreamConnection::answersPingWithPong() {
@@ -269,13 +234,13 @@ void TestStreamConnection::answersCloseAndRetries() {
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QCOMPARE(server.clientFrames(), QList<QByteArray>{closeFrameStatus(1000)});
     QCOMPARE(fx.session().counters().tradeMessages, 0u); // nothing after the close is read
-    QVERIFY(fx->BitmexReconnect->isActive());
-    QVERIFY(fx->btnConnect->isEnabled());
-    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
+    QVERIFY(fx.view.connectEnabled);
+    QVERIFY(!fx.state.CanReceiveJson);
 
     // The tick reconnects, and the stream flows again.
     server.stream = textFrame(tradeMessage("2", 2, "Sell"));
-    fx->BitmexReconnectTimer(fx->BitmexReconnect);
+    fx.stream.BitmexReconnectTimer(fx.stream.BitmexReconnect);
     QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 1u, LongWait);
     QCOMPARE(server.connections, 2);
     QCOMPARE(fx.platform.beeps, 0);
@@ -287,11 +252,11 @@ void TestStreamConnection::closeMidFrameGivesNoRow() {
     server.stream = textFrame(tradeMessage("9400", 1, "Buy")) + frame.left(frame.size() / 2);
     server.closeAfterStream = true;
     StreamFixture fx(streamTo(server.port()));
-    fx->chkDontDisplayMarketPrice->setChecked(true);
-    fx->btnConnectClick(fx->btnConnect);
+    fx.view.marketPriceShown = true;
+    fx.stream.btnConnectClick(nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QCOMPARE(fx.session().counters().tradeMessages, 1u);
-    QCOMPARE(fx->LastMarketPrice, 9400);
+    QCOMPARE(fx.state.LastMarketPrice, 9400);
     QCOMPARE(fx.session().counters().unreadable, 0u);
     QVERIFY(!fx.hasLastException());
     QCOMPARE(fx.platform.beeps, 0);
@@ -301,12 +266,12 @@ void TestStreamConnection::noUpgradeAnswerIsClosedAfterTenSeconds() {
     TlsTestServer server(*good_);
     server.answerRequest = false;
     StreamFixture fx(streamTo(server.port()));
-    fx->btnConnectClick(fx->btnConnect);
+    fx.stream.btnConnectClick(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
     QVERIFY(fx.session().upgradeTimer().isActive());
     fx.session().upgradeTimeout(); // what the timer does when it fires
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
-    QVERIFY(fx->BitmexReconnect->isActive());
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
     QCOMPARE(fx.platform.beeps, 0);
 }
 
@@ -315,14 +280,14 @@ void TestStreamConnection::answerWithoutSwitchIsNotRead() {
     server.answer = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
     server.stream = textFrame(tradeMessage("1", 1, "Buy"));
     StreamFixture fx(streamTo(server.port()));
-    fx->btnConnectClick(fx->btnConnect);
+    fx.stream.btnConnectClick(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
     const QByteArray more = textFrame(tradeMessage("2", 2, "Buy"));
     server.send(more);
     QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().bytes,
                               quint64(server.answer.size() + server.stream.size() + more.size()),
                               LongWait);
-    QVERIFY(!fx->CanReceiveJson);
+    QVERIFY(!fx.state.CanReceiveJson);
     QCOMPARE(fx.session().counters().messages, 0u);
     QVERIFY(fx.session().upgradeTimer().isActive());
     fx.session().upgradeTimeout();
@@ -346,7 +311,7 @@ void TestStreamConnection::stallSendsPingThenCloses() {
     // Still silent five seconds after the ping: the connection is given up.
     fx.session().idleTimeout();
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
-    QVERIFY(fx->BitmexReconnect->isActive());
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
     QCOMPARE(fx.platform.beeps, 0);
 }
 
@@ -369,11 +334,11 @@ void TestStreamConnection::protocolViolationCloses() {
     server.stream =
         textFrame(tradeMessage("1", 1, "Buy")) + stream + textFrame(tradeMessage("2", 1, "Buy"));
     StreamFixture fx(streamTo(server.port()));
-    fx->btnConnectClick(fx->btnConnect);
+    fx.stream.btnConnectClick(nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QCOMPARE(server.clientFrames(), QList<QByteArray>{closeFrameStatus(std::uint16_t(status))});
     QCOMPARE(fx.session().counters().tradeMessages, 1u);
-    QVERIFY(fx->BitmexReconnect->isActive());
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
     QCOMPARE(fx.platform.beeps, 0);
 }
 
@@ -403,13 +368,13 @@ void TestStreamConnection::certificate() {
     QVERIFY2(identity, qPrintable(certs_.error()));
     TlsTestServer server(*identity);
     StreamFixture fx(streamTo(server.port(), QStringLiteral("localhost")));
-    fx->btnConnectClick(fx->btnConnect);
+    fx.stream.btnConnectClick(nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QVERIFY(server.request.isEmpty());
     QVERIFY(server.received.isEmpty());
-    QVERIFY(!fx->CanReceiveJson);
-    QVERIFY(fx->BitmexReconnect->isActive());
-    QVERIFY(fx->btnConnect->isEnabled());
+    QVERIFY(!fx.state.CanReceiveJson);
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
+    QVERIFY(fx.view.connectEnabled);
     QCOMPARE(fx.platform.beeps, 0);
 }
 

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -104,8 +103,8 @@ void TestStreamReplay::everyTradeArrives() {
     stream.port = port;
     stream.caFile = certs_.caFile();
     StreamFixture fx(stream);
-    fx->chkDontDisplayMarketPrice->setChecked(true);
-    fx->btnConnectClick(fx->btnConnect);
+    fx.view.marketPriceShown = true;
+    fx.stream.btnConnectClick(nullptr);
     // The tool closes the connection after the last message.
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, 240000);
 
@@ -113,7 +112,7 @@ void TestStreamReplay::everyTradeArrives() {
     QCOMPARE(counters.tradeMessages, expected.readable);
     QCOMPARE(counters.unreadable, 1u);
     QCOMPARE(counters.contracts, expected.contracts);
-    QCOMPARE(fx->LastMarketPrice, expected.lastPrice);
+    QCOMPARE(fx.state.LastMarketPrice, expected.lastPrice);
     QCOMPARE(fx.lastException(), expected.unreadable.first() + "\r\n");
     QCOMPARE(fx.session().lastViolation(), tw::ws::Violation::None);
     QCOMPARE(fx.platform.beeps, 0);

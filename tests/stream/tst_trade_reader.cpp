@@ -1,5 +1,5 @@
+#include "FormStreamFixture.h"
 #include "FrameBuilder.h"
-#include "StreamFixture.h"
 #include "StreamSession.h"
 #include "TlsTestServer.h"
 
@@ -152,7 +152,7 @@ void TestTradeReader::reads() {
     QFETCH(int, total);
     QFETCH(QByteArray, diagnostic);
 
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkShowPriceTaskbar->setChecked(caption);
     fx->chkDontDisplayMarketPrice->setChecked(pane);
     fx->chkAutoCopy->setItemIndex(0);
@@ -161,9 +161,9 @@ void TestTradeReader::reads() {
     const QString paneBefore = fx->TxtMarketPrice->caption();
     // Raw chunks reach the reader as they are when the stream is not framed.
     fx->CanReceiveJson = true;
-    fx.session().setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+    fx.session().setReading(true);
     fx.session().processIncoming(view(chunk));
-    fx.session().flushDisplay();
+    fx->flushDisplay();
 
     QCOMPARE(int(fx.session().counters().tradeMessages), read);
     QCOMPARE(fx->LastMarketPrice, lastPrice);
@@ -177,10 +177,10 @@ void TestTradeReader::reads() {
 }
 
 void TestTradeReader::nothingReadBeforeTheSwitch() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkDontDisplayMarketPrice->setChecked(true);
     fx->CanReceiveJson = false;
-    fx.session().setDataHandler(&TfrmMain::WebSocketsDataAvailable);
+    fx.session().setReading(true);
     fx.session().processIncoming("garbage");
     fx.session().processIncoming(view(trades({row("5", "1", "Buy")})));
     QCOMPARE(fx.session().counters().tradeMessages, 0u);
@@ -191,8 +191,8 @@ void TestTradeReader::nothingReadBeforeTheSwitch() {
 }
 
 void TestTradeReader::chunkIsTakenOnce() {
-    StreamFixture fx(nowhere());
-    QVERIFY(fx.session().receiveText().isEmpty());
+    FormStreamFixture fx(nowhere());
+    QCOMPARE(fx.session().counters().messages, 0u); // nothing delivered, nothing pending
     fx->CanReceiveJson = true;
     QByteArray text = "\x81\x05 \x01{\"a\"";
     QVERIFY(fx->PrepareJson(text));
@@ -205,7 +205,7 @@ void TestTradeReader::chunkIsTakenOnce() {
 }
 
 void TestTradeReader::displayFollowsTheLastTradeAtTheNextTurn() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkShowPriceTaskbar->setChecked(true);
     fx->chkDontDisplayMarketPrice->setChecked(true);
     fx.startReading();
@@ -219,19 +219,19 @@ void TestTradeReader::displayFollowsTheLastTradeAtTheNextTurn() {
 }
 
 void TestTradeReader::switchedOffOptionHasTheLastWord() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkShowPriceTaskbar->setChecked(true);
     fx.startReading();
     fx.session().processIncoming(view(textFrame(trades({row("42", "1", "Buy")}))));
     fx->chkShowPriceTaskbar->setChecked(false); // puts the program's caption back
     const QString title = fx->windowTitle();
-    fx.session().flushDisplay();
+    fx->flushDisplay();
     QCOMPARE(fx->windowTitle(), title);
     QVERIFY(title != QStringLiteral("42"));
 }
 
 void TestTradeReader::framesSplitAtEveryByte() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkDontDisplayMarketPrice->setChecked(true);
     fx.startReading();
     const QByteArray stream = textFrame(trades({row("100", "1", "Buy")})) + serverFrame(0x9, "x") +
@@ -250,7 +250,7 @@ void TestTradeReader::framesSplitAtEveryByte() {
 }
 
 void TestTradeReader::streamBytesWithTheAnswerAreKept() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx->chkDontDisplayMarketPrice->setChecked(true);
     const QByteArray bytes = SwitchingAnswer + textFrame(tradeMessage("500", 5, "Buy")) +
                              textFrame(tradeMessage("600", 6, "Sell"));
@@ -258,13 +258,13 @@ void TestTradeReader::streamBytesWithTheAnswerAreKept() {
         // As after the request: watcher installed, framing on.
         fx->CanReceiveJson = false;
         fx.session().setFraming(false);
-        fx.session().setDataHandler(&TfrmMain::HandshakeDataAvailable);
+        fx.session().setReading(false);
         fx.session().setFraming(true);
         const quint64 before = fx.session().counters().tradeMessages;
         fx.session().processIncoming(view(bytes.left(cut)));
         fx.session().processIncoming(view(bytes.mid(cut)));
         QVERIFY(fx->CanReceiveJson);
-        QVERIFY(fx.session().dataHandler() == &TfrmMain::WebSocketsDataAvailable);
+        QVERIFY(fx.session().reading());
         QCOMPARE(fx.session().counters().tradeMessages, before + 2);
         QCOMPARE(fx->LastMarketPrice, 600);
     }
@@ -272,7 +272,7 @@ void TestTradeReader::streamBytesWithTheAnswerAreKept() {
 }
 
 void TestTradeReader::diagnosticFileIsReplaced() {
-    StreamFixture fx(nowhere());
+    FormStreamFixture fx(nowhere());
     fx.startReading();
     fx.session().processIncoming(view(textFrame("{first unreadable")));
     QCOMPARE(fx.lastException(), QByteArray("{first unreadable\r\n"));

@@ -1,4 +1,4 @@
-#include "AppConfig.h"
+#include "AppConfigFile.h"
 
 #include "IniFile.h"
 

@@ -5,8 +5,6 @@
 
 namespace tw {
 
-class IniFile;
-
 struct StreamConfig {
     QString host = QStringLiteral("ws.bitmex.com");
     quint16 port = 443;
@@ -27,13 +25,5 @@ struct AppConfig {
     StreamConfig stream;
     ListenerConfig listener;
 };
-
-AppConfig readAppConfig(const IniFile& ini);
-
-// "whales.ini" beside the executable when one is there (portable use),
-// otherwise in the user's configuration folder.
-std::filesystem::path settingsFilePath();
-std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
-                                       const std::filesystem::path& configHome);
 
 } // namespace tw

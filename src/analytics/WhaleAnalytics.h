@@ -1,0 +1,58 @@
+#pragma once
+
+// The whale detector, alert sounds and notifications, the whale window's
+// summary and the sentiment gauge driver. They work on the monitor state and
+// reach the window only through its options and output views.
+
+#include "AnalyticsView.h"
+#include "MonitorState.h"
+#include "Platform.h"
+#include "Taskbar.h"
+
+#include <QTimer>
+
+namespace tw {
+
+class WhaleAnalytics {
+public:
+    WhaleAnalytics(Platform& platform, MonitorState& state, const AnalyticsOptions& options,
+                   AnalyticsOutput& output);
+    WhaleAnalytics(const WhaleAnalytics&) = delete;
+    WhaleAnalytics& operator=(const WhaleAnalytics&) = delete;
+
+    // The whale window's countdown, 1200 ms per tick.
+    QTimer* const PurchaseCounter;
+    // The taskbar entry's progress.
+    TTaskbar* const Taskbar1;
+
+    // ---- Whale detector ----
+    void WhaleStep(std::int32_t Total, const QString& Side);
+    void UpdatePurchasingPower();
+
+    // ---- Alert sounds and notifications ----
+    void playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
+                        QString notifstring, bool buyside);
+    void playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring);
+    QString GetImpactLevel();
+    void ShowImpactNotification(bool bigmove);
+
+    // ---- Whale window summary ----
+    void PurchaseCounterTimer(QObject* Sender);
+
+    // ---- Sentiment gauge driver ----
+    std::int32_t UpdateBullBuy(const QString& side);
+    void FirstTradeGaugeStep(const QString& side);
+    void chkSentimentIndicatorClick(QObject* Sender);
+    void btnToggleClick(QObject* Sender);
+    void chkTaskbarSentimentClick(QObject* Sender);
+
+private:
+    Platform& platform_;
+    MonitorState& state_;
+    const AnalyticsOptions& options_;
+    AnalyticsOutput& output_;
+    QTimer purchaseCounter_;
+    TTaskbar taskbar_;
+};
+
+} // namespace tw

@@ -1,0 +1,130 @@
+// The window's side of the analysis: the forwarders its timers, boxes and
+// the stream address on the form, and the options and controls the analysis
+// reads and writes through its views.
+
+#include "VCDProgress.h"
+#include "WhaleAnalytics.h"
+#include "unit1.h"
+
+#include <array>
+
+void TfrmMain::WhaleStep(std::int32_t Total, const QString& Side) {
+    Analytics_->WhaleStep(Total, Side);
+}
+
+void TfrmMain::UpdatePurchasingPower() {
+    Analytics_->UpdatePurchasingPower();
+}
+
+void TfrmMain::playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
+                              QString notifstring, bool buyside) {
+    Analytics_->playLevelAlert(AudioFilename, level, alert, std::move(notifstring), buyside);
+}
+
+void TfrmMain::playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring) {
+    Analytics_->playTradingViewAlert(AudioFilename, alert, std::move(notifstring));
+}
+
+QString TfrmMain::GetImpactLevel() {
+    return Analytics_->GetImpactLevel();
+}
+
+void TfrmMain::ShowImpactNotification(bool bigmove) {
+    Analytics_->ShowImpactNotification(bigmove);
+}
+
+void TfrmMain::PurchaseCounterTimer(QObject* Sender) {
+    Analytics_->PurchaseCounterTimer(Sender);
+}
+
+std::int32_t TfrmMain::UpdateBullBuy(const QString& side) {
+    return Analytics_->UpdateBullBuy(side);
+}
+
+void TfrmMain::FirstTradeGaugeStep(const QString& side) {
+    Analytics_->FirstTradeGaugeStep(side);
+}
+
+void TfrmMain::chkSentimentIndicatorClick(QObject* Sender) {
+    Analytics_->chkSentimentIndicatorClick(Sender);
+}
+
+void TfrmMain::btnToggleClick(QObject* Sender) {
+    Analytics_->btnToggleClick(Sender);
+}
+
+void TfrmMain::chkTaskbarSentimentClick(QObject* Sender) {
+    Analytics_->chkTaskbarSentimentClick(Sender);
+}
+
+bool TfrmMain::audioMuted() const {
+    return chkNoAudioAlert->isChecked();
+}
+
+bool TfrmMain::levelSoundOn(int level) const {
+    const std::array<tw::TCheckBox*, 5> boxes{ChkLevel1, ChkLevel2, ChkLevel3, ChkLevel4,
+                                              ChkLevel5};
+    return level >= 1 && level <= 5 && boxes[static_cast<std::size_t>(level - 1)]->isChecked();
+}
+
+bool TfrmMain::onlyPumpDump() const {
+    return chkOnlyPumpDump->isChecked();
+}
+
+bool TfrmMain::notificationsOn() const {
+    return chkNotifications->isChecked();
+}
+
+bool TfrmMain::buyingPressure() const {
+    return chkSentimentIndicator->isChecked();
+}
+
+bool TfrmMain::resetSentimentOnToggle() const {
+    return chkResetSentimentIndicator->isChecked();
+}
+
+bool TfrmMain::taskbarSentiment() const {
+    return chkTaskbarSentiment->isChecked();
+}
+
+QString TfrmMain::whaleCountCaption() const {
+    return txtWhaleActivity->caption();
+}
+
+void TfrmMain::setWhaleCountCaption(const QString& caption) {
+    txtWhaleActivity->setCaption(caption);
+}
+
+void TfrmMain::setPowerCaption(const QString& caption) {
+    txtPurchaisingPower->setCaption(caption);
+}
+
+void TfrmMain::setPowerColor(tw::TColor color) {
+    txtPurchaisingPower->setColor(color);
+}
+
+void TfrmMain::setCountdownCaption(const QString& caption) {
+    txtcountdown->setCaption(caption);
+}
+
+std::int64_t TfrmMain::gaugeMax() const {
+    return BullGauge->ProgressMax();
+}
+
+std::int64_t TfrmMain::gaugePosition() const {
+    return BullGauge->ProgressPosition();
+}
+
+void TfrmMain::setGaugePosition(std::int64_t position) {
+    BullGauge->setProgressPosition(position);
+}
+
+void TfrmMain::setGaugeOrientation(const tw::GaugeOrientation& orientation) {
+    BullGauge->setColorBackground(orientation.background);
+    BullGauge->setColorProgress(orientation.progress);
+    BullGauge->setCaptionLeft(orientation.captionLeft.toString());
+}
+
+void TfrmMain::setBuyingPressure(bool on) {
+    chkSentimentIndicator->setChecked(on);
+}

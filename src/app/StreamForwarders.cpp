@@ -1,0 +1,100 @@
+// The window's side of the stream: the forwarders its buttons, timers and
+// tests address, the options and controls the stream reads through
+// StreamView, and the throttled caption and price pane.
+
+#include "NumberFormat.h"
+#include "StreamConnection.h"
+#include "unit1.h"
+
+#include <QPushButton>
+#include <algorithm>
+
+void TfrmMain::btnConnectClick(QObject* Sender) {
+    Stream_->btnConnectClick(Sender);
+}
+
+void TfrmMain::BitmexReconnectTimer(QObject* Sender) {
+    Stream_->BitmexReconnectTimer(Sender);
+}
+
+void TfrmMain::WebSocketsSessionConnected(QObject*, std::uint16_t ErrCode) {
+    Stream_->WebSocketsSessionConnected(ErrCode);
+}
+
+void TfrmMain::WebSocketsSessionClosed(QObject*, std::uint16_t ErrCode) {
+    Stream_->WebSocketsSessionClosed(ErrCode);
+}
+
+void TfrmMain::WebSocketsError(QObject*) {
+    Stream_->WebSocketsError();
+}
+
+void TfrmMain::WebSocketsException(QObject*, const std::exception& SocExcept) {
+    Stream_->WebSocketsException(SocExcept);
+}
+
+bool TfrmMain::PrepareJson(QByteArray& Text) {
+    return Stream_->PrepareJson(Text);
+}
+
+tw::StreamSession* TfrmMain::streamSession() const {
+    return &Stream_->session();
+}
+
+QString TfrmMain::contractSymbol() const {
+    return txtCOuples->currentText();
+}
+
+bool TfrmMain::showPriceInCaption() const {
+    return chkShowPriceTaskbar->isChecked();
+}
+
+bool TfrmMain::displayMarketPrice() const {
+    return chkDontDisplayMarketPrice->isChecked();
+}
+
+bool TfrmMain::autoCopyOn() const {
+    return chkAutoCopy->itemIndex() != 0;
+}
+
+void TfrmMain::setContractReadOnly(bool readOnly) {
+    txtCOuples->setReadOnly(readOnly);
+}
+
+void TfrmMain::setConnectEnabled(QObject* control, bool enabled) {
+    if (auto* widget = control ? qobject_cast<QWidget*>(control) : btnConnect)
+        widget->setEnabled(enabled);
+}
+
+void TfrmMain::showCaptionPrice(std::string_view priceText) {
+    CaptionLength_ = std::min(priceText.size(), Caption_.size());
+    std::copy_n(priceText.data(), CaptionLength_, Caption_.data());
+    CaptionPending_ = true;
+    scheduleDisplay();
+}
+
+void TfrmMain::showMarketPrice(std::int64_t price) {
+    MarketPrice_ = price;
+    MarketPricePending_ = true;
+    scheduleDisplay();
+}
+
+void TfrmMain::scheduleDisplay() {
+    if (FlushTimer_.isActive())
+        return;
+    const qint64 since = SinceFlush_.isValid() ? SinceFlush_.elapsed() : DisplayIntervalMs;
+    FlushTimer_.start(static_cast<int>(std::max<qint64>(0, DisplayIntervalMs - since)));
+}
+
+void TfrmMain::flushDisplay() {
+    FlushTimer_.stop();
+    SinceFlush_.start();
+    // An option switched off since then has had the last word.
+    if (CaptionPending_ && chkShowPriceTaskbar->isChecked())
+        setWindowTitle(QString::fromUtf8(Caption_.data(), static_cast<qsizetype>(CaptionLength_)));
+    if (MarketPricePending_ && chkDontDisplayMarketPrice->isChecked())
+        TxtMarketPrice->setCaption(QStringLiteral("Market Price: $") +
+                                   tw::formatN(static_cast<double>(MarketPrice_)));
+    CaptionPending_ = false;
+    MarketPricePending_ = false;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The stream's handlers: connect and reconnect, the upgrade request, the
+// handshake watcher and the trade message reader. They own the session and
+// the reconnect timer, read and write the monitor state, and reach the window
+// only through its StreamView.
+
+#include "AppConfig.h"
+#include "JsonReader.h"
+#include "MonitorState.h"
+#include "Platform.h"
+#include "StreamSession.h"
+#include "StreamSink.h"
+#include "StreamView.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+namespace tw {
+
+class StreamConnection final : public StreamSink {
+public:
+    StreamConnection(Platform& platform, StreamConfig config, MonitorState& state,
+                     StreamView& view);
+    StreamConnection(const StreamConnection&) = delete;
+    StreamConnection& operator=(const StreamConnection&) = delete;
+
+    // 10 s between a closed session and the next attempt.
+    QTimer* const BitmexReconnect;
+
+    // ---- Stream connection ----
+    void btnConnectClick(QObject* Sender);
+    void BitmexReconnectTimer(QObject* Sender);
+    void WebSocketsSessionConnected(std::uint16_t ErrCode) override;
+    void HandshakeDataAvailable(std::string_view chunk) override;
+    void WebSocketsSessionClosed(std::uint16_t ErrCode) override;
+    void WebSocketsError() override;
+    void WebSocketsException(const std::exception& SocExcept) override;
+
+    // ---- Trade message reader ----
+    void WebSocketsDataAvailable(std::string_view text) override;
+    bool PrepareJson(QByteArray& Text);
+
+    StreamSession& session() { return session_; }
+
+private:
+    Platform& platform_;
+    StreamConfig config_;
+    MonitorState& state_;
+    StreamView& view_;
+    QTimer reconnectTimer_;
+    StreamSession session_;
+    json::Document json_;
+};
+
+} // namespace tw
