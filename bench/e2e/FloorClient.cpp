@@ -8,7 +8,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
-
 #include <cstdint>
 #include <cstdio>
 #include <utility>

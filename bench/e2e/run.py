@@ -189,15 +189,16 @@ def one_run(args, tidewatch, floor, messages, work, displays):
                          env=dict(base, DISPLAY=f":{displays[0]}",
                                   DBUS_SESSION_BUS_ADDRESS=tw_bus_address),
                          stderr=open(run_dir / "tidewatch.log", "w"))
-        floor_seconds = args.warmup + args.seconds + 30
+        floor_seconds = int(args.warmup + args.seconds) + 30
         fl = procs.start([str(floor), "localhost", str(fl_port), str(work / "ca.pem"),
                           str(floor_seconds)], cwd=cwd,
                          env=dict(base, DISPLAY=f":{displays[1]}",
                                   DBUS_SESSION_BUS_ADDRESS=fl_bus_address),
-                         stdout=subprocess.PIPE, text=True)
+                         stdout=subprocess.PIPE, stderr=open(run_dir / "floor.log", "w"),
+                         text=True)
 
-        wait_for(lambda: server_count(tw_stats)[0] > 0 and server_count(fl_stats)[0] > 0, 30,
-                 "both clients to receive messages")
+        wait_for(lambda: server_count(tw_stats)[0] > 0, 30, "Tidewatch to receive messages")
+        wait_for(lambda: server_count(fl_stats)[0] > 0, 30, "the floor to receive messages")
         time.sleep(args.warmup)
 
         watched = {"tidewatch": tw, "tidewatch X": tw_x, "floor": fl, "floor X": fl_x,
@@ -253,7 +254,8 @@ def main():
     parser.add_argument("--rate", type=float, default=1000, help="messages per second")
     parser.add_argument("--kind", choices=("heavy", "free"), default="heavy",
                         help="whale windows open often, or no whale orders")
-    parser.add_argument("--seconds", type=float, default=25, help="measuring window")
+    parser.add_argument("--seconds", type=float, default=20,
+                        help="measuring window (20: one whale cycle of the heavy file)")
     parser.add_argument("--warmup", type=float, default=5, help="seconds before measuring")
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--build-dir", type=Path, default=TOP / "build-release")
@@ -268,11 +270,11 @@ def main():
     args.option = dict(o.split("=", 1) for o in args.option)
 
     if args.tidewatch and args.floor:
-        tidewatch, floor = args.tidewatch, args.floor
+        tidewatch, floor = args.tidewatch.resolve(), args.floor.resolve()
     else:
         tidewatch, floor = build(args.build_dir)
-        tidewatch = args.tidewatch or tidewatch
-        floor = args.floor or floor
+        tidewatch = (args.tidewatch or tidewatch).resolve()
+        floor = (args.floor or floor).resolve()
     if (tidewatch.parent / "whales.ini").exists():
         sys.exit(f"{tidewatch.parent / 'whales.ini'} would override the run's settings")
 
@@ -302,7 +304,10 @@ def main():
                 print(f"  {title:>12}: {fmt(key, statistics.median(values))} "
                       f"({fmt(key, min(values))}-{fmt(key, max(values))})")
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if args.keep:
+            print(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
     return 0
 
 
