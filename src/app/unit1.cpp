@@ -126,7 +126,7 @@ void TfrmMain::BuildPage0() {
     Button8 = button(topBarWidget, "Button8", QStringLiteral("Binance"), 102, true);
     Button7 = button(topBarWidget, "Button7", QStringLiteral("ByBit referal"), 93, true);
     Button2 = button(topBarWidget, "Button2", QStringLiteral("Donate"), 118, true);
-    Button3 = button(topBarWidget, "Button3", QStringLiteral("Preferences"), 75, true);
+    Button3 = button(topBarWidget, "Button3", QStringLiteral("Preferences"), 75);
     topBar->addWidget(txtCOuples);
     topBar->addWidget(btnConnect);
     topBar->addWidget(chkNoAudioAlert);
@@ -341,9 +341,12 @@ void TfrmMain::BuildComponents() {
 
     BitmexReconnect = new QTimer(this);
     BitmexReconnect->setObjectName(QStringLiteral("BitmexReconnect"));
-    BitmexReconnect->setInterval(10000);
+    // Coarse timers may fire up to 5 % early; a retry or a whale window must not.
+    BitmexReconnect->setTimerType(Qt::PreciseTimer);
+    BitmexReconnect->setInterval(tw::StreamSession::ReconnectIntervalMs);
     PurchaseCounter = new QTimer(this);
     PurchaseCounter->setObjectName(QStringLiteral("PurchaseCounter"));
+    PurchaseCounter->setTimerType(Qt::PreciseTimer);
     PurchaseCounter->setInterval(1200);
 
     Taskbar1 = std::make_unique<tw::TTaskbar>(Platform_);
@@ -515,11 +518,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && HideOnMinimize_ && isMinimized())
+    // Without a tray nothing could bring a hidden window back: minimise normally.
+    if (event->type() == QEvent::WindowStateChange && HideOnMinimize_ && isMinimized() &&
+        TrayIconShown())
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+            if (isMinimized() && TrayIconShown())
                 hide(); // only the tray icon is left; its double-click brings the window back
         });
+}
+
+bool TfrmMain::TrayIconShown() const {
+    return MyTrayicon && MyTrayicon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -65,6 +65,8 @@ void TfrmMain::WebSocketsSessionClosed(QObject*, std::uint16_t) {
     btnConnect->setEnabled(true);
     CanReceiveJson = false;
     Stream_->setDataHandler(&TfrmMain::HandshakeDataAvailable);
+    // A server that refused with Retry-After is given the pause it asked for.
+    BitmexReconnect->setInterval(Stream_->retryDelayMs());
     Stream_->setFraming(false);
     BitmexReconnect->start();
     AddEventRow(QStringLiteral("Disconnected..."), {QStringLiteral("..."), QStringLiteral("..."),

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 #include "unit1.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -125,6 +126,7 @@ void StreamSession::connectSocket() {
     lastViolation_ = ws::Violation::None;
     pendingWrites_.clear();
     answer_.reset();
+    retryAfterSecs_.reset();
     decoder_.reset();
     socket->setPeerVerifyName(host_);
     socket->connectToHostEncrypted(host_, port_);
@@ -156,7 +158,17 @@ bool StreamSession::upgradeAnswerSeen(const QByteArray& chunk) {
     const auto status = answer_.feed({chunk.constData(), static_cast<std::size_t>(chunk.size())});
     if (status == ws::UpgradeAnswer::Status::TooLong)
         abortConnection();
+    if (status == ws::UpgradeAnswer::Status::NoSwitch && !retryAfterSecs_)
+        retryAfterSecs_ = answer_.retryAfter(QDateTime::currentSecsSinceEpoch());
     return status == ws::UpgradeAnswer::Status::Switch;
+}
+
+int StreamSession::retryDelayMs() const {
+    if (!retryAfterSecs_)
+        return ReconnectIntervalMs;
+    // A shorter wait than ours is no reason to ask sooner.
+    const std::int64_t ms = std::min<std::int64_t>(*retryAfterSecs_, MaxRetryAfterMs / 1000) * 1000;
+    return static_cast<int>(std::max<std::int64_t>(ms, ReconnectIntervalMs));
 }
 
 void StreamSession::showCaptionPrice(std::string_view priceText) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +32,10 @@ public:
     using DataHandler = void (TfrmMain::*)(QObject* Sender, std::uint16_t ErrCode);
 
     static constexpr int UpgradeTimeoutMs = 10000; // TCP connected, no switch yet
-    static constexpr int IdleTimeoutMs = 5000;     // silence before a ping, and after it
+    static constexpr int ReconnectIntervalMs = 10000;
+    // The longest pause a server's Retry-After can ask of us.
+    static constexpr int MaxRetryAfterMs = 3600 * 1000;
+    static constexpr int IdleTimeoutMs = 5000; // silence before a ping, and after it
     static constexpr std::size_t ReadBlockSize = 64 * 1024;
     // Caption and price pane change at most this often (20 per second).
     static constexpr int DisplayIntervalMs = 50;
@@ -61,6 +65,9 @@ public:
     // The watcher's question: does the chunk complete an upgrade answer that
     // lets the stream be read? The bytes after the answer go to the reader.
     bool upgradeAnswerSeen(const QByteArray& chunk);
+    // How long to wait before the next attempt: the fixed interval, or longer
+    // when the last answer was 429 or 503 with Retry-After (at most an hour).
+    int retryDelayMs() const;
 
     // ---- For the trade reader ----
     json::Document& json() { return json_; }
@@ -127,6 +134,7 @@ private:
     std::vector<QByteArray> pendingWrites_;
 
     ws::UpgradeAnswer answer_;
+    std::optional<std::int64_t> retryAfterSecs_;
     ws::FrameDecoder decoder_;
     ws::Violation lastViolation_ = ws::Violation::None;
     std::string_view pending_;
