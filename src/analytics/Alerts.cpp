@@ -1,14 +1,21 @@
 #include "AlertLevels.h"
 #include "ImpactWords.h"
 #include "SideTotals.h"
+#include "SoundLookup.h"
 #include "unit1.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace {
 
 constexpr int NotificationSecs = 10;
+
+// The working directory first, then the user's and the installed sounds; a
+// file found nowhere stays silent.
+void playSoundFile(tw::Platform& platform, const QString& name) {
+    if (const auto file = tw::findSound(name.toStdString()))
+        platform.playSound(QString::fromStdString(*file));
+}
 
 } // namespace
 
@@ -25,9 +32,8 @@ void TfrmMain::playLevelAlert(const QString& AudioFilename, std::int32_t level, 
                                                        ChkLevel5};
         const bool soundAllowed = !chkNoAudioAlert->isChecked() && level >= 1 && level <= 5 &&
                                   levelBoxes[static_cast<std::size_t>(level - 1)]->isChecked();
-        // The existence test follows links and resolves against the working directory.
-        if (soundAllowed && QFileInfo::exists(AudioFilename))
-            platform().playSound(AudioFilename);
+        if (soundAllowed)
+            playSoundFile(platform(), AudioFilename);
 
         if (alert && !chkOnlyPumpDump->isChecked() && chkNotifications->isChecked())
             platform().showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
@@ -39,8 +45,7 @@ void TfrmMain::playLevelAlert(const QString& AudioFilename, std::int32_t level, 
 void TfrmMain::playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring) {
     try {
         // The caller decides whether a signal sounds; no option is read here.
-        if (QFileInfo::exists(AudioFilename))
-            platform().playSound(AudioFilename);
+        playSoundFile(platform(), AudioFilename);
         if (alert && !chkOnlyPumpDump->isChecked() && chkNotifications->isChecked())
             platform().showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
                                         NotificationSecs);
