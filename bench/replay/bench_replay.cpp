@@ -16,10 +16,13 @@ using tw::replay::StreamRecorder;
 namespace {
 
 // Plain captures, one message per line: trade messages, and the other
-// messages of the stream (partials, subscriptions, ...).
+// messages of the stream (partials, subscriptions, ...). TW_SHARED_DATA_DIR in
+// the environment points elsewhere, e.g. from a second checkout.
 QString capture(std::int64_t which) {
-    return which == 0 ? QStringLiteral(TW_SHARED_DATA_DIR "/bitmex/trade_messages.jsonl")
-                      : QStringLiteral(TW_SHARED_DATA_DIR "/bitmex/other_messages.jsonl");
+    const QString dir =
+        qEnvironmentVariable("TW_SHARED_DATA_DIR", QStringLiteral(TW_SHARED_DATA_DIR));
+    return dir + (which == 0 ? QStringLiteral("/bitmex/trade_messages.jsonl")
+                             : QStringLiteral("/bitmex/other_messages.jsonl"));
 }
 
 void BM_ReplaySpeedZero(benchmark::State& state) {
@@ -58,7 +61,7 @@ void BM_RecordMessage(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReplaySpeedZero)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaySpeedZero)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordMessage);
 
 int main(int argc, char** argv) {
