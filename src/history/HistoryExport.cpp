@@ -69,4 +69,14 @@ ExportResult exportHistory(HistoryStore& store, const QString& path) {
     return result;
 }
 
+ExportResult exportHistory(const QString& storePath, const QString& path) {
+    HistoryStore store;
+    if (const auto error = store.open(storePath, HistoryStore::Mode::ReadOnly)) {
+        ExportResult result;
+        result.error = error->reason;
+        return result;
+    }
+    return exportHistory(store, path);
+}
+
 } // namespace tw::history

@@ -23,5 +23,7 @@ struct ExportResult {
 // Writes the whole store, oldest row first, to path. The file appears only
 // when everything has been written; an existing file is replaced.
 ExportResult exportHistory(HistoryStore& store, const QString& path);
+// The same from the store file, read-only, so it works beside a running window.
+ExportResult exportHistory(const QString& storePath, const QString& path);
 
 } // namespace tw::history

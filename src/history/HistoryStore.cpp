@@ -77,14 +77,23 @@ QString HistoryStore::defaultPath() {
            QStringLiteral("/tidewatch/history.sqlite");
 }
 
-std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path) {
+std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, Mode mode) {
     close();
     path_ = path;
+    mode_ = mode;
     const QString name = QDir::toNativeSeparators(path);
     if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(Driver)))
         return failure(Failure::NoDriver, QStringLiteral("the SQLite driver for Qt is missing"));
 
     const QFileInfo info(path);
+    if (mode == Mode::ReadOnly) {
+        if (!info.isFile())
+            return failure(Failure::Other, QStringLiteral("there is no history at %1").arg(name));
+        if (!info.isReadable())
+            return failure(Failure::NoPermission,
+                           QStringLiteral("no permission to read %1").arg(name));
+        return openOrFail();
+    }
     if (!QDir().mkpath(info.absolutePath()))
         return failure(Failure::NoPermission,
                        QStringLiteral("cannot create the folder %1")
@@ -120,8 +129,12 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path) {
         }
     }
     lock_ = std::move(lock);
+    return openOrFail();
+}
 
+std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
     if (auto error = openDatabase()) {
+        const QString path = path_;
         close();
         path_ = path;
         return error;
@@ -136,7 +149,9 @@ std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
     db.setDatabaseName(path_);
     // The lock file keeps other instances out; a short wait covers shell
     // readers such as sqlite3.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setConnectOptions(mode_ == Mode::ReadOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
     if (!db.open())
         return fromSqlError(db.lastError(), path_);
     if (auto error = checkAndMigrate())
@@ -186,6 +201,17 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
                        QStringLiteral("%1 was written by a newer Tidewatch (history version %2)")
                            .arg(name)
                            .arg(*version));
+
+    if (mode_ == Mode::ReadOnly) {
+        if (*version == SchemaVersion)
+            return std::nullopt;
+        return *tables == 0
+                   ? failure(Failure::Other, QStringLiteral("there is no history in %1").arg(name))
+                   : failure(Failure::Other,
+                             QStringLiteral("%1 is from an older Tidewatch; start Tidewatch once "
+                                            "to bring it up to date")
+                                 .arg(name));
+    }
 
     // WAL: readers never wait for the writer. NORMAL syncing keeps every
     // committed row through a crash or a kill; only a power cut may lose the

@@ -35,8 +35,13 @@ public:
     // $XDG_DATA_HOME/tidewatch/history.sqlite
     static QString defaultPath();
 
-    // Opens or creates the store; nothing on success.
-    std::optional<OpenError> open(const QString& path);
+    // ReadWrite opens or creates the store for the one running Tidewatch.
+    // ReadOnly reads an existing store beside it (an export while the window
+    // runs): no lock, no migration, no writes.
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Nothing on success.
+    std::optional<OpenError> open(const QString& path, Mode mode = Mode::ReadWrite);
     void close();
     bool isOpen() const { return open_; }
     QString path() const { return path_; }
@@ -60,6 +65,7 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
+    std::optional<OpenError> openOrFail();
     std::optional<OpenError> openDatabase();
     std::optional<OpenError> checkAndMigrate();
     std::vector<HistoryRow> readRows(QSqlQuery& query, qint64 key, int limit);
@@ -72,6 +78,7 @@ private:
     std::optional<QSqlQuery> insert_;
     std::optional<QSqlQuery> newest_;
     std::optional<QSqlQuery> oldest_;
+    Mode mode_ = Mode::ReadWrite;
     bool open_ = false;
 };
 

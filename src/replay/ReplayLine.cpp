@@ -20,7 +20,9 @@ bool isBlank(std::string_view text) {
 std::optional<ReplayLine> parseReplayLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
-    if (line.find_first_of("\r\n") != std::string_view::npos || isBlank(line))
+    // A line end inside means the caller split wrongly; a lone CR inside is
+    // only a byte of the message, read or not by the trade reader.
+    if (line.find('\n') != std::string_view::npos || isBlank(line))
         return std::nullopt;
 
     const std::size_t tab = line.find('\t');

@@ -11,7 +11,7 @@ namespace tw::replay {
 // in a plain capture with one message per line.
 struct ReplayLine {
     std::optional<std::int64_t> timeMs;
-    std::string_view message; // never empty, never holds CR or LF
+    std::string_view message; // never blank, never holds LF nor ends with CR
 };
 
 // The line without its line end. Nothing for a blank line.

@@ -1,5 +1,6 @@
-// Any bytes as one line of a recording: a read message is never empty and
-// holds no line break, and writing a read line back gives the same reading.
+// Any bytes as one line of a recording: a read message is never empty, holds
+// no LF and does not end in CR, and writing a read line without CR back gives
+// the same reading.
 // Any message written with a time reads back with that time.
 
 #include "ReplayLine.h"
@@ -13,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     tw::replay::ReplayPacer pacer(1.0);
     if (const auto line = tw::replay::parseReplayLine(bytes)) {
-        if (line->message.empty() || line->message.find_first_of("\r\n") != std::string_view::npos)
+        if (line->message.empty() || line->message.find('\n') != std::string_view::npos ||
+            line->message.back() == '\r')
             std::abort();
-        if (line->timeMs) {
+        if (line->timeMs && line->message.find('\r') == std::string_view::npos) {
             if (*line->timeMs < 0)
                 std::abort();
             const std::string again = tw::replay::formatReplayLine(*line->timeMs, line->message);

@@ -48,6 +48,8 @@ private slots:
     void fileLayout();
     void unwritableTargets_data();
     void unwritableTargets();
+    void exportsBesideARunningWindow();
+    void missingStoreIsAnError();
 
 private:
     QTemporaryDir dir_;
@@ -163,6 +165,39 @@ void TestHistoryExport::unwritableTargets() {
     QVERIFY2(result.error.contains(errorHas), qPrintable(result.error));
     QVERIFY2(result.error.contains(target), qPrintable(result.error));
     QVERIFY(!QFileInfo(path).isFile());
+}
+
+void TestHistoryExport::exportsBesideARunningWindow() {
+    const QString file = dir_.filePath("running.sqlite");
+    const QString csv = dir_.filePath("running.csv");
+    {
+        HistoryStore window; // holds the lock and writes on
+        QVERIFY(!window.open(file));
+        QVERIFY(window.append(0, "first", {"a"}, RowKind::Notice));
+        QVERIFY(window.append(1, "second", {"b"}, RowKind::Notice));
+        const auto result = exportHistory(file, csv);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.rows, 2);
+        QVERIFY(window.append(2, "third", {"c"}, RowKind::Notice));
+    }
+    // And with no window running.
+    const auto result = exportHistory(file, csv);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.rows, 3);
+    const auto records = readWithPython(csv);
+    QCOMPARE(records.size(), 4);
+    QCOMPARE(records.at(1).at(1), QStringLiteral("first"));
+    QCOMPARE(records.at(3).at(1), QStringLiteral("third"));
+}
+
+void TestHistoryExport::missingStoreIsAnError() {
+    const QString file = dir_.filePath("never-made.sqlite");
+    const QString csv = dir_.filePath("never-made.csv");
+    const auto result = exportHistory(file, csv);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("there is no history"), qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(csv));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

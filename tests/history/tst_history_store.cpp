@@ -1,6 +1,7 @@
 #include "HistoryStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -116,6 +117,7 @@ private slots:
     void refusedFilesKeepTheirBytes();
     void lockOfAnEndedProcessIsTakenOver();
     void lockIsReleasedOnClose();
+    void readOnlyNeverWrites();
 
 private:
     QTemporaryDir dir_;
@@ -350,6 +352,28 @@ void TestHistoryStore::lockIsReleasedOnClose() {
     HistoryStore second;
     QVERIFY(!second.open(file));
     QVERIFY(second.append(1, "x", {}, RowKind::Notice));
+}
+
+void TestHistoryStore::readOnlyNeverWrites() {
+    const QString file = path("readonly.sqlite");
+    {
+        HistoryStore writer;
+        QVERIFY(!writer.open(file));
+        appendSamples(writer);
+    }
+    const QByteArray before = bytesOf(file);
+    HistoryStore reader;
+    const auto error = reader.open(file, HistoryStore::Mode::ReadOnly);
+    QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+    QCOMPARE(reader.newestBefore(HistoryStore::Newest, 100).size(), samples().size());
+    QVERIFY(!reader.append(1, "no", {}, RowKind::Notice));
+    QVERIFY(!reader.clear());
+    reader.close();
+    QCOMPARE(bytesOf(file), before);
+
+    HistoryStore missing;
+    QVERIFY(missing.open(path("absent.sqlite"), HistoryStore::Mode::ReadOnly));
+    QVERIFY(!QFileInfo::exists(path("absent.sqlite")));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)

@@ -45,6 +45,8 @@ void TestReplayLine::parses_data() {
         << QByteArray("123\t\n") << false << qint64(-1) << QByteArray();
     QTest::newRow("inner line break")
         << QByteArray("1\ta\nb") << false << qint64(-1) << QByteArray();
+    QTest::newRow("inner CR belongs to the message")
+        << QByteArray("1\ta\rb\r\n") << true << qint64(1) << QByteArray("a\rb");
     QTest::newRow("not JSON is still a message")
         << QByteArray("12\tgarbage ]}") << true << qint64(12) << QByteArray("garbage ]}");
 }
