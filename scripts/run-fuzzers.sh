@@ -27,6 +27,9 @@ for fuzzer in "$build"/fuzz_*; do
         seed "$corpus" "$data/trade_messages.jsonl" 30
         seed "$corpus" "$data/other_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
+        seed "$corpus" "$data/trade_messages.jsonl" 10
+    fi
     echo "== $name (${seconds}s)"
     if ! (cd "$build" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
             -max_len=65536 -print_final_stats=1 "$corpus" 2>"$build/$name.log"); then
