@@ -6,7 +6,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
-data="$root/../shared/data/bitmex"
+data="$root/tests/data/exchange"
 
 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -26,6 +26,9 @@ for fuzzer in "$build"/fuzz_*; do
     if [ "$name" = fuzz_json_reader ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 30
         seed "$corpus" "$data/other_messages.jsonl" 30
+    fi
+    if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
+        seed "$corpus" "$data/trade_messages.jsonl" 10
     fi
     echo "== $name (${seconds}s)"
     if ! (cd "$build" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \

@@ -21,7 +21,7 @@ inline std::vector<std::string> readLines(const std::string& path) {
 }
 
 inline std::vector<std::string> tradeMessages() {
-    return readLines(TW_SHARED_DATA_DIR "/bitmex/trade_messages.jsonl");
+    return readLines(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
 }
 
 } // namespace tw::bench

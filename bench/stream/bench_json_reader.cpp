@@ -21,7 +21,7 @@ const std::vector<std::string>& others() {
     // The small ones: order-book snapshots would only measure memchr.
     static const auto messages = [] {
         std::vector<std::string> small;
-        for (auto& m : tw::bench::readLines(TW_SHARED_DATA_DIR "/bitmex/other_messages.jsonl"))
+        for (auto& m : tw::bench::readLines(TW_TEST_DATA_DIR "/exchange/other_messages.jsonl"))
             if (m.size() < 4096)
                 small.push_back(std::move(m));
         return small;

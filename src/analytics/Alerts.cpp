@@ -1,15 +1,21 @@
 #include "AlertLevels.h"
 #include "ImpactWords.h"
 #include "SideTotals.h"
+#include "SoundLookup.h"
 #include "WhaleAnalytics.h"
-
-#include <QFileInfo>
 
 namespace tw {
 
 namespace {
 
 constexpr int NotificationSecs = 10;
+
+// The working directory first, then the user's and the installed sounds; a
+// file found nowhere stays silent.
+void playSoundFile(Platform& platform, const QString& name) {
+    if (const auto file = findSound(name.toStdString()))
+        platform.playSound(QString::fromStdString(*file));
+}
 
 } // namespace
 
@@ -24,9 +30,8 @@ void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t l
 
         const bool soundAllowed =
             !options_.audioMuted() && level >= 1 && level <= 5 && options_.levelSoundOn(level);
-        // The existence test follows links and resolves against the working directory.
-        if (soundAllowed && QFileInfo::exists(AudioFilename))
-            platform_.playSound(AudioFilename);
+        if (soundAllowed)
+            playSoundFile(platform_, AudioFilename);
 
         if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
@@ -39,8 +44,7 @@ void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool ale
                                           QString notifstring) {
     try {
         // The caller decides whether a signal sounds; no option is read here.
-        if (QFileInfo::exists(AudioFilename))
-            platform_.playSound(AudioFilename);
+        playSoundFile(platform_, AudioFilename);
         if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
                                        NotificationSecs);

@@ -4,13 +4,17 @@
 namespace tw {
 
 WhaleAnalytics::WhaleAnalytics(Platform& platform, MonitorState& state,
-                               const AnalyticsOptions& options, AnalyticsOutput& output)
-    : PurchaseCounter(&purchaseCounter_), Taskbar1(&taskbar_), platform_(platform), state_(state),
-      options_(options), output_(output), taskbar_(platform) {
-    purchaseCounter_.setObjectName(QStringLiteral("PurchaseCounter"));
-    purchaseCounter_.setInterval(1200);
-    QObject::connect(&purchaseCounter_, &QTimer::timeout, &purchaseCounter_,
-                     [this] { PurchaseCounterTimer(PurchaseCounter); });
+                               const AnalyticsOptions& options, AnalyticsOutput& output,
+                               QObject* parent)
+    : QObject(parent), PurchaseCounter(new QTimer(this)), Taskbar1(&taskbar_), platform_(platform),
+      state_(state), options_(options), output_(output), taskbar_(platform) {
+    setObjectName(QStringLiteral("WhaleAnalytics"));
+    PurchaseCounter->setObjectName(QStringLiteral("PurchaseCounter"));
+    // Coarse timers may fire up to 5 % early; a whale window must not.
+    PurchaseCounter->setTimerType(Qt::PreciseTimer);
+    PurchaseCounter->setInterval(1200);
+    connect(PurchaseCounter, &QTimer::timeout, this,
+            [this] { PurchaseCounterTimer(PurchaseCounter); });
     taskbar_.setProgressMaxValue(1000);
 }
 

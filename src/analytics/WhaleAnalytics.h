@@ -9,14 +9,16 @@
 #include "Platform.h"
 #include "Taskbar.h"
 
+#include <QObject>
 #include <QTimer>
 
 namespace tw {
 
-class WhaleAnalytics {
+// A QObject so that its timer can be found among the window's children.
+class WhaleAnalytics final : public QObject {
 public:
     WhaleAnalytics(Platform& platform, MonitorState& state, const AnalyticsOptions& options,
-                   AnalyticsOutput& output);
+                   AnalyticsOutput& output, QObject* parent = nullptr);
     WhaleAnalytics(const WhaleAnalytics&) = delete;
     WhaleAnalytics& operator=(const WhaleAnalytics&) = delete;
 
@@ -51,7 +53,6 @@ private:
     MonitorState& state_;
     const AnalyticsOptions& options_;
     AnalyticsOutput& output_;
-    QTimer purchaseCounter_;
     TTaskbar taskbar_;
 };
 

@@ -126,7 +126,7 @@ void TfrmMain::BuildPage0() {
     Button8 = button(topBarWidget, "Button8", QStringLiteral("Binance"), 102, true);
     Button7 = button(topBarWidget, "Button7", QStringLiteral("ByBit referal"), 93, true);
     Button2 = button(topBarWidget, "Button2", QStringLiteral("Donate"), 118, true);
-    Button3 = button(topBarWidget, "Button3", QStringLiteral("Preferences"), 75, true);
+    Button3 = button(topBarWidget, "Button3", QStringLiteral("Preferences"), 75);
     topBar->addWidget(txtCOuples);
     topBar->addWidget(btnConnect);
     topBar->addWidget(chkNoAudioAlert);
@@ -336,11 +336,11 @@ void TfrmMain::BuildComponents() {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MyTrayicon->show();
 
-    Analytics_ = std::make_unique<tw::WhaleAnalytics>(Platform_, *this, *this, *this);
+    Analytics_ = std::make_unique<tw::WhaleAnalytics>(Platform_, *this, *this, *this, this);
     PurchaseCounter = Analytics_->PurchaseCounter;
     Taskbar1 = Analytics_->Taskbar1;
 
-    Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this);
+    Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this, this);
     WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
@@ -510,11 +510,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && HideOnMinimize_ && isMinimized())
+    // Without a tray nothing could bring a hidden window back: minimise normally.
+    if (event->type() == QEvent::WindowStateChange && HideOnMinimize_ && isMinimized() &&
+        TrayIconShown())
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+            if (isMinimized() && TrayIconShown())
                 hide(); // only the tray icon is left; its double-click brings the window back
         });
+}
+
+bool TfrmMain::TrayIconShown() const {
+    return MyTrayicon && MyTrayicon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

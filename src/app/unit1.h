@@ -239,6 +239,8 @@ private:
     void BuildStatusBar();
     void BuildComponents();
     void ConnectHandlers();
+    // The tray icon is up on a desktop that has a tray.
+    bool TrayIconShown() const;
 
     tw::Platform& Platform_;
     TDataFunctions* DataFunctions_ = nullptr;

@@ -25,8 +25,10 @@ std::optional<QByteArray> LineReader::push(char byte) {
         line_.append(byte);
     if (!lineEnd_.isEmpty() && line_.endsWith(lineEnd_))
         return std::exchange(line_, QByteArray());
-    if (line_.size() > MaxLineBytes)
+    if (line_.size() > MaxLineBytes) {
         line_.clear();
+        overflowed_ = true;
+    }
     return std::nullopt;
 }
 

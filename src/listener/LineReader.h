@@ -22,10 +22,13 @@ public:
     // The text buffered without a line end; the buffer is empty afterwards.
     QByteArray takeRest();
     qsizetype buffered() const { return line_.size(); }
+    // Whether a line has ever run past MaxLineBytes and been dropped.
+    bool overflowed() const { return overflowed_; }
 
 private:
     QByteArray lineEnd_;
     bool lineEdit_;
+    bool overflowed_ = false;
     QByteArray line_;
 };
 

@@ -35,12 +35,15 @@ bool isHttpPostRequestLine(QByteArrayView line) {
 }
 
 void SignalRequestReader::feed(QByteArrayView bytes) {
-    for (qsizetype i = 0; i < bytes.size() && state_ != State::Complete; ++i) {
+    for (qsizetype i = 0; i < bytes.size() && state_ != State::Complete && state_ != State::TooLong;
+         ++i) {
         const char byte = bytes[i];
         switch (state_) {
         case State::FirstLine:
             if (auto line = lines_.push(byte))
                 onFirstLine(std::move(*line));
+            else if (lines_.overflowed())
+                state_ = State::TooLong;
             break;
         case State::Headers:
             if (++headerBytes_ > MaxHeaderBytes) {
@@ -62,6 +65,7 @@ void SignalRequestReader::feed(QByteArrayView bytes) {
             break;
         }
         case State::Complete:
+        case State::TooLong:
             break;
         }
     }
@@ -79,6 +83,7 @@ bool SignalRequestReader::finish() {
         completeWithoutBody();
         break;
     case State::Complete:
+    case State::TooLong:
         break;
     }
     return complete();

@@ -40,11 +40,14 @@ public:
     // HTTP request cut short carries no body. True when a request is ready.
     bool finish();
     bool complete() const { return state_ == State::Complete; }
+    // The first line ran past MaxLineBytes: what follows is the tail of a
+    // line, not a line, so nothing more is read.
+    bool tooLong() const { return state_ == State::TooLong; }
     // The request once complete; the reader keeps nothing afterwards.
     SignalRequest take();
 
 private:
-    enum class State { FirstLine, Headers, Body, Complete };
+    enum class State { FirstLine, Headers, Body, Complete, TooLong };
 
     void onFirstLine(QByteArray line);
     void onHeaderLine(const QByteArray& line);

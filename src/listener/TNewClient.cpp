@@ -36,6 +36,17 @@ void TNewClient::ReadPending() {
     Reader_.feed(readAll());
     if (Reader_.complete())
         Deliver();
+    else if (Reader_.tooLong())
+        DropTooLong();
+}
+
+void TNewClient::DropTooLong() {
+    if (Releasing_)
+        return;
+    // Its tail is no line of its own: no row, no reply.
+    if (OnLineTooLong)
+        OnLineTooLong(this);
+    Drop();
 }
 
 void TNewClient::PeerClosed() {
@@ -43,6 +54,8 @@ void TNewClient::PeerClosed() {
         Reader_.feed(readAll());
         if (Reader_.complete() || Reader_.finish())
             Deliver();
+        else if (Reader_.tooLong())
+            DropTooLong();
     }
     Releasing_ = true;
     deleteLater();

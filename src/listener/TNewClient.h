@@ -30,6 +30,8 @@ public:
     std::function<void(QObject* Sender, std::uint16_t ErrCode)> OnDataAvailable;
     // An error escaping a handler; the client is dropped when CanClose comes back true.
     std::function<void(QObject* Sender, const std::exception& E, bool& CanClose)> OnBgException;
+    // The first line ran past the line limit; the client is dropped right after.
+    std::function<void(QObject* Sender)> OnLineTooLong;
 
     // Switches reading on: lines end with lineEnd; lineEdit applies backspace and tab.
     void SetLineMode(const QByteArray& lineEnd, bool lineEdit);
@@ -50,6 +52,7 @@ private:
     void ReadPending();
     void PeerClosed();
     void Deliver();
+    void DropTooLong();
 
     tw::listener::SignalRequestReader Reader_;
     QTimer* IdleTimer_ = nullptr;

@@ -107,6 +107,13 @@ void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::ui
     Client->OnBgException = [this](QObject* Sender, const std::exception& E, bool& CanClose) {
         ClientBgException(Sender, E, CanClose);
     };
+    Client->OnLineTooLong = [this](QObject* Sender) {
+        const auto* client = qobject_cast<TNewClient*>(Sender);
+        platform().debugOutput(
+            QStringLiteral("Signal listener: closed %1, line longer than %2 bytes")
+                .arg(client ? client->peerAddress().toString() : QString())
+                .arg(tw::listener::MaxLineBytes));
+    };
     Client->SetLineMode(QByteArrayLiteral("\r\n"), true);
     Client->ConnectTime = tw::Now();
 

@@ -14,14 +14,16 @@
 #include "StreamView.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QTimer>
 
 namespace tw {
 
-class StreamConnection final : public StreamSink {
+// A QObject so that its timer can be found among the window's children.
+class StreamConnection final : public QObject, public StreamSink {
 public:
-    StreamConnection(Platform& platform, StreamConfig config, MonitorState& state,
-                     StreamView& view);
+    StreamConnection(Platform& platform, StreamConfig config, MonitorState& state, StreamView& view,
+                     QObject* parent = nullptr);
     StreamConnection(const StreamConnection&) = delete;
     StreamConnection& operator=(const StreamConnection&) = delete;
 
@@ -48,7 +50,6 @@ private:
     StreamConfig config_;
     MonitorState& state_;
     StreamView& view_;
-    QTimer reconnectTimer_;
     StreamSession session_;
     json::Document json_;
 };

@@ -12,13 +12,16 @@ QString streamUrl(const QString& host, const QString& symbol) {
 } // namespace
 
 StreamConnection::StreamConnection(Platform& platform, StreamConfig config, MonitorState& state,
-                                   StreamView& view)
-    : BitmexReconnect(&reconnectTimer_), platform_(platform), config_(std::move(config)),
-      state_(state), view_(view), session_(*this, config_) {
-    reconnectTimer_.setObjectName(QStringLiteral("BitmexReconnect"));
-    reconnectTimer_.setInterval(10000);
-    QObject::connect(&reconnectTimer_, &QTimer::timeout, &reconnectTimer_,
-                     [this] { BitmexReconnectTimer(BitmexReconnect); });
+                                   StreamView& view, QObject* parent)
+    : QObject(parent), BitmexReconnect(new QTimer(this)), platform_(platform),
+      config_(std::move(config)), state_(state), view_(view), session_(*this, config_) {
+    setObjectName(QStringLiteral("StreamConnection"));
+    BitmexReconnect->setObjectName(QStringLiteral("BitmexReconnect"));
+    // Coarse timers may fire up to 5 % early; a retry must not.
+    BitmexReconnect->setTimerType(Qt::PreciseTimer);
+    BitmexReconnect->setInterval(StreamSession::ReconnectIntervalMs);
+    connect(BitmexReconnect, &QTimer::timeout, this,
+            [this] { BitmexReconnectTimer(BitmexReconnect); });
 }
 
 void StreamConnection::btnConnectClick(QObject* Sender) {
@@ -71,6 +74,8 @@ void StreamConnection::WebSocketsSessionClosed(std::uint16_t) {
     view_.setConnectEnabled(nullptr, true);
     state_.CanReceiveJson = false;
     session_.setReading(false);
+    // A server that refused with Retry-After is given the pause it asked for.
+    BitmexReconnect->setInterval(session_.retryDelayMs());
     session_.setFraming(false);
     BitmexReconnect->start();
     view_.AddEventRow(QStringLiteral("Disconnected..."),

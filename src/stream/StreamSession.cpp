@@ -2,6 +2,7 @@
 
 #include "HostCheck.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <algorithm>
@@ -118,6 +119,7 @@ void StreamSession::connectSocket() {
     lastViolation_ = ws::Violation::None;
     pendingWrites_.clear();
     answer_.reset();
+    retryAfterSecs_.reset();
     decoder_.reset();
     socket->setPeerVerifyName(host_);
     socket->connectToHostEncrypted(host_, port_);
@@ -141,7 +143,17 @@ bool StreamSession::upgradeAnswerSeen(std::string_view chunk) {
     const auto status = answer_.feed(chunk);
     if (status == ws::UpgradeAnswer::Status::TooLong)
         abortConnection();
+    if (status == ws::UpgradeAnswer::Status::NoSwitch && !retryAfterSecs_)
+        retryAfterSecs_ = answer_.retryAfter(QDateTime::currentSecsSinceEpoch());
     return status == ws::UpgradeAnswer::Status::Switch;
+}
+
+int StreamSession::retryDelayMs() const {
+    if (!retryAfterSecs_)
+        return ReconnectIntervalMs;
+    // A shorter wait than ours is no reason to ask sooner.
+    const std::int64_t ms = std::min<std::int64_t>(*retryAfterSecs_, MaxRetryAfterMs / 1000) * 1000;
+    return static_cast<int>(std::max<std::int64_t>(ms, ReconnectIntervalMs));
 }
 
 void StreamSession::upgradeTimeout() {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,8 +29,12 @@ namespace tw {
 class StreamSession final : public ws::FrameSink {
 public:
     static constexpr int UpgradeTimeoutMs = 10000; // TCP connected, no switch yet
-    static constexpr int IdleTimeoutMs = 5000;     // silence before a ping, and after it
+    static constexpr int ReconnectIntervalMs = 10000;
+    // The longest pause a server's Retry-After can ask of us.
+    static constexpr int MaxRetryAfterMs = 3600 * 1000;
+    static constexpr int IdleTimeoutMs = 5000; // silence before a ping, and after it
     static constexpr std::size_t ReadBlockSize = 64 * 1024;
+
     StreamSession(StreamSink& sink, const StreamConfig& config);
     ~StreamSession() override;
     StreamSession(const StreamSession&) = delete;
@@ -57,6 +62,9 @@ public:
     // The watcher's question: does the chunk complete an upgrade answer that
     // lets the stream be read? The bytes after the answer go to the reader.
     bool upgradeAnswerSeen(std::string_view chunk);
+    // How long to wait before the next attempt: the fixed interval, or longer
+    // when the last answer was 429 or 503 with Retry-After (at most an hour).
+    int retryDelayMs() const;
 
     struct Counters {
         std::uint64_t messages = 0;      // text messages handed to the sink
@@ -116,6 +124,7 @@ private:
     std::vector<QByteArray> pendingWrites_;
 
     ws::UpgradeAnswer answer_;
+    std::optional<std::int64_t> retryAfterSecs_;
     ws::FrameDecoder decoder_;
     ws::Violation lastViolation_ = ws::Violation::None;
     std::vector<char> readBuffer_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline constexpr std::string_view ExampleOrigin = "http://example.com";
 // names the port when it is not the TLS default.
 std::array<std::string, 9> upgradeRequestLines(std::string_view target, std::string_view host,
                                                std::uint16_t port);
+
+// The value of a Retry-After header: delay seconds, or an HTTP date
+// (IMF-fixdate) read against nowUnix; a date already past gives 0.
+std::optional<std::int64_t> parseRetryAfter(std::string_view value, std::int64_t nowUnix);
 
 // Watches the bytes after the request for the end of the server's answer
 // (its blank line) and decides whether the stream may be read.
@@ -38,6 +43,9 @@ public:
     // answer (0 for any later feed).
     std::size_t streamOffset() const { return streamOffset_; }
     Status status() const { return status_; }
+    // A complete answer that refuses with 429 or 503 and says when to come
+    // back: the seconds to wait from nowUnix.
+    std::optional<std::int64_t> retryAfter(std::int64_t nowUnix) const;
     void reset();
 
 private:

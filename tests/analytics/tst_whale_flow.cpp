@@ -94,6 +94,7 @@ private slots:
     void sentimentOfTheSummaryRow_data();
     void sentimentOfTheSummaryRow();
     void whaleAtTheSixthTickProlongsTheWindow();
+    void whaleInARunningCountdownKeepsTheTimersPeriod();
     void afterTheSummarySmallMessagesDoNotCount();
     void levelAlertOptions_data();
     void levelAlertOptions();
@@ -432,6 +433,22 @@ void TestWhaleFlow::whaleAtTheSixthTickProlongsTheWindow() {
     QCOMPARE(fx->eventList().count(), rowsBefore + 1);
     QCOMPARE(fx->PurchaseStart, start);
     QCOMPARE(fx->eventList().row(0).subItems.at(1), u"300,004.00"_s);
+}
+
+void TestWhaleFlow::whaleInARunningCountdownKeepsTheTimersPeriod() {
+    AnalyticsFixture fx;
+    setOptions(*fx, {});
+    feed(*fx, {buy(150000)});
+    QVERIFY(fx->PurchaseCounter->isActive());
+    const int timerId = fx->PurchaseCounter->timerId();
+    QTest::qWait(300);
+    const int remaining = fx->PurchaseCounter->remainingTime();
+    feed(*fx, {sell(500000)});
+    // Restarting would give a new timer with a whole period ahead.
+    QCOMPARE(fx->PurchaseCounter->timerId(), timerId);
+    QVERIFY(fx->PurchaseCounter->remainingTime() <= remaining);
+    QCOMPARE(fx->PurchaseCounter->interval(), 1200);
+    QCOMPARE(fx->TotalPurchaseCounterReset, 0);
 }
 
 void TestWhaleFlow::afterTheSummarySmallMessagesDoNotCount() {

@@ -6,7 +6,9 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 using tw::test::FormFixture;
 using tw::test::FormOptions;
@@ -24,6 +26,9 @@ private slots:
     void pricePaneReturnsToTheLeftEnd();
     void checkBoxRunsItsHandlerOnlyOnChange();
     void windowOptions();
+    void onlyTheReferralAndDonateButtonsAreBold();
+    void timersArePreciseWithTheirIntervals_data();
+    void timersArePreciseWithTheirIntervals();
     void eventRowsAreNewestFirstWithUpToFourSubItems();
 };
 
@@ -175,9 +180,14 @@ void TestMainWindow::windowOptions() {
     fx->chkStayOnTop->setChecked(false);
     QVERIFY(!fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
+    // No tray here: hiding would leave nothing to bring the window back, so
+    // "Hide on minimize" minimises as usual (the X tray test covers a tray).
+    QVERIFY(!fx->MyTrayicon->isVisible());
     fx->chkHideOnMinimize->setChecked(true);
     fx->showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(!fx->isVisible(), 2000);
+    QTest::qWait(50);
+    QVERIFY(fx->isMinimized());
+    QVERIFY(fx->isVisible());
     fx->chkHideOnMinimize->setChecked(false);
     fx->showNormal();
     fx->showMinimized();
@@ -188,6 +198,37 @@ void TestMainWindow::windowOptions() {
     fx->setWindowTitle(QStringLiteral("9124.5"));
     fx->chkShowPriceTaskbar->setChecked(false);
     QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION));
+}
+
+void TestMainWindow::onlyTheReferralAndDonateButtonsAreBold() {
+    FormFixture fx;
+    QVERIFY(fx->Button8->font().bold());
+    QVERIFY(fx->Button7->font().bold());
+    QVERIFY(fx->Button2->font().bold());
+    QVERIFY(!fx->Button3->font().bold());
+    QVERIFY(!fx->btnConnect->font().bold());
+}
+
+void TestMainWindow::timersArePreciseWithTheirIntervals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("reconnect delay") << "BitmexReconnect" << 10000;
+    QTest::newRow("whale window countdown") << "PurchaseCounter" << 1200;
+}
+
+void TestMainWindow::timersArePreciseWithTheirIntervals() {
+    QFETCH(QString, name);
+    QFETCH(int, interval);
+    FormOptions options;
+    options.iniText = "[default]\nautoconnect=0\n";
+    FormFixture fx(options);
+    const auto* timer = fx->findChild<QTimer*>(name);
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), interval);
+    // A coarse timer may fire up to 5 % early.
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QVERIFY(!timer->isActive());
+    QVERIFY(!timer->isSingleShot());
 }
 
 void TestMainWindow::eventRowsAreNewestFirstWithUpToFourSubItems() {

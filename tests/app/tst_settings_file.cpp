@@ -144,16 +144,18 @@ void TestSettingsFile::failedWriteReportsAndStillReturns() {
 }
 
 void TestSettingsFile::unsavedChangesAreLost() {
-    QTemporaryDir dir;
     const QByteArray text = "[default]\nautoconnect=0\nStayOnTop=0\n";
     FormOptions options;
     options.iniText = text;
-    {
-        FormFixture fx(options);
-        fx->chkStayOnTop->setChecked(true);
-    }
-    FormFixture again(options);
-    QVERIFY(!again->chkStayOnTop->isChecked());
+    FormFixture fx(options);
+    fx->show();
+    fx->chkStayOnTop->setChecked(true);
+    fx->close();
+    fx.form.reset();
+    // The next window reads the very file the first one would have saved to.
+    QCOMPARE(readAll(fx.settingsPath()), text);
+    TfrmMain again(fx.platform, fx.data.get(), fx.config);
+    QVERIFY(!again.chkStayOnTop->isChecked());
 }
 
 QTEST_MAIN(TestSettingsFile)

@@ -27,6 +27,8 @@ struct FormOptions {
     QStringList filesInWorkingDir; // e.g. "credits.txt"
     // A real listener with these settings; the window then sees its true state.
     std::optional<ListenerConfig> listener;
+    // The settings file named by --config instead of whales.ini in the working dir.
+    std::filesystem::path settingsPath;
 };
 
 class FormFixture {
@@ -39,7 +41,10 @@ public:
             QFile f(dir.filePath(name));
             f.open(QIODevice::WriteOnly);
         }
-        config.settingsPath = dir.filePath(QStringLiteral("whales.ini")).toStdString();
+        config.settingsPath =
+            options.settingsPath.empty()
+                ? std::filesystem::path(dir.filePath(QStringLiteral("whales.ini")).toStdString())
+                : options.settingsPath;
         config.stream.host = QStringLiteral("127.0.0.1");
         config.stream.port = closedLoopbackPort();
         config.listener.address = QStringLiteral("127.0.0.1");

@@ -48,6 +48,8 @@ private slots:
     void requestReader();
     void requestReaderAtClose_data();
     void requestReaderAtClose();
+    void overLongFirstLineIsNoRequest_data();
+    void overLongFirstLineIsNoRequest();
     void allowList_data();
     void allowList();
     void allowListRejectsEntries();
@@ -315,6 +317,29 @@ void TestListenerParsers::requestReaderAtClose() {
     QCOMPARE(request.body.has_value(), hasBody);
     if (hasBody)
         QVERIFY(request.body->isEmpty());
+}
+
+void TestListenerParsers::overLongFirstLineIsNoRequest_data() {
+    QTest::addColumn<QByteArray>("input");
+    const QByteArray over(MaxLineBytes + 1, 'x');
+    QTest::newRow("a signal after the limit") << over + UsageExample + "\r\n";
+    QTest::newRow("a signal left at close") << over + UsageExample;
+    QTest::newRow("a tab past the limit") << QByteArray(MaxLineBytes, 'x') + "\t" + UsageExample;
+}
+
+void TestListenerParsers::overLongFirstLineIsNoRequest() {
+    QFETCH(QByteArray, input);
+    SignalRequestReader reader;
+    reader.feed(input);
+    QVERIFY(reader.tooLong());
+    QVERIFY(!reader.complete());
+    QVERIFY(!reader.finish());
+    QVERIFY(reader.take().line.isEmpty());
+    // The longest line that fits is still a request.
+    SignalRequestReader fits;
+    fits.feed(QByteArray(QByteArray(MaxLineBytes - 1 - UsageExample.size(), 'x') + UsageExample +
+                         "\r\n"));
+    QVERIFY(fits.complete() && !fits.tooLong());
 }
 
 void TestListenerParsers::allowList_data() {

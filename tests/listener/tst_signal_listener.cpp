@@ -99,6 +99,8 @@ private slots:
     void textLeftAtClose();
     void silentCloseReleasesClient();
     void httpRequestInPieces();
+    void overLongLineClosesWithoutARow_data();
+    void overLongLineClosesWithoutARow();
     void curlWebhook_data();
     void curlWebhook();
     void refusedSender();
@@ -309,6 +311,32 @@ void TestSignalListener::httpRequestInPieces() {
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
     QVERIFY(client.received.endsWith(ThankYou));
     QCOMPARE(signalRows(fx), QList<QStringList>({{"TRADINGVIEW", "SIGNAL", "SHORT", "in pieces"}}));
+}
+
+void TestSignalListener::overLongLineClosesWithoutARow_data() {
+    QTest::addColumn<bool>("closeAfter"); // the client closes its end right after writing
+    QTest::newRow("line ended") << false;
+    QTest::newRow("client closes") << true;
+}
+
+void TestSignalListener::overLongLineClosesWithoutARow() {
+    QFETCH(bool, closeAfter);
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    const qsizetype debugLinesBefore = fx.platform.debugLines.size();
+    // The tail alone would read as a signal.
+    client.socket.write(QByteArray(tw::listener::MaxLineBytes + 1, 'x') +
+                        R"(POST {"signal": "long", "message": "tail"})" +
+                        (closeAfter ? "" : "\r\n"));
+    if (closeAfter)
+        client.socket.disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+    QVERIFY(signalRows(fx).isEmpty());
+    QVERIFY(!client.received.contains(ThankYou));
+    QCOMPARE(fx.platform.debugLines.size(), debugLinesBefore + 1);
+    QVERIFY(fx.platform.debugLines.last().contains(QStringLiteral("longer than 65536 bytes")));
 }
 
 void TestSignalListener::curlWebhook_data() {

@@ -109,6 +109,11 @@ void TestNotifier::serviceGetsEveryFieldAndReplacesThePrevious() {
     QCOMPARE(fake.calls.back().replacesId, 41u);
     QCOMPARE(fake.calls.back().expireMs, 3000);
     QCOMPARE(notifier.currentId(), 41u);
+
+    // Line breaks reach the service as a plain LF.
+    notifier.show(u"!! Bullish Signal !!"_s, u"Possible big move incoming\r\nImpact: Mild"_s, 10);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.calls.size(), 3u, 10000);
+    QCOMPARE(fake.calls.back().body, u"Possible big move incoming\nImpact: Mild"_s);
     QVERIFY(fallen.empty());
 
     serviceBus.unregisterService(Service);
@@ -147,10 +152,11 @@ void TestNotifier::noServiceFallsBack() {
     notifier.setFallback([&](const QString& t, const QString& x, int s) {
         fallen.push_back({t, x, s});
     });
-    notifier.show(u"!! Bullish Signal !!"_s, u"Current impact: Low"_s, 10);
+    // The fallback shows the text itself, so it keeps its CR LF.
+    notifier.show(u"!! Bullish Signal !!"_s, u"Possible big move incoming\r\nImpact: Low"_s, 10);
     QTRY_COMPARE_WITH_TIMEOUT(fallen.size(), 1u, 10000);
     QCOMPARE(fallen.front().title, u"!! Bullish Signal !!"_s);
-    QCOMPARE(fallen.front().text, u"Current impact: Low"_s);
+    QCOMPARE(fallen.front().text, u"Possible big move incoming\r\nImpact: Low"_s);
     QCOMPARE(fallen.front().secs, 10);
     QCOMPARE(notifier.currentId(), 0u);
 }

@@ -157,7 +157,8 @@ void TestNotifierDunst::levelAlertAndImpactNotificationReachTheDaemon() {
     QCOMPARE(impact.id, static_cast<int>(firstId));
     QCOMPARE(impact.appName, u"Tidewatch"_s);
     QCOMPARE(impact.summary, u"!! Bullish Signal !!"_s);
-    QCOMPARE(impact.body, u"Possible big move incoming\r\nImpact: Mild"_s);
+    // The daemon gets a plain LF; some would show a CR as it is.
+    QCOMPARE(impact.body, u"Possible big move incoming\nImpact: Mild"_s);
     QCOMPARE(impact.timeoutUs, 10'000'000);
 
     // The level alert itself, read back on its own.

@@ -4,6 +4,8 @@
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QSslSocket>
 #include <QTest>
 #include <QTimer>
@@ -35,9 +37,11 @@ private slots:
     void framing();
     void answersPingWithPong();
     void answersCloseAndRetries();
-    void closeMidFrameGivesNoRow();
+    void closeMidFrameDropsTheCutMessage();
     void noUpgradeAnswerIsClosedAfterTenSeconds();
     void answerWithoutSwitchIsNotRead();
+    void retryWaitsAsTheRefusalAsks_data();
+    void retryWaitsAsTheRefusalAsks();
     void stallSendsPingThenCloses();
     void protocolViolationCloses_data();
     void protocolViolationCloses();
@@ -246,7 +250,7 @@ void TestStreamConnection::answersCloseAndRetries() {
     QCOMPARE(fx.platform.beeps, 0);
 }
 
-void TestStreamConnection::closeMidFrameGivesNoRow() {
+void TestStreamConnection::closeMidFrameDropsTheCutMessage() {
     TlsTestServer server(*good_);
     const QByteArray frame = textFrame(tradeMessage("9500", 1, "Buy"));
     server.stream = textFrame(tradeMessage("9400", 1, "Buy")) + frame.left(frame.size() / 2);
@@ -292,6 +296,55 @@ void TestStreamConnection::answerWithoutSwitchIsNotRead() {
     QVERIFY(fx.session().upgradeTimer().isActive());
     fx.session().upgradeTimeout();
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+}
+
+void TestStreamConnection::retryWaitsAsTheRefusalAsks_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("slackMs"); // an HTTP date has a resolution of one second
+
+    const auto refused = [](const QByteArray& status, const QByteArray& retryAfter) -> QByteArray {
+        QByteArray answer = "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\n";
+        if (!retryAfter.isEmpty())
+            answer += "Retry-After: " + retryAfter + "\r\n";
+        return answer + "\r\n";
+    };
+    const QByteArray inTenMinutes =
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc().addSecs(600), "ddd, dd MMM yyyy hh:mm:ss")
+            .toLatin1() +
+        " GMT";
+    QTest::newRow("429, seconds") << refused("429 Too Many Requests", "120") << 120000 << 0;
+    QTest::newRow("503, seconds") << refused("503 Service Unavailable", "45") << 45000 << 0;
+    QTest::newRow("429, date") << refused("429 Too Many Requests", inTenMinutes) << 600000 << 5000;
+    QTest::newRow("at most an hour") << refused("429 Too Many Requests", "86400") << 3600000 << 0;
+    QTest::newRow("never sooner than ten seconds")
+        << refused("503 Service Unavailable", "2") << 10000 << 0;
+    QTest::newRow("429 without Retry-After") << refused("429 Too Many Requests", {}) << 10000 << 0;
+    QTest::newRow("other status with Retry-After") << refused("403 Forbidden", "120") << 10000 << 0;
+}
+
+void TestStreamConnection::retryWaitsAsTheRefusalAsks() {
+    QFETCH(QByteArray, answer);
+    QFETCH(int, intervalMs);
+    QFETCH(int, slackMs);
+    TlsTestServer server(*good_);
+    server.answer = answer;
+    server.closeAfterStream = true;
+    StreamFixture fx(streamTo(server.port()));
+    fx.stream.btnConnectClick(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
+    QVERIFY2(qAbs(fx.stream.BitmexReconnect->interval() - intervalMs) <= slackMs,
+             qPrintable(QString::number(fx.stream.BitmexReconnect->interval())));
+    QVERIFY(!fx.state.CanReceiveJson);
+
+    // The next failure without a pause asked for is back on the fixed interval.
+    server.answer = "HTTP/1.1 500 Internal Server Error\r\nRetry-After: 120\r\n\r\n";
+    fx.stream.BitmexReconnectTimer(fx.stream.BitmexReconnect);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 2, LongWait);
+    QVERIFY(fx.stream.BitmexReconnect->isActive());
+    QCOMPARE(fx.stream.BitmexReconnect->interval(), 10000);
 }
 
 void TestStreamConnection::stallSendsPingThenCloses() {

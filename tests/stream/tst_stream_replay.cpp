@@ -19,8 +19,8 @@ namespace {
 
 const QString Python = QStringLiteral("/usr/bin/python3");
 const QString ReplayTool = QStringLiteral(TW_SOURCE_DIR "/tools/replay_server.py");
-const QString Trades = QStringLiteral(TW_SHARED_DATA_DIR "/bitmex/trade_messages.jsonl");
-const QString Others = QStringLiteral(TW_SHARED_DATA_DIR "/bitmex/other_messages.jsonl");
+const QString Trades = QStringLiteral(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
+const QString Others = QStringLiteral(TW_TEST_DATA_DIR "/exchange/other_messages.jsonl");
 
 // What an independent parser says the trade file holds.
 struct Expected {

@@ -34,6 +34,8 @@ private slots:
     void answerAcrossEverySplit_data() { answer_data(); }
     void answerAcrossEverySplit();
     void answerTooLong();
+    void retryAfter_data();
+    void retryAfter();
     void hostCheck_data();
     void hostCheck();
     void diagnosticText_data();
@@ -136,6 +138,55 @@ void TestUpgrade::answerTooLong() {
     QCOMPARE(answer.feed("\r\n\r\n"), UpgradeAnswer::Status::TooLong);
     answer.reset();
     QCOMPARE(answer.feed("HTTP/1.1 101 OK\r\n\r\n"), UpgradeAnswer::Status::Switch);
+}
+
+void TestUpgrade::retryAfter_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<qint64>("seconds"); // -1: none
+
+    // 1994-11-06 08:49:37 UTC, the example date of the HTTP standard.
+    const QByteArray date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    const auto refused = [](const QByteArray& status, const QByteArray& value) -> QByteArray {
+        return "HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nRetry-After: " + value + "\r\n\r\n";
+    };
+    QTest::newRow("429 with seconds") << refused("429 Too Many Requests", "120") << qint64(120);
+    QTest::newRow("503 with seconds") << refused("503 Service Unavailable", "30") << qint64(30);
+    QTest::newRow("HTTP/1.0 and blanks around the value")
+        << QByteArray("HTTP/1.0 429 Slow down\r\nRetry-After:  \t75 \r\n\r\n") << qint64(75);
+    QTest::newRow("header name in another case")
+        << QByteArray("HTTP/1.1 429 x\r\nretry-AFTER: 5\r\n\r\n") << qint64(5);
+    QTest::newRow("429 with a date ahead") << refused("429 x", date) << qint64(300);
+    QTest::newRow("429 with a date past")
+        << refused("429 x", "Sun, 06 Nov 1994 08:40:00 GMT") << qint64(0);
+    QTest::newRow("huge number") << refused("429 x", "99999999999999999999") << qint64(86400);
+    QTest::newRow("500 is not a pause")
+        << refused("500 Internal Server Error", "120") << qint64(-1);
+    QTest::newRow("403 is not a pause") << refused("403 Forbidden", "120") << qint64(-1);
+    QTest::newRow("429 without Retry-After")
+        << QByteArray("HTTP/1.1 429 x\r\nContent-Length: 0\r\n\r\n") << qint64(-1);
+    QTest::newRow("negative seconds") << refused("429 x", "-5") << qint64(-1);
+    QTest::newRow("a date in another form")
+        << refused("429 x", "Sunday, 06-Nov-94 08:54:37 GMT") << qint64(-1);
+    QTest::newRow("a date without GMT")
+        << refused("429 x", "Sun, 06 Nov 1994 08:54:37 UTC") << qint64(-1);
+    QTest::newRow("no such day") << refused("429 x", "Sun, 31 Nov 1994 08:54:37 GMT") << qint64(-1);
+    QTest::newRow("the header only in the body's place")
+        << QByteArray("HTTP/1.1 429 x\r\nX-Retry-After: 5\r\n\r\n") << qint64(-1);
+    QTest::newRow("switching answer")
+        << QByteArray("HTTP/1.1 101 x\r\nRetry-After: 5\r\n\r\n") << qint64(-1);
+    QTest::newRow("answer not complete")
+        << QByteArray("HTTP/1.1 429 x\r\nRetry-After: 5\r\n") << qint64(-1);
+}
+
+void TestUpgrade::retryAfter() {
+    QFETCH(QByteArray, answer);
+    QFETCH(qint64, seconds);
+    // Five minutes before the date in the table.
+    constexpr std::int64_t Now = 784111777 - 300;
+    UpgradeAnswer upgrade;
+    upgrade.feed(view(answer));
+    const std::optional<std::int64_t> wait = upgrade.retryAfter(Now);
+    QCOMPARE(wait.value_or(-1), seconds);
 }
 
 void TestUpgrade::hostCheck_data() {

@@ -44,8 +44,11 @@ void DesktopNotifier::send(Notification notification) {
     }
     QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Service, QStringLiteral("Notify"));
-    call << AppName << currentId_ << InformationIcon << notification.title << notification.text
-         << QStringList() << QVariantMap() << static_cast<qint32>(notification.timeoutSecs * 1000);
+    // Some daemons show a CR literally; the body's line breaks are plain LF.
+    QString body = notification.text;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    call << AppName << currentId_ << InformationIcon << notification.title << body << QStringList()
+         << QVariantMap() << static_cast<qint32>(notification.timeoutSecs * 1000);
     auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, CallTimeoutMs), &context_);
     inFlight_ = std::move(notification);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,

@@ -1,0 +1,99 @@
+// The floor of the end-to-end measurement: the least a Qt program does to
+// follow the trade stream with a window on screen. It speaks TLS and the
+// WebSocket upgrade, reads frames, and shows a fixed label; it looks at no
+// message. Usage: tw_e2e_floor HOST PORT CAFILE SECONDS
+#include <QApplication>
+#include <QByteArray>
+#include <QLabel>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+class FloorStream : public QObject {
+public:
+    FloorStream(QString host, quint16 port, const QString& caFile) : host_(std::move(host)) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificates(caFile);
+        socket_.setSslConfiguration(config);
+        connect(&socket_, &QSslSocket::encrypted, this, &FloorStream::sendUpgrade);
+        connect(&socket_, &QSslSocket::readyRead, this, &FloorStream::read);
+        socket_.connectToHostEncrypted(host_, port);
+    }
+
+    std::uint64_t messages() const { return messages_; }
+
+private:
+    void sendUpgrade() {
+        const QByteArray host = host_.toLatin1();
+        socket_.write("GET /realtime?subscribe=trade:XBTUSD HTTP/1.1\r\nHost: " + host +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                      "Sec-WebSocket-Version: 13\r\n\r\n");
+    }
+
+    void read() {
+        buffer_ += socket_.readAll();
+        if (!upgraded_) {
+            const auto end = buffer_.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            buffer_.remove(0, end + 4);
+            upgraded_ = true;
+        }
+        qsizetype at = 0;
+        while (buffer_.size() - at >= 2) {
+            const auto* p = reinterpret_cast<const unsigned char*>(buffer_.constData() + at);
+            std::uint64_t length = p[1] & 0x7f;
+            qsizetype header = 2;
+            if (length == 126) {
+                header = 4;
+                if (buffer_.size() - at < header)
+                    break;
+                length = (std::uint64_t{p[2]} << 8) | p[3];
+            } else if (length == 127) {
+                header = 10;
+                if (buffer_.size() - at < header)
+                    break;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = (length << 8) | p[i];
+            }
+            if (static_cast<std::uint64_t>(buffer_.size() - at - header) < length)
+                break;
+            at += header + static_cast<qsizetype>(length);
+            ++messages_;
+        }
+        buffer_.remove(0, at);
+    }
+
+    QString host_;
+    QSslSocket socket_;
+    QByteArray buffer_;
+    bool upgraded_ = false;
+    std::uint64_t messages_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: tw_e2e_floor HOST PORT CAFILE SECONDS\n");
+        return 2;
+    }
+    QLabel window(QStringLiteral("XBTUSD stream"));
+    window.resize(320, 80);
+    window.show();
+
+    FloorStream stream(args[1], static_cast<quint16>(args[2].toUInt()), args[3]);
+    QTimer::singleShot(args[4].toInt() * 1000, &app, &QApplication::quit);
+    const int rc = QApplication::exec();
+    std::printf("messages %llu\n", static_cast<unsigned long long>(stream.messages()));
+    return rc;
+}

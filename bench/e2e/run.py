@@ -1,0 +1,315 @@
+#!/usr/bin/python3
+"""Measures Tidewatch's CPU use at a steady trade stream, end to end.
+
+One run: a throw-away CA and localhost certificate, a generated trade message
+file, two loopback TLS WebSocket servers sending it at the same steady rate,
+the Release build of Tidewatch under its own Xvfb and private session bus
+(autoconnecting to one server through a temporary whales.ini), and the floor
+client (TLS + WebSocket frames + a window, nothing else) under a second Xvfb
+on the other server. After a warm-up, the user+system CPU time of each
+process is read from /proc over the measuring window and printed as percent
+of one core, with the ratio (Tidewatch + its X server) / (floor + its X
+server). With --runs N the medians and ranges follow.
+
+Needs the packages of scripts/packages.txt (Qt, Xvfb, dbus, openssl,
+python3). Builds build-release (Release, with the benchmarks) unless given
+the binaries.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TOP = HERE.parent.parent
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15; the split starts at field 3.
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def loadavg():
+    with open("/proc/loadavg", encoding="ascii") as f:
+        return float(f.read().split()[0])
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def free_display(start):
+    n = start
+    while Path(f"/tmp/.X11-unix/X{n}").exists() or Path(f"/tmp/.X{n}-lock").exists():
+        n += 1
+    return n
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.1)
+    raise RuntimeError(f"timed out waiting for {what}")
+
+
+def make_certificates(d):
+    def ssl(*args):
+        subprocess.run(["openssl", *args], cwd=d, check=True, capture_output=True)
+
+    ssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Tidewatch e2e CA")
+    ssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        "-keyout", "localhost.key", "-out", "localhost.csr", "-subj", "/CN=localhost")
+    (d / "localhost.ext").write_text("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+    ssl("x509", "-req", "-in", "localhost.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+        "-CAcreateserial", "-out", "localhost.pem", "-days", "2", "-extfile", "localhost.ext")
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", str(TOP), "-B", str(build_dir), "-G", "Ninja",
+                    "-DCMAKE_BUILD_TYPE=Release", "-DTW_BUILD_BENCH=ON", "-DTW_BUILD_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(build_dir), "--target", "tidewatch", "tw_e2e_floor"],
+                   check=True)
+    return build_dir / "src/app/tidewatch", build_dir / "bench/e2e/tw_e2e_floor"
+
+
+class Processes:
+    """Started processes, stopped in reverse order."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, args, **kw):
+        kw.setdefault("stdout", subprocess.DEVNULL)
+        kw.setdefault("stderr", subprocess.DEVNULL)
+        p = subprocess.Popen(args, **kw)
+        self.started.append(p)
+        return p
+
+    def stop(self):
+        for p in reversed(self.started):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+        for p in reversed(self.started):
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        self.started.clear()
+
+
+def start_x(procs, display, log):
+    x = procs.start(["Xvfb", f":{display}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                    stdout=log, stderr=log)
+    env = dict(os.environ, DISPLAY=f":{display}")
+    wait_for(lambda: subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0,
+             15, f"Xvfb :{display}")
+    return x
+
+
+def start_bus(procs, path):
+    address_file = path.with_suffix(".address")
+    with open(address_file, "w") as out:
+        bus = procs.start(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                           f"--address=unix:path={path}"], stdout=out)
+    wait_for(lambda: address_file.stat().st_size > 0, 10, "dbus-daemon")
+    return bus, address_file.read_text().splitlines()[0]
+
+
+def start_server(procs, messages, rate, work, name):
+    stats = work / f"{name}.stats"
+    server = procs.start([sys.executable, str(HERE / "steady_server.py"), str(messages),
+                          "--rate", str(rate), "--cert", str(work / "localhost.pem"),
+                          "--key", str(work / "localhost.key"), "--stats", str(stats)],
+                         stdout=subprocess.PIPE, text=True)
+    port = int(server.stdout.readline())
+    return server, port, stats
+
+
+def server_count(stats):
+    lines = stats.read_text().splitlines() if stats.exists() else []
+    if not lines:
+        return 0, 0, time.monotonic()
+    sent, late, at = lines[-1].split()
+    return int(sent), int(late), float(at)
+
+
+def write_settings(config_home, port, listener_port, cafile, options):
+    d = config_home / "tidewatch"
+    d.mkdir(parents=True)
+    lines = ["[default]"] + [f"{k}={v}" for k, v in options.items()]
+    lines += ["", "[stream]", "host=localhost", f"port={port}", f"cafile={cafile}",
+              "", "[listener]", "address=127.0.0.1", f"port={listener_port}", ""]
+    (d / "whales.ini").write_text("\n".join(lines))
+
+
+def one_run(args, tidewatch, floor, messages, work, displays):
+    procs = Processes()
+    run_dir = Path(tempfile.mkdtemp(prefix="run-", dir=work))
+    try:
+        tw_server, tw_port, tw_stats = start_server(procs, messages, args.rate, work,
+                                                    run_dir.name + "-tw")
+        fl_server, fl_port, fl_stats = start_server(procs, messages, args.rate, work,
+                                                    run_dir.name + "-floor")
+        log = open(run_dir / "x.log", "w")
+        tw_x = start_x(procs, displays[0], log)
+        fl_x = start_x(procs, displays[1], log)
+        tw_bus, tw_bus_address = start_bus(procs, run_dir / "tw-bus")
+        fl_bus, fl_bus_address = start_bus(procs, run_dir / "floor-bus")
+
+        runtime = run_dir / "runtime"
+        runtime.mkdir(mode=0o700)
+        config = run_dir / "config"
+        options = {"autoconnect": 1, "PriceTaskbar": 1}
+        options.update(args.option)
+        write_settings(config, tw_port, free_port(), work / "ca.pem", options)
+        cwd = run_dir / "cwd"  # no sound files, no credits.txt
+        cwd.mkdir()
+        base = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
+        base.update(XDG_RUNTIME_DIR=str(runtime), XDG_CONFIG_HOME=str(config),
+                    QT_QPA_PLATFORM="xcb")
+        tw = procs.start([str(tidewatch)], cwd=cwd,
+                         env=dict(base, DISPLAY=f":{displays[0]}",
+                                  DBUS_SESSION_BUS_ADDRESS=tw_bus_address),
+                         stderr=open(run_dir / "tidewatch.log", "w"))
+        floor_seconds = int(args.warmup + args.seconds) + 30
+        fl = procs.start([str(floor), "localhost", str(fl_port), str(work / "ca.pem"),
+                          str(floor_seconds)], cwd=cwd,
+                         env=dict(base, DISPLAY=f":{displays[1]}",
+                                  DBUS_SESSION_BUS_ADDRESS=fl_bus_address),
+                         stdout=subprocess.PIPE, stderr=open(run_dir / "floor.log", "w"),
+                         text=True)
+
+        wait_for(lambda: server_count(tw_stats)[0] > 0, 30, "Tidewatch to receive messages")
+        wait_for(lambda: server_count(fl_stats)[0] > 0, 30, "the floor to receive messages")
+        time.sleep(args.warmup)
+
+        watched = {"tidewatch": tw, "tidewatch X": tw_x, "floor": fl, "floor X": fl_x,
+                   "tidewatch bus": tw_bus, "floor bus": fl_bus, "tidewatch server": tw_server,
+                   "floor server": fl_server}
+        load0 = loadavg()
+        before = {k: cpu_seconds(p.pid) for k, p in watched.items()}
+        sent0 = server_count(tw_stats), server_count(fl_stats)
+        t0 = time.monotonic()
+        time.sleep(args.seconds)
+        after = {k: cpu_seconds(p.pid) for k, p in watched.items()}
+        wall = time.monotonic() - t0
+        sent1 = server_count(tw_stats), server_count(fl_stats)
+        load1 = loadavg()
+        if tw.poll() is not None:
+            raise RuntimeError(f"Tidewatch ended early (exit {tw.returncode})")
+
+        result = {k: 100.0 * (after[k] - before[k]) / wall for k in watched}
+        for name, (a, b) in (("tidewatch rate", (sent0[0], sent1[0])),
+                             ("floor rate", (sent0[1], sent1[1]))):
+            result[name] = (b[0] - a[0]) / (b[2] - a[2]) if b[2] > a[2] else 0.0
+            result[name.replace("rate", "late")] = b[1] - a[1]
+        result["load"] = (load0 + load1) / 2
+        result["ratio"] = (result["tidewatch"] + result["tidewatch X"]) / max(
+            1e-9, result["floor"] + result["floor X"])
+
+        fl.send_signal(signal.SIGTERM)
+        return result
+    finally:
+        procs.stop()
+        if not args.keep:
+            shutil.rmtree(run_dir, ignore_errors=True)
+
+
+COLUMNS = [("tidewatch", "Tidewatch %"), ("tidewatch X", "its X %"), ("floor", "floor %"),
+           ("floor X", "floor X %"), ("ratio", "ratio"), ("tidewatch bus", "TW bus %"),
+           ("tidewatch server", "server %"), ("tidewatch rate", "sent/s TW"),
+           ("floor rate", "sent/s floor"), ("load", "load")]
+
+
+def fmt(key, value):
+    if key == "ratio":
+        return f"{value:.1f}x"
+    if key.endswith("rate"):
+        return f"{value:.0f}"
+    if key == "load":
+        return f"{value:.2f}"
+    return f"{value:.1f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--rate", type=float, default=1000, help="messages per second")
+    parser.add_argument("--kind", choices=("heavy", "free"), default="heavy",
+                        help="whale windows open often, or no whale orders")
+    parser.add_argument("--seconds", type=float, default=20,
+                        help="measuring window (20: one whale cycle of the heavy file)")
+    parser.add_argument("--warmup", type=float, default=5, help="seconds before measuring")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--build-dir", type=Path, default=TOP / "build-release")
+    parser.add_argument("--tidewatch", type=Path, help="Tidewatch binary (skips the build)")
+    parser.add_argument("--floor", type=Path, help="floor client binary (skips the build)")
+    parser.add_argument("--display", type=int, default=140,
+                        help="first X display number to try")
+    parser.add_argument("--option", action="append", default=[], metavar="KEY=VALUE",
+                        help="extra [default] option of whales.ini (repeatable)")
+    parser.add_argument("--keep", action="store_true", help="keep the run folders (logs)")
+    args = parser.parse_args()
+    args.option = dict(o.split("=", 1) for o in args.option)
+
+    if args.tidewatch and args.floor:
+        tidewatch, floor = args.tidewatch.resolve(), args.floor.resolve()
+    else:
+        tidewatch, floor = build(args.build_dir)
+        tidewatch = (args.tidewatch or tidewatch).resolve()
+        floor = (args.floor or floor).resolve()
+    if (tidewatch.parent / "whales.ini").exists():
+        sys.exit(f"{tidewatch.parent / 'whales.ini'} would override the run's settings")
+
+    work = Path(tempfile.mkdtemp(prefix="tw-e2e-"))
+    try:
+        make_certificates(work)
+        messages = work / "trades.jsonl"
+        subprocess.run([sys.executable, str(HERE / "make_trades.py"), "--kind", args.kind,
+                        "--rate", str(args.rate), "--out", str(messages)], check=True)
+        print(f"{args.rate:.0f} msgs/s, {args.kind}, {args.seconds:.0f} s per run "
+              f"(CPU in % of one core)")
+        print("  ".join(f"{title:>12}" for _, title in COLUMNS))
+        results = []
+        for _ in range(args.runs):
+            first = free_display(args.display)
+            displays = (first, free_display(first + 1))
+            r = one_run(args, tidewatch, floor, messages, work, displays)
+            results.append(r)
+            print("  ".join(f"{fmt(k, r[k]):>12}" for k, _ in COLUMNS), flush=True)
+            if r["tidewatch late"] or r["floor late"]:
+                print(f"  late (skipped) messages: Tidewatch {r['tidewatch late']}, "
+                      f"floor {r['floor late']}")
+        if len(results) > 1:
+            print("median (min-max):")
+            for key, title in COLUMNS:
+                values = [r[key] for r in results]
+                print(f"  {title:>12}: {fmt(key, statistics.median(values))} "
+                      f"({fmt(key, min(values))}-{fmt(key, max(values))})")
+    finally:
+        if args.keep:
+            print(f"kept {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,61 @@
+#include "SoundLookup.h"
+
+#include <cstdlib>
+
+namespace tw {
+
+namespace {
+
+bool isFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::filesystem::path envPath(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !*value)
+        return {};
+    std::filesystem::path path(value);
+    // Relative values are invalid by the XDG rules and are ignored.
+    return path.is_absolute() ? path : std::filesystem::path();
+}
+
+} // namespace
+
+SoundFolders soundFolders() {
+    SoundFolders folders;
+    std::error_code ec;
+    folders.workingDir = std::filesystem::current_path(ec);
+
+    std::filesystem::path dataHome = envPath("XDG_DATA_HOME");
+    if (dataHome.empty()) {
+        const std::filesystem::path home = envPath("HOME");
+        if (!home.empty())
+            dataHome = home / ".local" / "share";
+    }
+    if (!dataHome.empty())
+        folders.user = dataHome / "tidewatch" / "sounds";
+
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        folders.installed = (exe.parent_path() / TW_SOUNDS_FROM_BIN).lexically_normal();
+    return folders;
+}
+
+std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders) {
+    if (name.empty())
+        return std::nullopt;
+    if (isFile(folders.workingDir / name))
+        return std::string(name);
+    if (!folders.user.empty() && isFile(folders.user / name))
+        return (folders.user / name).string();
+    if (!folders.installed.empty() && isFile(folders.installed / name))
+        return (folders.installed / name).string();
+    return std::nullopt;
+}
+
+std::optional<std::string> findSound(std::string_view name) {
+    return findSound(name, soundFolders());
+}
+
+} // namespace tw

@@ -1,0 +1,117 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <fstream>
+
+namespace tw {
+
+namespace {
+
+const QString ProgramName = QStringLiteral("tidewatch");
+
+QString helpText(const QCommandLineParser& parser) {
+    // Without an application object the parser knows no program name.
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), ProgramName);
+    return text;
+}
+
+// Options Qt's own application object reads (-platform xcb, -style ...):
+// accepted here and left in argv for it.
+void addQtOptions(QCommandLineParser& parser) {
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "style",
+          "stylesheet", "qwindowgeometry", "geometry", "qwindowtitle", "qwindowicon", "session"}) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "nograb", "dograb", "sync"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+CommandLine exitWith(int code, QString message) {
+    CommandLine result;
+    result.exitCode = code;
+    result.message = std::move(message);
+    return result;
+}
+
+} // namespace
+
+QString settingsFileProblem(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    // A file that is not there yet is a first run; a path through a file is not.
+    if (status.type() == std::filesystem::file_type::not_found && ec != std::errc::not_a_directory)
+        return {};
+    const QString name = QString::fromStdString(file.string());
+    if (ec)
+        return QStringLiteral("cannot use %1 as settings file: %2")
+            .arg(name, QString::fromStdString(ec.message()));
+    if (status.type() == std::filesystem::file_type::directory)
+        return QStringLiteral("cannot use %1 as settings file: it is a folder").arg(name);
+    if (!std::ifstream(file).is_open())
+        return QStringLiteral("cannot read settings file %1: permission denied").arg(name);
+    return {};
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Watches the XBTUSD trade stream for whale orders and alerts on them."));
+    // "-platform xcb" is one option, as Qt's own parser reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Read and save the settings in FILE instead of whales.ini beside the "
+                       "program or in ~/.config/tidewatch/. A missing FILE is created at the "
+                       "first save."),
+        QStringLiteral("FILE"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(config);
+    addQtOptions(parser);
+
+    if (!parser.parse(arguments))
+        return exitWith(1, ProgramName % u": " % parser.errorText() %
+                               u"\nTry 'tidewatch --help' for more information.\n");
+    if (parser.isSet(help))
+        return exitWith(0, helpText(parser));
+    if (parser.isSet(version))
+        return exitWith(0, ProgramName % u' ' % QStringLiteral(TW_VERSION) % u'\n');
+    if (!parser.positionalArguments().isEmpty())
+        return exitWith(1, ProgramName % u": unexpected argument '" %
+                               parser.positionalArguments().constFirst() %
+                               u"'\nTry 'tidewatch --help' for more information.\n");
+
+    CommandLine result;
+    if (parser.isSet(config)) {
+        const QString value = parser.value(config);
+        if (value.isEmpty())
+            return exitWith(1, ProgramName % u": --config needs a file name\n");
+        std::error_code ec;
+        result.configFile = std::filesystem::absolute(value.toStdString(), ec);
+        if (ec)
+            result.configFile = value.toStdString();
+        if (const QString problem = settingsFileProblem(result.configFile); !problem.isEmpty())
+            return exitWith(1, ProgramName % u": " % problem % u'\n');
+    }
+    return result;
+}
+
+CommandLine parseCommandLine(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return parseCommandLine(arguments);
+}
+
+} // namespace tw

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+namespace tw {
+
+// What the command line asks for. Parsed before any application object
+// exists, so --help, --version and mistakes answer without a display.
+struct CommandLine {
+    // Set: print `message` (to stdout when exitCode is 0, else to stderr) and
+    // exit with exitCode instead of starting.
+    std::optional<int> exitCode;
+    QString message;
+
+    // --config FILE, made absolute; empty: the usual place.
+    std::filesystem::path configFile;
+};
+
+// `arguments` starts with the program name, as argv does.
+CommandLine parseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(int argc, char* argv[]);
+
+// Why the file cannot serve as the settings file (a folder, no permission to
+// read it); empty when it can, also when it does not exist yet.
+QString settingsFileProblem(const std::filesystem::path& file);
+
+} // namespace tw

@@ -1,0 +1,355 @@
+#include "HistoryStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStandardPaths>
+#include <QVariant>
+#include <array>
+#include <atomic>
+
+namespace tw::history {
+
+namespace {
+
+constexpr auto Driver = "QSQLITE";
+
+// Step k takes a store from version k to version k + 1; all steps and the
+// version bump share one transaction.
+const std::array<std::vector<const char*>, HistoryStore::SchemaVersion> Migrations{{
+    {"CREATE TABLE events ("
+     " id INTEGER PRIMARY KEY,"
+     " time_ms INTEGER NOT NULL,"
+     " kind TEXT NOT NULL,"
+     " caption TEXT,"
+     " sub_count INTEGER NOT NULL,"
+     " sub1 TEXT, sub2 TEXT, sub3 TEXT, sub4 TEXT)"},
+}};
+
+constexpr int MaxSubItems = 4;
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("tw-history-%1").arg(counter++);
+}
+
+HistoryStore::OpenError failure(HistoryStore::Failure kind, QString reason) {
+    return {kind, std::move(reason)};
+}
+
+// SQLite's primary result codes, as Qt reports them in nativeErrorCode().
+HistoryStore::OpenError fromSqlError(const QSqlError& error, const QString& path) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const QString name = QDir::toNativeSeparators(path);
+    switch (code) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return failure(HistoryStore::Failure::Locked,
+                       QStringLiteral("%1 is locked by another program").arg(name));
+    case 3:  // SQLITE_PERM
+    case 8:  // SQLITE_READONLY
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return failure(HistoryStore::Failure::NoPermission,
+                       QStringLiteral("no permission to write %1").arg(name));
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return failure(HistoryStore::Failure::NotHistory,
+                       QStringLiteral("%1 is not a SQLite file").arg(name));
+    default:
+        return failure(HistoryStore::Failure::Other,
+                       QStringLiteral("%1: %2").arg(name, error.text()));
+    }
+}
+
+} // namespace
+
+HistoryStore::HistoryStore() = default;
+
+HistoryStore::~HistoryStore() {
+    close();
+}
+
+QString HistoryStore::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tidewatch/history.sqlite");
+}
+
+std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, Mode mode) {
+    close();
+    path_ = path;
+    mode_ = mode;
+    const QString name = QDir::toNativeSeparators(path);
+    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(Driver)))
+        return failure(Failure::NoDriver, QStringLiteral("the SQLite driver for Qt is missing"));
+
+    const QFileInfo info(path);
+    if (mode == Mode::ReadOnly) {
+        if (!info.isFile())
+            return failure(Failure::Other, QStringLiteral("there is no history at %1").arg(name));
+        if (!info.isReadable())
+            return failure(Failure::NoPermission,
+                           QStringLiteral("no permission to read %1").arg(name));
+        return openOrFail();
+    }
+    if (!QDir().mkpath(info.absolutePath()))
+        return failure(Failure::NoPermission,
+                       QStringLiteral("cannot create the folder %1")
+                           .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (info.exists()) {
+        if (!info.isFile())
+            return failure(Failure::Other, QStringLiteral("%1 is not a file").arg(name));
+        if (!info.isReadable() || !info.isWritable())
+            return failure(Failure::NoPermission,
+                           QStringLiteral("no permission to write %1").arg(name));
+    }
+
+    // One running Tidewatch per store. The lock file is checked against the
+    // holder's process, so a crash leaves no lasting lock; age alone never
+    // breaks it.
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host, app;
+        switch (lock->error()) {
+        case QLockFile::LockFailedError:
+            lock->getLockInfo(&pid, &host, &app);
+            return failure(Failure::Locked,
+                           QStringLiteral("%1 is in use by another Tidewatch (process %2)")
+                               .arg(name)
+                               .arg(pid));
+        case QLockFile::PermissionError:
+            return failure(Failure::NoPermission,
+                           QStringLiteral("no permission to write %1.lock").arg(name));
+        default:
+            return failure(Failure::Other, QStringLiteral("cannot lock %1").arg(name));
+        }
+    }
+    lock_ = std::move(lock);
+    return openOrFail();
+}
+
+std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
+    if (auto error = openDatabase()) {
+        const QString path = path_;
+        close();
+        path_ = path;
+        return error;
+    }
+    open_ = true;
+    return std::nullopt;
+}
+
+std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
+    connection_ = nextConnectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(Driver), connection_);
+    db.setDatabaseName(path_);
+    // The lock file keeps other instances out; a short wait covers shell
+    // readers such as sqlite3.
+    db.setConnectOptions(mode_ == Mode::ReadOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    if (!db.open())
+        return fromSqlError(db.lastError(), path_);
+    if (auto error = checkAndMigrate())
+        return error;
+
+    insert_.emplace(db);
+    newest_.emplace(db);
+    oldest_.emplace(db);
+    const QString columns =
+        QStringLiteral("SELECT id, time_ms, kind, caption, sub_count, sub1, sub2, sub3, sub4 "
+                       "FROM events ");
+    if (!insert_->prepare(
+            QStringLiteral("INSERT INTO events (time_ms, kind, caption, sub_count, "
+                           "sub1, sub2, sub3, sub4) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) ||
+        !newest_->prepare(columns + QStringLiteral("WHERE id < ? ORDER BY id DESC LIMIT ?")) ||
+        !oldest_->prepare(columns + QStringLiteral("WHERE id > ? ORDER BY id ASC LIMIT ?")))
+        return fromSqlError(
+            insert_->lastError().isValid() ? insert_->lastError() : newest_->lastError(), path_);
+    newest_->setForwardOnly(true);
+    oldest_->setForwardOnly(true);
+    return std::nullopt;
+}
+
+std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QString name = QDir::toNativeSeparators(path_);
+
+    // Read-only look first: a refused file must keep its bytes.
+    QSqlQuery q(db);
+    auto readInt = [&](const QString& sql) -> std::optional<qint64> {
+        if (!q.exec(sql) || !q.next())
+            return std::nullopt;
+        const qint64 v = q.value(0).toLongLong();
+        q.finish();
+        return v;
+    };
+    const auto appId = readInt(QStringLiteral("PRAGMA application_id"));
+    const auto version = readInt(QStringLiteral("PRAGMA user_version"));
+    const auto tables = readInt(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!appId || !version || !tables)
+        return fromSqlError(q.lastError(), path_);
+    if (*appId != ApplicationId && *tables > 0)
+        return failure(Failure::NotHistory,
+                       QStringLiteral("%1 belongs to another program").arg(name));
+    if (*version > SchemaVersion)
+        return failure(Failure::NewerSchema,
+                       QStringLiteral("%1 was written by a newer Tidewatch (history version %2)")
+                           .arg(name)
+                           .arg(*version));
+
+    if (mode_ == Mode::ReadOnly) {
+        if (*version == SchemaVersion)
+            return std::nullopt;
+        return *tables == 0
+                   ? failure(Failure::Other, QStringLiteral("there is no history in %1").arg(name))
+                   : failure(Failure::Other,
+                             QStringLiteral("%1 is from an older Tidewatch; start Tidewatch once "
+                                            "to bring it up to date")
+                                 .arg(name));
+    }
+
+    // WAL: readers never wait for the writer. NORMAL syncing keeps every
+    // committed row through a crash or a kill; only a power cut may lose the
+    // last ones, and an insert stays far below a millisecond.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
+        q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+        return fromSqlError(q.lastError(), path_);
+    q.finish();
+    if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return fromSqlError(db.lastError(), path_);
+
+    if (*version == SchemaVersion && *appId == ApplicationId)
+        return std::nullopt;
+    if (!db.transaction())
+        return fromSqlError(db.lastError(), path_);
+    bool ok = true;
+    for (auto step = *version; ok && step < SchemaVersion; ++step)
+        for (const char* statement : Migrations.at(static_cast<std::size_t>(step)))
+            ok = ok && exec(QString::fromLatin1(statement));
+    ok = ok && exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) &&
+         exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+    if (!ok || !db.commit()) {
+        const QString why = lastError_;
+        db.rollback();
+        return failure(Failure::Other, QStringLiteral("%1: %2").arg(name, why));
+    }
+    return std::nullopt;
+}
+
+bool HistoryStore::exec(const QString& statement) {
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (q.exec(statement))
+        return true;
+    lastError_ = q.lastError().text();
+    return false;
+}
+
+void HistoryStore::close() {
+    insert_.reset();
+    newest_.reset();
+    oldest_.reset();
+    if (!connection_.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection_);
+        connection_.clear();
+    }
+    lock_.reset(); // after the database is closed
+    open_ = false;
+}
+
+std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption,
+                                           const QStringList& subItems, RowKind kind) {
+    if (!open_) {
+        lastError_ = QStringLiteral("the history is not open");
+        return std::nullopt;
+    }
+    const auto subs = std::min<qsizetype>(subItems.size(), MaxSubItems);
+    insert_->bindValue(0, timeMs);
+    insert_->bindValue(1, kindName(kind));
+    insert_->bindValue(2, caption);
+    insert_->bindValue(3, static_cast<int>(subs));
+    for (int i = 0; i < MaxSubItems; ++i)
+        insert_->bindValue(4 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
+    if (!insert_->exec()) {
+        lastError_ = insert_->lastError().text();
+        return std::nullopt;
+    }
+    const qint64 id = insert_->lastInsertId().toLongLong();
+    insert_->finish();
+    return id;
+}
+
+std::vector<HistoryRow> HistoryStore::newestBefore(qint64 beforeId, int limit) {
+    return open_ ? readRows(*newest_, beforeId, limit) : std::vector<HistoryRow>{};
+}
+
+std::vector<HistoryRow> HistoryStore::oldestAfter(qint64 afterId, int limit) {
+    return open_ ? readRows(*oldest_, afterId, limit) : std::vector<HistoryRow>{};
+}
+
+std::vector<HistoryRow> HistoryStore::readRows(QSqlQuery& query, qint64 key, int limit) {
+    std::vector<HistoryRow> rows;
+    query.bindValue(0, key);
+    query.bindValue(1, limit);
+    if (!query.exec()) {
+        lastError_ = query.lastError().text();
+        return rows;
+    }
+    rows.reserve(static_cast<std::size_t>(std::max(limit, 0)));
+    while (query.next()) {
+        HistoryRow row;
+        row.id = query.value(0).toLongLong();
+        row.timeMs = query.value(1).toLongLong();
+        row.kind = kindFromName(query.value(2).toString()).value_or(RowKind::Notice);
+        row.caption = query.value(3).toString();
+        const int subs = std::clamp(query.value(4).toInt(), 0, MaxSubItems);
+        for (int i = 0; i < subs; ++i)
+            row.subItems.append(query.value(5 + i).toString());
+        rows.push_back(std::move(row));
+    }
+    // Ends the read transaction so that the WAL can be checkpointed.
+    query.finish();
+    return rows;
+}
+
+bool HistoryStore::forEachOldestFirst(const std::function<bool(const HistoryRow&)>& visit) {
+    constexpr int Batch = 1000;
+    qint64 after = 0;
+    lastError_.clear();
+    for (;;) {
+        const auto rows = oldestAfter(after, Batch);
+        if (!lastError_.isEmpty())
+            return false;
+        for (const HistoryRow& row : rows)
+            if (!visit(row))
+                return true;
+        if (rows.size() < static_cast<std::size_t>(Batch))
+            return true;
+        after = rows.back().id;
+    }
+}
+
+bool HistoryStore::clear() {
+    return open_ && exec(QStringLiteral("DELETE FROM events"));
+}
+
+std::optional<qint64> HistoryStore::count() {
+    if (!open_)
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM events")) || !q.next()) {
+        lastError_ = q.lastError().text();
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+} // namespace tw::history

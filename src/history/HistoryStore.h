@@ -1,0 +1,85 @@
+#pragma once
+
+#include "HistoryRow.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLockFile;
+
+namespace tw::history {
+
+// The event list on disk: one SQLite file, one committed row per event.
+// Opening never changes a file it refuses; failures say why in words a user
+// can act on.
+class HistoryStore {
+public:
+    static constexpr int SchemaVersion = 1;
+    static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
+
+    enum class Failure { Locked, NoPermission, NotHistory, NewerSchema, NoDriver, Other };
+    struct OpenError {
+        Failure failure;
+        QString reason; // short, to follow "History not saved: "
+    };
+
+    HistoryStore();
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // $XDG_DATA_HOME/tidewatch/history.sqlite
+    static QString defaultPath();
+
+    // ReadWrite opens or creates the store for the one running Tidewatch.
+    // ReadOnly reads an existing store beside it (an export while the window
+    // runs): no lock, no migration, no writes.
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Nothing on success.
+    std::optional<OpenError> open(const QString& path, Mode mode = Mode::ReadWrite);
+    void close();
+    bool isOpen() const { return open_; }
+    QString path() const { return path_; }
+
+    // Stores one row in its own transaction. Returns its id, or nothing when
+    // the write failed (lastError() says why).
+    std::optional<qint64> append(qint64 timeMs, const QString& caption, const QStringList& subItems,
+                                 RowKind kind);
+
+    // Keyset pages: the same cost at any depth of the store.
+    std::vector<HistoryRow> newestBefore(qint64 beforeId, int limit); // newest first
+    std::vector<HistoryRow> oldestAfter(qint64 afterId, int limit);   // oldest first
+    static constexpr qint64 Newest = std::numeric_limits<qint64>::max();
+
+    // Walks every row oldest first, in batches; stops when visit returns false.
+    // False when a read failed.
+    bool forEachOldestFirst(const std::function<bool(const HistoryRow&)>& visit);
+
+    bool clear();
+    std::optional<qint64> count();
+    QString lastError() const { return lastError_; }
+
+private:
+    std::optional<OpenError> openOrFail();
+    std::optional<OpenError> openDatabase();
+    std::optional<OpenError> checkAndMigrate();
+    std::vector<HistoryRow> readRows(QSqlQuery& query, qint64 key, int limit);
+    bool exec(const QString& statement);
+
+    QString path_;
+    QString connection_;
+    QString lastError_;
+    std::unique_ptr<QLockFile> lock_;
+    std::optional<QSqlQuery> insert_;
+    std::optional<QSqlQuery> newest_;
+    std::optional<QSqlQuery> oldest_;
+    Mode mode_ = Mode::ReadWrite;
+    bool open_ = false;
+};
+
+} // namespace tw::history

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::replay {
+
+// One line of a recording: "<unix ms><TAB><message>", or a bare message as
+// in a plain capture with one message per line.
+struct ReplayLine {
+    std::optional<std::int64_t> timeMs;
+    std::string_view message; // never blank, never holds LF nor ends with CR
+};
+
+// The line without its line end. Nothing for a blank line.
+std::optional<ReplayLine> parseReplayLine(std::string_view line);
+
+// The recorded form, ending in LF. A raw line break in the message becomes a
+// blank: in JSON it can only stand between tokens, where a blank means the same.
+std::string formatReplayLine(std::int64_t timeMs, std::string_view message);
+
+} // namespace tw::replay

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ReplayPacer.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace tw::replay {
+
+// Plays a recording (or a plain capture) into a sink as if the messages
+// arrived from the exchange: at the recorded pace divided by the speed,
+// bare lines at 10 per second, or at speed 0 as fast as the event loop
+// allows while its other timers and events still run between batches.
+class ReplaySource final : public QObject {
+    Q_OBJECT
+public:
+    using Sink = std::function<void(const QByteArray& message)>;
+
+    // At speed 0 at most this many messages, or this much time, per turn of
+    // the event loop.
+    static constexpr int BatchMessages = 256;
+    static constexpr int BatchMs = 5;
+
+    explicit ReplaySource(Sink sink, QObject* parent = nullptr);
+
+    // Opens path and starts playing on the next turn of the event loop.
+    // False (and failed()) when the file cannot be read.
+    bool start(const QString& path, double speed);
+    void stop(); // ends early; finished() follows
+    bool isPlaying() const { return file_.isOpen(); }
+    qint64 messagesPlayed() const { return played_; }
+
+signals:
+    void started(const QString& path);
+    void finished(qint64 messagesPlayed);
+    void failed(const QString& reason);
+
+private:
+    void playDue();
+    bool readNext(); // fills next_; false at the end of the file
+    void finish();
+
+    Sink sink_;
+    QFile file_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    std::optional<ReplayPacer> pacer_;
+    QByteArray next_;
+    double nextDue_ = 0.0;
+    bool hasNext_ = false;
+    qint64 played_ = 0;
+};
+
+} // namespace tw::replay

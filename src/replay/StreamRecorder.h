@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+namespace tw::replay {
+
+// Appends every message of the stream to a file, one line each, prefixed with
+// its receive time. Lines are buffered and reach the file at least once a
+// second and when the recorder ends. A failing file is reported once and ends
+// the recording; the stream goes on regardless.
+class StreamRecorder final : public QObject {
+    Q_OBJECT
+public:
+    using ErrorHandler = std::function<void(const QString& reason)>;
+
+    static constexpr int FlushIntervalMs = 1000;
+    static constexpr qsizetype FlushBytes = 64 * 1024;
+
+    explicit StreamRecorder(ErrorHandler onError, QObject* parent = nullptr);
+    ~StreamRecorder() override;
+
+    // Opens path for appending; on failure reports through the handler.
+    bool start(const QString& path);
+    bool isRecording() const { return file_.isOpen(); }
+
+    void record(QByteArrayView message); // stamped with the current time
+    void record(qint64 timeMs, QByteArrayView message);
+    // Writes out the buffer now.
+    void flush();
+
+private:
+    void fail(const QString& what);
+
+    ErrorHandler onError_;
+    QFile file_;
+    QByteArray buffer_;
+    QTimer flushTimer_;
+    bool reporting_ = true; // off while being destroyed
+};
+
+} // namespace tw::replay

@@ -1,0 +1,223 @@
+// The command line, parsed in-process and answered by the real program in an
+// environment without any display.
+
+#include "CommandLine.h"
+#include "FormFixture.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <unistd.h>
+
+using tw::test::FormFixture;
+using tw::test::FormOptions;
+
+namespace {
+
+const QString Program = QStringLiteral(TW_PROGRAM);
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The program with no X, no Wayland and no platform chosen: anything that
+// needed the GUI would fail.
+Run runProgram(const QStringList& arguments, const QString& workingDir) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingDir);
+    process.start(Program, arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void answersWithoutADisplay_data();
+    void answersWithoutADisplay();
+    void qtOptionsPassThrough();
+    void relativeConfigIsMadeAbsolute();
+    void settingsReadFromAndSavedToConfigFile();
+    void missingConfigFileIsAFirstRun();
+    void unusableConfigFileIsRefused_data();
+    void unusableConfigFileIsRefused();
+};
+
+void TestCommandLine::answersWithoutADisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("--config <FILE>")
+                            << QByteArray();
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("Usage: tidewatch [options]")
+                        << QByteArray();
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QByteArray("tidewatch " TW_VERSION "\n") << QByteArray();
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << 1 << QByteArray()
+        << QByteArray("tidewatch: Unknown option 'bogus'.\nTry 'tidewatch --help'");
+    QTest::newRow("stray argument") << QStringList{"whales.ini"} << 1 << QByteArray()
+                                    << QByteArray("unexpected argument 'whales.ini'");
+    QTest::newRow("--config without a file") << QStringList{"--config"} << 1 << QByteArray()
+                                             << QByteArray("Missing value after '--config'.");
+}
+
+void TestCommandLine::answersWithoutADisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    const Run run = runProgram(arguments, dir.path());
+    QCOMPARE(run.exitCode, exitCode);
+    if (out.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(run.out.contains(out), run.out.constData());
+    if (err.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    else
+        QVERIFY2(run.err.contains(err), run.err.constData());
+    // Nothing is written where it was started.
+    QVERIFY(QDir(dir.path()).isEmpty());
+
+    // The same answer in-process.
+    const tw::CommandLine parsed = tw::parseCommandLine(QStringList{"tidewatch"} + arguments);
+    QCOMPARE(parsed.exitCode, std::optional<int>(exitCode));
+}
+
+void TestCommandLine::qtOptionsPassThrough() {
+    // Qt's application object reads these itself.
+    const tw::CommandLine parsed = tw::parseCommandLine(
+        {"tidewatch", "-platform", "offscreen", "-style", "Fusion", "--reverse"});
+    QVERIFY(!parsed.exitCode);
+    QVERIFY(parsed.configFile.empty());
+}
+
+void TestCommandLine::relativeConfigIsMadeAbsolute() {
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const tw::CommandLine parsed = tw::parseCommandLine({"tidewatch", "--config", "mine.ini"});
+    QDir::setCurrent(old);
+    QVERIFY(!parsed.exitCode);
+    QCOMPARE(QString::fromStdString(parsed.configFile.string()), dir.filePath("mine.ini"));
+}
+
+void TestCommandLine::settingsReadFromAndSavedToConfigFile() {
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath("portable.ini");
+    writeFile(file, "[default]\nautoconnect=0\nStayOnTop=1\nnoaudio=1\n");
+    const tw::CommandLine parsed = tw::parseCommandLine({"tidewatch", "--config", file});
+    QVERIFY(!parsed.exitCode);
+
+    FormOptions options;
+    options.settingsPath = parsed.configFile;
+    FormFixture fx(options);
+    QVERIFY(fx->chkStayOnTop->isChecked());
+    QVERIFY(fx->chkNoAudioAlert->isChecked());
+    QVERIFY(!fx->chkAutoconnect->isChecked());
+
+    fx->chkNoAudioAlert->setChecked(false);
+    fx->RzButton1Click(fx->RzButton1);
+    const QByteArray saved = readAll(file);
+    QVERIFY2(saved.contains("\nnoaudio=0\n"), saved.constData());
+    QVERIFY(saved.contains("\nStayOnTop=1\n"));
+    // The usual file is left alone.
+    QVERIFY(!QFile::exists(fx.settingsPath()));
+}
+
+void TestCommandLine::missingConfigFileIsAFirstRun() {
+    QTemporaryDir elsewhere;
+    const QString file = elsewhere.filePath("new/folder/tidewatch.ini");
+    const tw::CommandLine parsed = tw::parseCommandLine({"tidewatch", "--config", file});
+    QVERIFY(!parsed.exitCode);
+
+    FormOptions options;
+    options.settingsPath = parsed.configFile;
+    FormFixture fx(options);
+    // The defaults of a first run, and nothing created before the first save.
+    QVERIFY(fx->chkAutoconnect->isChecked());
+    QVERIFY(!fx->chkNotifications->isChecked());
+    QVERIFY(!QFile::exists(file));
+
+    fx->RzButton1Click(fx->RzButton1);
+    const QByteArray saved = readAll(file);
+    QVERIFY(saved.startsWith("[default]\nautoconnect=1\nPriceTaskbar=0\n"));
+    QCOMPARE(saved.count('\n'), 21);
+}
+
+void TestCommandLine::unusableConfigFileIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a folder") << "folder" << QByteArray("it is a folder");
+    QTest::newRow("no permission") << "unreadable" << QByteArray("permission denied");
+    QTest::newRow("below a file") << "below a file" << QByteArray("Not a directory");
+}
+
+void TestCommandLine::unusableConfigFileIsRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, message);
+    QTemporaryDir dir;
+    QString target;
+    if (kind == "folder") {
+        target = dir.filePath("settings.d");
+        QVERIFY(QDir(dir.path()).mkdir("settings.d"));
+    } else if (kind == "unreadable") {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        target = dir.filePath("locked.ini");
+        writeFile(target, "[default]\nnoaudio=1\n");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
+    } else {
+        writeFile(dir.filePath("plain"), "x");
+        target = dir.filePath("plain/whales.ini");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const tw::CommandLine parsed = tw::parseCommandLine({"tidewatch", "--config", target});
+    QCOMPARE(parsed.exitCode, std::optional<int>(1));
+    QVERIFY(parsed.message.contains(target));
+
+    const Run run = runProgram({"--config", target}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("tidewatch: "), run.err.constData());
+    QVERIFY2(run.err.contains(target.toLocal8Bit()), run.err.constData());
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    // Nothing written: no new file, and a folder stays empty.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    if (kind == "folder")
+        QVERIFY(QDir(target).isEmpty());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_command_line.moc"

@@ -1,0 +1,380 @@
+#include "HistoryStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using tw::history::HistoryRow;
+using tw::history::HistoryStore;
+using tw::history::RowKind;
+
+namespace {
+
+struct Sample {
+    qint64 timeMs;
+    QString caption;
+    QStringList subItems;
+    RowKind kind;
+};
+
+// Rows as the list shows them: a null sub-item is an empty cell, and a
+// summary without a sentiment word has three sub-items, not four.
+const std::vector<Sample>& samples() {
+    static const std::vector<Sample> rows{
+        {1'765'800'000'123,
+         "Socket",
+         {"listening", "for alerts ", "on port 80"},
+         RowKind::Listener},
+        {1'765'800'001'000,
+         "Socket error",
+         {QString(), QString(), "Unable to listen on port 80"},
+         RowKind::Listener},
+        {1'765'800'002'500,
+         "15/12/2025 12:00:02",
+         {"00:00:21", "1,250,000.00", "400,000.00"},
+         RowKind::Summary},
+        {1'765'800'003'999,
+         "15/12/2025 12:00:03",
+         {"00:00:11", "400,000.00", "1,250,000.00", "Extremely Bearish"},
+         RowKind::Summary},
+        {1'765'800'004'000, "Disconnected...", {"...", "...", "...", "..."}, RowKind::Disconnect},
+        {1'765'800'005'000,
+         "15/12/2025 12:00:05",
+         {"TradingView", "Signal", "LONG", "Breakout, \"strong\"\r\nnext ü €"},
+         RowKind::Signal},
+        {1'765'800'006'000, "", {}, RowKind::Notice},
+    };
+    return rows;
+}
+
+void appendSamples(HistoryStore& store) {
+    for (const Sample& s : samples())
+        QVERIFY2(store.append(s.timeMs, s.caption, s.subItems, s.kind),
+                 qPrintable(store.lastError()));
+}
+
+void compare(const HistoryRow& row, const Sample& s) {
+    QCOMPARE(row.timeMs, s.timeMs);
+    QCOMPARE(row.caption, s.caption);
+    QCOMPARE(row.subItems, s.subItems);
+    QCOMPARE(row.subItems.size(), s.subItems.size());
+    QCOMPARE(int(row.kind), int(s.kind));
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Another program's SQLite file, or ours from a later version.
+void writeSqlite(const QString& path, const QStringList& statements) {
+    const QString name = QStringLiteral("writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Root ignores file modes; the immutable attribute holds even for root.
+bool makeUnwritable(const QString& path) {
+    if (geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    return QFile::setPermissions(path, QFile::ReadOwner);
+}
+
+void makeWritable(const QString& path) {
+    if (geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+enum class Setup { Locked, Unwritable, Garbage, TextFile, NewerSchema, OtherProgram };
+
+} // namespace
+
+class TestHistoryStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restartKeepsRows();
+    void everyRowIsCommittedAtOnce();
+    void pagesAreNewestFirstAtAnyDepth();
+    void clearSurvivesRestart();
+    void newFileCarriesSchemaVersion();
+    void refusedFilesKeepTheirBytes_data();
+    void refusedFilesKeepTheirBytes();
+    void lockOfAnEndedProcessIsTakenOver();
+    void lockIsReleasedOnClose();
+    void readOnlyNeverWrites();
+
+private:
+    QTemporaryDir dir_;
+    QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+};
+
+void TestHistoryStore::restartKeepsRows() {
+    const QString file = path("restart.sqlite");
+    {
+        HistoryStore first;
+        QVERIFY(!first.open(file));
+        appendSamples(first);
+    }
+    HistoryStore second;
+    const auto error = second.open(file);
+    QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+    const auto rows = second.newestBefore(HistoryStore::Newest, 100);
+    QCOMPARE(rows.size(), samples().size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        compare(rows[i], samples()[samples().size() - 1 - i]);
+    QVERIFY(rows.front().id > rows.back().id);
+}
+
+void TestHistoryStore::everyRowIsCommittedAtOnce() {
+    // A second connection sees each row as soon as append returns, so a kill
+    // right after loses nothing.
+    const QString file = path("commit.sqlite");
+    HistoryStore store;
+    QVERIFY(!store.open(file));
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
+    reader.setDatabaseName(file);
+    QVERIFY(reader.open());
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(store.append(i, "row", {}, RowKind::Notice));
+        QSqlQuery q(reader);
+        QVERIFY(q.exec("SELECT count(*) FROM events") && q.next());
+        QCOMPARE(q.value(0).toInt(), i);
+    }
+    QSqlQuery mode(reader);
+    QVERIFY(mode.exec("PRAGMA journal_mode") && mode.next());
+    QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+    mode.finish();
+    reader = {};
+    QSqlDatabase::removeDatabase("reader");
+}
+
+void TestHistoryStore::pagesAreNewestFirstAtAnyDepth() {
+    HistoryStore store;
+    QVERIFY(!store.open(path("pages.sqlite")));
+    constexpr int Rows = 1000;
+    for (int i = 0; i < Rows; ++i)
+        QVERIFY(store.append(i, QString::number(i), {"a"}, RowKind::Summary));
+    QCOMPARE(store.count(), std::optional<qint64>(Rows));
+
+    int expected = Rows - 1;
+    qint64 cursor = HistoryStore::Newest;
+    for (;;) {
+        const auto page = store.newestBefore(cursor, 128);
+        if (page.empty())
+            break;
+        for (const HistoryRow& row : page)
+            QCOMPARE(row.caption, QString::number(expected--));
+        cursor = page.back().id;
+    }
+    QCOMPARE(expected, -1);
+
+    expected = 0;
+    cursor = 0;
+    for (auto page = store.oldestAfter(cursor, 300); !page.empty();
+         page = store.oldestAfter(cursor, 300)) {
+        for (const HistoryRow& row : page)
+            QCOMPARE(row.caption, QString::number(expected++));
+        cursor = page.back().id;
+    }
+    QCOMPARE(expected, Rows);
+}
+
+void TestHistoryStore::clearSurvivesRestart() {
+    const QString file = path("clear.sqlite");
+    {
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+        appendSamples(store);
+        QVERIFY(store.clear());
+        QVERIFY(store.newestBefore(HistoryStore::Newest, 10).empty());
+    }
+    {
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+        QCOMPARE(store.count(), std::optional<qint64>(0));
+        QVERIFY(store.append(42, "after", {"x"}, RowKind::Notice));
+    }
+    HistoryStore store;
+    QVERIFY(!store.open(file));
+    const auto rows = store.newestBefore(HistoryStore::Newest, 10);
+    QCOMPARE(rows.size(), std::size_t(1));
+    QCOMPARE(rows.front().caption, QStringLiteral("after"));
+}
+
+void TestHistoryStore::newFileCarriesSchemaVersion() {
+    const QString file = path("nested/folder/version.sqlite");
+    {
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "version");
+    db.setDatabaseName(file);
+    QVERIFY(db.open());
+    QSqlQuery q(db);
+    QVERIFY(q.exec("PRAGMA user_version") && q.next());
+    QCOMPARE(q.value(0).toInt(), HistoryStore::SchemaVersion);
+    QVERIFY(q.exec("PRAGMA application_id") && q.next());
+    QCOMPARE(q.value(0).toInt(), HistoryStore::ApplicationId);
+    q.finish();
+    db = {};
+    QSqlDatabase::removeDatabase("version");
+}
+
+void TestHistoryStore::refusedFilesKeepTheirBytes_data() {
+    QTest::addColumn<int>("setup");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("reasonHas");
+    QTest::newRow("locked by a running instance")
+        << int(Setup::Locked) << int(HistoryStore::Failure::Locked)
+        << "in use by another Tidewatch";
+    QTest::newRow("no permission")
+        << int(Setup::Unwritable) << int(HistoryStore::Failure::NoPermission) << "no permission";
+    QTest::newRow("garbage bytes")
+        << int(Setup::Garbage) << int(HistoryStore::Failure::NotHistory) << "is not a SQLite file";
+    QTest::newRow("text file") << int(Setup::TextFile) << int(HistoryStore::Failure::NotHistory)
+                               << "is not a SQLite file";
+    QTest::newRow("newer schema") << int(Setup::NewerSchema)
+                                  << int(HistoryStore::Failure::NewerSchema) << "newer Tidewatch";
+    QTest::newRow("another program's database")
+        << int(Setup::OtherProgram) << int(HistoryStore::Failure::NotHistory) << "another program";
+}
+
+void TestHistoryStore::refusedFilesKeepTheirBytes() {
+    QFETCH(int, setup);
+    QFETCH(int, failure);
+    QFETCH(QString, reasonHas);
+    const QString file = path(QTest::currentDataTag());
+
+    HistoryStore holder; // the other running instance
+    switch (Setup(setup)) {
+    case Setup::Locked:
+        QVERIFY(!holder.open(file));
+        appendSamples(holder);
+        break;
+    case Setup::Unwritable: {
+        {
+            HistoryStore earlier;
+            QVERIFY(!earlier.open(file));
+            appendSamples(earlier);
+        }
+        if (!makeUnwritable(file))
+            QSKIP("cannot make a file unwritable here");
+        break;
+    }
+    case Setup::Garbage: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(8192, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) % 251);
+        f.write(bytes);
+        break;
+    }
+    case Setup::TextFile: {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[default]\nautoconnect=1\n");
+        break;
+    }
+    case Setup::NewerSchema:
+        writeSqlite(file,
+                    {"PRAGMA application_id = " + QString::number(HistoryStore::ApplicationId),
+                     "CREATE TABLE events (id INTEGER PRIMARY KEY, what TEXT)",
+                     "INSERT INTO events (what) VALUES ('from the future')",
+                     "PRAGMA user_version = " + QString::number(HistoryStore::SchemaVersion + 1)});
+        break;
+    case Setup::OtherProgram:
+        writeSqlite(file, {"CREATE TABLE notes (body TEXT)", "INSERT INTO notes VALUES ('mine')"});
+        break;
+    }
+
+    const QByteArray before = bytesOf(file);
+    QVERIFY(!before.isEmpty());
+    HistoryStore store;
+    const auto error = store.open(file);
+    const QByteArray after = bytesOf(file);
+    if (Setup(setup) == Setup::Unwritable)
+        makeWritable(file);
+
+    QVERIFY(error.has_value());
+    QCOMPARE(int(error->failure), failure);
+    QVERIFY2(error->reason.contains(reasonHas), qPrintable(error->reason));
+    QVERIFY(!store.isOpen());
+    QVERIFY(!store.append(1, "lost", {}, RowKind::Notice));
+    QCOMPARE(after, before);
+
+    // The running instance is undisturbed.
+    if (Setup(setup) == Setup::Locked)
+        QCOMPARE(holder.count(), std::optional<qint64>(qint64(samples().size())));
+}
+
+void TestHistoryStore::lockOfAnEndedProcessIsTakenOver() {
+    // A crashed run leaves its lock file behind with a process id that no
+    // longer runs.
+    const QString file = path("crashed.sqlite");
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QFile lock(file + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\ntidewatch\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+
+    HistoryStore store;
+    const auto error = store.open(file);
+    QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+}
+
+void TestHistoryStore::lockIsReleasedOnClose() {
+    const QString file = path("reopen.sqlite");
+    HistoryStore first;
+    QVERIFY(!first.open(file));
+    first.close();
+    HistoryStore second;
+    QVERIFY(!second.open(file));
+    QVERIFY(second.append(1, "x", {}, RowKind::Notice));
+}
+
+void TestHistoryStore::readOnlyNeverWrites() {
+    const QString file = path("readonly.sqlite");
+    {
+        HistoryStore writer;
+        QVERIFY(!writer.open(file));
+        appendSamples(writer);
+    }
+    const QByteArray before = bytesOf(file);
+    HistoryStore reader;
+    const auto error = reader.open(file, HistoryStore::Mode::ReadOnly);
+    QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+    QCOMPARE(reader.newestBefore(HistoryStore::Newest, 100).size(), samples().size());
+    QVERIFY(!reader.append(1, "no", {}, RowKind::Notice));
+    QVERIFY(!reader.clear());
+    reader.close();
+    QCOMPARE(bytesOf(file), before);
+
+    HistoryStore missing;
+    QVERIFY(missing.open(path("absent.sqlite"), HistoryStore::Mode::ReadOnly));
+    QVERIFY(!QFileInfo::exists(path("absent.sqlite")));
+}
+
+QTEST_GUILESS_MAIN(TestHistoryStore)
+#include "tst_history_store.moc"

@@ -1,0 +1,109 @@
+#include "ReplayLine.h"
+#include "StreamRecorder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tw::replay::parseReplayLine;
+using tw::replay::StreamRecorder;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStreamRecorder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void appendsToAnExistingFile();
+    void flushesWithinASecond();
+    void fullDiskStopsRecordingOnce();
+    void unopenableFileIsReported();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestStreamRecorder::roundTrip() {
+    const QList<QByteArray> messages{
+        R"({"info":"Welcome to the BitMEX Realtime API."})",
+        R"({"success":true,"subscribe":"trade:XBTUSD"})",
+        R"({"table":"trade","action":"insert","data":[{"side":"Buy","size":100,"price":9123.5}]})",
+        "not json at all",
+        QByteArray(100'000, 'x'), // longer than one buffer
+    };
+    const QString path = dir_.filePath("round.rec");
+    {
+        StreamRecorder recorder([](const QString& reason) { QFAIL(qPrintable(reason)); });
+        QVERIFY(recorder.start(path));
+        qint64 t = 1'765'800'000'000;
+        for (const QByteArray& m : messages)
+            recorder.record(t++, m);
+    } // the last lines reach the file when the recorder ends
+
+    const QList<QByteArray> lines = contents(path).split('\n');
+    QCOMPARE(lines.size(), messages.size() + 1);
+    QVERIFY(lines.last().isEmpty());
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QByteArray& text = lines.at(i);
+        const auto line = parseReplayLine({text.constData(), std::size_t(text.size())});
+        QVERIFY(line);
+        QCOMPARE(line->timeMs, std::optional<std::int64_t>(1'765'800'000'000 + i));
+        QCOMPARE(QByteArray::fromStdString(std::string(line->message)), messages.at(i));
+    }
+}
+
+void TestStreamRecorder::appendsToAnExistingFile() {
+    const QString path = dir_.filePath("append.rec");
+    for (int run = 0; run < 2; ++run) {
+        StreamRecorder recorder({});
+        QVERIFY(recorder.start(path));
+        recorder.record(run, "m");
+    }
+    QCOMPARE(contents(path), QByteArray("0\tm\n1\tm\n"));
+}
+
+void TestStreamRecorder::flushesWithinASecond() {
+    const QString path = dir_.filePath("flush.rec");
+    StreamRecorder recorder({});
+    QVERIFY(recorder.start(path));
+    recorder.record(42, "{}");
+    QCOMPARE(contents(path), QByteArray()); // buffered
+    QTRY_COMPARE_WITH_TIMEOUT(contents(path), QByteArray("42\t{}\n"), 5000);
+    QVERIFY(recorder.isRecording());
+}
+
+void TestStreamRecorder::fullDiskStopsRecordingOnce() {
+    QStringList reports;
+    StreamRecorder recorder([&](const QString& reason) { reports << reason; });
+    QVERIFY(recorder.start(QStringLiteral("/dev/full")));
+    recorder.record(1, "{}");
+    recorder.flush();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().contains("/dev/full"), qPrintable(reports.first()));
+    QVERIFY(!recorder.isRecording());
+    recorder.record(2, QByteArray(StreamRecorder::FlushBytes * 2, 'x'));
+    recorder.flush();
+    QTest::qWait(0);
+    QCOMPARE(reports.size(), 1);
+}
+
+void TestStreamRecorder::unopenableFileIsReported() {
+    QStringList reports;
+    StreamRecorder recorder([&](const QString& reason) { reports << reason; });
+    QVERIFY(!recorder.start(dir_.path())); // a folder
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!recorder.isRecording());
+    recorder.record(1, "{}");
+    QCOMPARE(reports.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestStreamRecorder)
+#include "tst_stream_recorder.moc"
