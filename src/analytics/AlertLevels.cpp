@@ -1,5 +1,7 @@
 #include "AlertLevels.h"
 
+#include "BandTable.h"
+
 #include <array>
 
 namespace tw {
@@ -47,9 +49,8 @@ constexpr std::array<MilestoneRow, 5> MilestoneRows{{
 std::optional<LevelAlert> levelAlertFor(std::int32_t sideTotal) {
     if (sideTotal >= 0 && sideTotal < WhaleThreshold)
         return std::nullopt;
-    for (const LevelRow& row : LevelRows)
-        if (sideTotal >= row.from && sideTotal <= row.to)
-            return row.alert;
+    if (const LevelRow* row = findBand(LevelRows, sideTotal))
+        return row->alert;
     return TopLevel;
 }
 

@@ -1,5 +1,6 @@
 #include "ImpactWords.h"
 
+#include "BandTable.h"
 #include "SideTotals.h"
 
 #include <array>
@@ -32,9 +33,8 @@ constexpr std::array<ImpactRow, 6> ImpactRows{{
 std::string_view impactWord(std::uint64_t buys, std::uint64_t sells) {
     const bool buysLead = buys > sells;
     const std::int32_t v = lowSigned32(buysLead ? buys : sells);
-    for (const ImpactRow& row : ImpactRows)
-        if (v >= row.from && v <= row.to)
-            return buysLead ? row.buysLead : row.otherwise;
+    if (const ImpactRow* row = findBand(ImpactRows, v))
+        return buysLead ? row->buysLead : row->otherwise;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "SentimentWords.h"
 
+#include "BandTable.h"
 #include "SideTotals.h"
 
 #include <array>
@@ -35,9 +36,8 @@ std::string_view sentimentWord(std::uint64_t buys, std::uint64_t sells) {
     const std::int32_t v = lowSigned32(buysLarger ? buys : sells);
     if (v < 0)
         return buysLarger ? NegativeReading.buysLarger : NegativeReading.sellsLarger;
-    for (const SentimentRow& row : SentimentRows)
-        if (v >= row.from && v <= row.to)
-            return buysLarger ? row.buysLarger : row.sellsLarger;
+    if (const SentimentRow* row = findBand(SentimentRows, v))
+        return buysLarger ? row->buysLarger : row->sellsLarger;
     return {};
 }
 

@@ -46,6 +46,9 @@ public:
     StreamSession& session() { return session_; }
 
 private:
+    // What "Connect" and the reconnect tick share: a fresh attempt from the handshake.
+    void StartAttempt();
+
     Platform& platform_;
     StreamConfig config_;
     MonitorState& state_;

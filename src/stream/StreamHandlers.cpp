@@ -29,17 +29,15 @@ void StreamConnection::btnConnectClick(QObject* Sender) {
     view_.setContractReadOnly(true);
     view_.setConnectEnabled(Sender, false);
     state_.CanReceiveJson = false;
-    BitmexReconnect->stop();
-    session_.applyContext();
-    state_.TotalPurchaseCounterReset = 0;
-    session_.setReading(false);
-    state_.CanReceiveJson = false;
-    session_.setAddress(config_.host, config_.port);
-    session_.connectSocket();
+    StartAttempt();
 }
 
 void StreamConnection::BitmexReconnectTimer(QObject*) {
     state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
+    StartAttempt();
+}
+
+void StreamConnection::StartAttempt() {
     BitmexReconnect->stop();
     session_.applyContext();
     state_.TotalPurchaseCounterReset = 0;
