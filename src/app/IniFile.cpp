@@ -157,6 +157,14 @@ std::string_view IniFile::nameOf(const Line& line) const {
     return textOf(line).substr(line.nameBegin, line.nameLength);
 }
 
+void IniFile::endLine(Line& line) {
+    // A CR alone ends no line: what follows would join it.
+    if (line.eol == Eol::None)
+        line.eol = Eol::Lf;
+    else if (line.eol == Eol::Cr)
+        line.eol = Eol::CrLf;
+}
+
 IniFile::Line* IniFile::lastLine() {
     for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
         if (!it->lines.empty())
@@ -202,8 +210,8 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     text.append(key).append(1, '=').append(value);
     const auto s = findSection(section);
     if (!s) {
-        if (Line* last = lastLine(); last && last->eol == Eol::None)
-            last->eol = Eol::Lf;
+        if (Line* last = lastLine())
+            endLine(*last);
         std::string header;
         header.reserve(section.size() + 2);
         header.append(1, '[').append(section).append(1, ']');
@@ -222,9 +230,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     std::size_t at = target.lines.size();
     while (at > 0 && target.lines[at - 1].kind == Kind::Blank)
         --at;
-    Line& previous = at > 0 ? target.lines[at - 1] : *target.header;
-    if (previous.eol == Eol::None)
-        previous.eol = Eol::Lf;
+    endLine(at > 0 ? target.lines[at - 1] : *target.header);
     const Line line = makeLine(text, Eol::Lf);
     target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }

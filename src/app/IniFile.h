@@ -60,6 +60,8 @@ private:
     std::string_view textOf(const Line& line) const;
     std::string_view nameOf(const Line& line) const;
     Line* lastLine();
+    // Gives a line without a line end one, before a line is added after it.
+    static void endLine(Line& line);
     std::optional<std::size_t> findSection(std::string_view section) const;
     std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
 

@@ -171,8 +171,12 @@ FileWrite replaceRegularFile(const std::filesystem::path& path, std::string_view
     int fd = -1;
     std::filesystem::path tempPath;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = folder / ("." + target.path.filename().string() + "." +
-                             std::to_string(random() & 0xFFFFFF) + ".tmp");
+        std::string name = ".";
+        name.append(target.path.filename().string())
+            .append(".")
+            .append(std::to_string(random() & 0xFFFFFF))
+            .append(".tmp");
+        tempPath = folder / name;
         // 0666 less the umask, as for any new file; an existing file's mode below.
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)

@@ -91,6 +91,12 @@ void TestIniFile::lineEndsAreKept() {
     IniFile ini = IniFile::parse("[default]\r\nalert1=1\r\n");
     ini.setValue("default", "alert1", "0");
     QCOMPARE(ini.text(), std::string("[default]\r\nalert1=0\r\n"));
+    // A CR alone at the end ends no line: a line added after it must not join it.
+    IniFile lastCr = IniFile::parse("[default]\r\nalert1=1\r");
+    lastCr.setValue("default", "alert2", "0");
+    QCOMPARE(lastCr.text(), std::string("[default]\r\nalert1=1\r\nalert2=0\n"));
+    QCOMPARE(IniFile::parse(lastCr.text()).value("default", "alert2").value_or(""),
+             std::string("0"));
 }
 
 void TestIniFile::missingFileReadsEmptyAndUnwritablePathFails() {
