@@ -8,6 +8,8 @@ namespace tw {
 
 class IniFile;
 
+// Out-of-range or malformed ports and an unusable CA file fall back to the
+// built-in values, with a note.
 AppConfig readAppConfig(const IniFile& ini);
 
 // "whales.ini" beside the executable when one is there (portable use),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 
 namespace tw {
@@ -8,7 +9,7 @@ namespace tw {
 struct StreamConfig {
     QString host = QStringLiteral("ws.bitmex.com");
     quint16 port = 443;
-    QString caFile; // extra CA bundle trusted besides the system's roots
+    QString caFile; // extra CA bundle trusted besides the system's roots; empty when unusable
 };
 
 struct ListenerConfig {
@@ -24,6 +25,9 @@ struct AppConfig {
     std::filesystem::path settingsPath; // the "whales.ini" in use
     StreamConfig stream;
     ListenerConfig listener;
+    // Values that could not be used, each stated once at start-up with what
+    // is used instead.
+    QStringList notes;
 };
 
 } // namespace tw
