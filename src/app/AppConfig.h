@@ -26,6 +26,12 @@ struct AppConfig {
     std::filesystem::path settingsPath; // the "whales.ini" in use
     StreamConfig stream;
     ListenerConfig listener;
+
+    // From the command line; empty: none. Tests leave the history off.
+    QString historyPath; // the event history store
+    QString recordFile;
+    QString replayFile;
+    double replaySpeed = 1.0;
 };
 
 AppConfig readAppConfig(const IniFile& ini);

@@ -1,8 +1,10 @@
 #include "unit1.h"
 
 #include "AppIcon.h"
+#include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
+#include "ReplayFeed.h"
 #include "StreamSession.h"
 #include "VCDProgress.h"
 #include "datamod.h"
@@ -420,6 +422,7 @@ void TfrmMain::FormCreate() {
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
     chkSentimentIndicatorClick(chkSentimentIndicator);
     SetMainCaption();
+    StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
 
@@ -434,6 +437,8 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) {
     EventModel_->insertTop(caption, subItems);
+    if (const auto failure = History_ ? History_->keep(caption, subItems) : std::nullopt)
+        AddEventRowNow({*failure});
 }
 
 void TfrmMain::AddEventRowNow(const QStringList& subItems) {
@@ -446,6 +451,8 @@ void TfrmMain::Button3Click(QObject*) {
 
 void TfrmMain::RzButton3Click(QObject*) {
     EventModel_->clear();
+    if (History_)
+        History_->clear();
 }
 
 void TfrmMain::cmdExpandClick(QObject*) {

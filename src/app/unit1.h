@@ -28,7 +28,9 @@ class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
+class EventHistory;
 class EventListModel;
+class ReplayFeed;
 class EventListView;
 class StreamSession;
 struct CellStyle;
@@ -194,12 +196,22 @@ public:
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
 
+    // ---- Stored history, CSV export, recording and replay ----
+    void StartHistoryAndReplay();
+    void ExportHistoryClick(QObject* Sender);
+    // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
+    bool ReplayStandsIn() const;
+    // Asks where to write the CSV file; empty when cancelled. Tests replace it.
+    std::function<QString()> ExportFileDialog;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
     tw::EventListModel& eventList() const { return *EventModel_; }
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
     tw::StreamSession* streamSession() const { return Stream_.get(); }
+    tw::EventHistory* eventHistory() const { return History_.get(); }
+    tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
     // Shows an error the way an escaped exception is reported; tests replace it.
     std::function<void(const QString&)> ErrorBox;
 
@@ -223,6 +235,8 @@ private:
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::StreamSession> Stream_;
+    std::unique_ptr<tw::EventHistory> History_;
+    std::unique_ptr<tw::ReplayFeed> Feed_;
     bool HideOnMinimize_ = false;
     bool Centred_ = false;
 };

@@ -14,6 +14,8 @@ QString streamUrl(const QString& host, const QString& symbol) {
 } // namespace
 
 void TfrmMain::btnConnectClick(QObject* Sender) {
+    if (ReplayStandsIn())
+        return;
     TradeCouple = streamUrl(Config_.stream.host, txtCOuples->currentText());
     txtCOuples->setReadOnly(true);
     if (auto* control = qobject_cast<QWidget*>(Sender))
@@ -29,6 +31,8 @@ void TfrmMain::btnConnectClick(QObject* Sender) {
 }
 
 void TfrmMain::BitmexReconnectTimer(QObject*) {
+    if (ReplayStandsIn())
+        return;
     TradeCouple = streamUrl(Config_.stream.host, txtCOuples->currentText());
     BitmexReconnect->stop();
     Stream_->applyContext();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,10 @@ public:
     void idleTimeout();
     // Bytes as if read from the socket.
     void processIncoming(std::string_view bytes);
+    // Sees every text message from the exchange before the reader does.
+    void setMessageTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
+    // A message from elsewhere (a replay), read as one from the exchange.
+    void deliverMessage(std::string_view payload);
 
 private:
     // ws::FrameSink
@@ -152,6 +157,7 @@ private:
 
     json::Document json_;
     Counters counters_;
+    std::function<void(std::string_view)> tap_;
 };
 
 } // namespace tw
