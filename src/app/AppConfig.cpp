@@ -1,6 +1,7 @@
 #include "AppConfig.h"
 
 #include "IniFile.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,9 +16,33 @@ QString readText(const IniFile& ini, const char* section, const char* key,
     return raw && !raw->empty() ? QString::fromStdString(*raw) : fallback;
 }
 
-quint16 readPort(const IniFile& ini, const char* section, quint16 fallback) {
-    const auto port = ini.readInteger(section, "port", fallback);
-    return port > 0 && port <= 65535 ? static_cast<quint16>(port) : fallback;
+// A value quoted in a note, cut short when it is long.
+QString quoted(const std::string& raw) {
+    constexpr qsizetype Shown = 40;
+    const QString text = QString::fromStdString(raw);
+    return text.size() <= Shown ? text : text.first(Shown) + QStringLiteral("...");
+}
+
+quint16 readPort(const IniFile& ini, const char* section, const QString& name, quint16 fallback,
+                 QStringList& notes) {
+    const auto raw = ini.value(section, "port");
+    if (!raw || raw->empty())
+        return fallback;
+    const auto port = parseIniInteger(*raw);
+    if (port && *port > 0 && *port <= 65535)
+        return static_cast<quint16>(*port);
+    notes << QStringLiteral("%1 port %2 is not a valid port; using %3")
+                 .arg(name, quoted(*raw))
+                 .arg(fallback);
+    return fallback;
+}
+
+bool holdsPemCertificate(const QString& path) {
+    const FileRead file = readRegularFile(path.toStdString());
+    const std::string_view bytes = file.bytes;
+    const auto begin = bytes.find("-----BEGIN CERTIFICATE-----");
+    return file.status == FileRead::Status::Read && begin != std::string_view::npos &&
+           bytes.find("-----END CERTIFICATE-----", begin) != std::string_view::npos;
 }
 
 } // namespace
@@ -25,10 +50,19 @@ quint16 readPort(const IniFile& ini, const char* section, quint16 fallback) {
 AppConfig readAppConfig(const IniFile& ini) {
     AppConfig config;
     config.stream.host = readText(ini, "stream", "host", config.stream.host);
-    config.stream.port = readPort(ini, "stream", config.stream.port);
+    config.stream.port =
+        readPort(ini, "stream", QStringLiteral("Stream"), config.stream.port, config.notes);
     config.stream.caFile = readText(ini, "stream", "cafile", config.stream.caFile);
+    if (!config.stream.caFile.isEmpty() && !holdsPemCertificate(config.stream.caFile)) {
+        // Trusting nothing would fail every attempt; the system's roots still serve.
+        config.notes << QStringLiteral(
+                            "CA file %1 cannot be read; using the system's trusted roots")
+                            .arg(config.stream.caFile);
+        config.stream.caFile.clear();
+    }
     config.listener.address = readText(ini, "listener", "address", config.listener.address);
-    config.listener.port = readPort(ini, "listener", config.listener.port);
+    config.listener.port =
+        readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
     return config;
 }

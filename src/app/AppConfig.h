@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 
 namespace tw {
@@ -10,7 +11,7 @@ class IniFile;
 struct StreamConfig {
     QString host = QStringLiteral("ws.bitmex.com");
     quint16 port = 443;
-    QString caFile; // extra CA bundle trusted besides the system's roots
+    QString caFile; // extra CA bundle trusted besides the system's roots; empty when unusable
 };
 
 struct ListenerConfig {
@@ -26,6 +27,9 @@ struct AppConfig {
     std::filesystem::path settingsPath; // the "whales.ini" in use
     StreamConfig stream;
     ListenerConfig listener;
+    // Values that could not be used, each stated once at start-up with what
+    // is used instead.
+    QStringList notes;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath; // the event history store
@@ -34,6 +38,8 @@ struct AppConfig {
     double replaySpeed = 1.0;
 };
 
+// Out-of-range or malformed ports and an unusable CA file fall back to the
+// built-in values, with a note.
 AppConfig readAppConfig(const IniFile& ini);
 
 // "whales.ini" beside the executable when one is there (portable use),

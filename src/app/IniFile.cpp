@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <limits>
+#include <utility>
 
 namespace tw {
 
 namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view s) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -77,56 +78,117 @@ std::optional<std::int64_t> parseIniInteger(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return negative ? -value : value;
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > max + (negative ? 1 : 0))
+        return std::nullopt;
+    if (negative)
+        return magnitude == max + 1 ? std::numeric_limits<std::int64_t>::min()
+                                    : -static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int64_t>(magnitude);
 }
 
-IniFile IniFile::parse(std::string_view text) {
+IniFile IniFile::parse(std::string text) {
     IniFile ini;
-    while (!text.empty()) {
-        const auto nl = text.find('\n');
-        std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl);
-        std::string eol = nl == std::string_view::npos ? "" : "\n";
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-            eol.insert(eol.begin(), '\r');
+    std::size_t pos = 0;
+    if (std::string_view(text).starts_with(ByteOrderMark)) {
+        ini.byteOrderMark_ = true;
+        pos = ByteOrderMark.size();
+    }
+    ini.source_ = std::move(text);
+    const std::string& source = ini.source_;
+    ini.sections_.emplace_back();
+    while (pos < source.size()) {
+        const auto nl = source.find('\n', pos);
+        Line line;
+        line.begin = pos;
+        line.length = (nl == std::string::npos ? source.size() : nl) - pos;
+        line.eol = nl == std::string::npos ? Eol::None : Eol::Lf;
+        if (line.length > 0 && source[pos + line.length - 1] == '\r') {
+            --line.length;
+            line.eol = line.eol == Eol::Lf ? Eol::CrLf : Eol::Cr;
         }
-        ini.lines_.push_back({std::string(line), std::move(eol)});
-        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        ini.classify(line);
+        if (line.kind == Kind::Header)
+            ini.sections_.push_back({line, {}});
+        else
+            ini.sections_.back().lines.push_back(line);
+        pos = nl == std::string::npos ? source.size() : nl + 1;
     }
     return ini;
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    return parse(content);
+    return readIniFile(path).ini;
+}
+
+void IniFile::classify(Line& line) const {
+    const std::string_view text = textOf(line);
+    const auto spanOf = [&](std::string_view part) {
+        line.nameBegin = static_cast<std::size_t>(part.data() - text.data());
+        line.nameLength = part.size();
+    };
+    if (const auto name = sectionName(text)) {
+        line.kind = Kind::Header;
+        spanOf(*name);
+    } else if (const auto kv = keyValue(text)) {
+        line.kind = Kind::Key;
+        spanOf(kv->key);
+    } else {
+        line.kind = trim(text).empty() ? Kind::Blank : Kind::Other;
+    }
+}
+
+IniFile::Line IniFile::makeLine(std::string_view text, Eol eol) {
+    Line line;
+    line.begin = edits_.size();
+    line.length = text.size();
+    line.edited = true;
+    line.eol = eol;
+    edits_.append(text);
+    classify(line);
+    return line;
+}
+
+std::string_view IniFile::textOf(const Line& line) const {
+    return std::string_view(line.edited ? edits_ : source_).substr(line.begin, line.length);
+}
+
+std::string_view IniFile::nameOf(const Line& line) const {
+    return textOf(line).substr(line.nameBegin, line.nameLength);
+}
+
+void IniFile::endLine(Line& line) {
+    // A CR alone ends no line: what follows would join it.
+    if (line.eol == Eol::None)
+        line.eol = Eol::Lf;
+    else if (line.eol == Eol::Cr)
+        line.eol = Eol::CrLf;
+}
+
+IniFile::Line* IniFile::lastLine() {
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+        if (!it->lines.empty())
+            return &it->lines.back();
+        if (it->header)
+            return &*it->header;
+    }
+    return nullptr;
 }
 
 std::optional<std::size_t> IniFile::findSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const auto name = sectionName(lines_[i].text);
-        if (name && equalsNoCase(*name, section))
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const auto& header = sections_[i].header;
+        if (header && equalsNoCase(nameOf(*header), section))
             return i;
     }
     return std::nullopt;
 }
 
-std::size_t IniFile::sectionEnd(std::size_t sectionLine) const {
-    std::size_t end = sectionLine + 1;
-    while (end < lines_.size() && !sectionName(lines_[end].text))
-        ++end;
-    return end;
-}
-
-std::optional<std::size_t> IniFile::findKey(std::size_t sectionLine, std::string_view key) const {
-    const std::size_t end = sectionEnd(sectionLine);
-    for (std::size_t i = sectionLine + 1; i < end; ++i) {
-        const auto kv = keyValue(lines_[i].text);
-        if (kv && equalsNoCase(kv->key, key))
+std::optional<std::size_t> IniFile::findKey(const Section& section, std::string_view key) const {
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+        const Line& line = section.lines[i];
+        if (line.kind == Kind::Key && line.nameLength == key.size() &&
+            equalsNoCase(nameOf(line), key))
             return i;
     }
     return std::nullopt;
@@ -136,44 +198,64 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     const auto s = findSection(section);
     if (!s)
         return std::nullopt;
-    const auto k = findKey(*s, key);
+    const auto k = findKey(sections_[*s], key);
     if (!k)
         return std::nullopt;
-    return std::string(keyValue(lines_[*k].text)->value);
+    return std::string(keyValue(textOf(sections_[*s].lines[*k]))->value);
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line;
-    line.reserve(key.size() + value.size() + 1);
-    line.append(key).append(1, '=').append(value);
+    std::string text;
+    text.reserve(key.size() + value.size() + 1);
+    text.append(key).append(1, '=').append(value);
     const auto s = findSection(section);
     if (!s) {
-        if (!lines_.empty() && lines_.back().eol.empty())
-            lines_.back().eol.push_back('\n');
+        if (Line* last = lastLine())
+            endLine(*last);
         std::string header;
         header.reserve(section.size() + 2);
         header.append(1, '[').append(section).append(1, ']');
-        lines_.push_back({std::move(header), "\n"});
-        lines_.push_back({std::move(line), "\n"});
+        Section added{makeLine(header, Eol::Lf), {}};
+        added.lines.push_back(makeLine(text, Eol::Lf));
+        sections_.push_back(std::move(added));
         return;
     }
-    if (const auto k = findKey(*s, key)) {
-        lines_[*k].text = std::move(line);
+    Section& target = sections_[*s];
+    if (const auto k = findKey(target, key)) {
+        Line& line = target.lines[*k];
+        line = makeLine(text, line.eol);
         return;
     }
     // After the section's last non-blank line, so blank separators stay below it.
-    std::size_t at = sectionEnd(*s);
-    while (at > *s + 1 && trim(lines_[at - 1].text).empty())
+    std::size_t at = target.lines.size();
+    while (at > 0 && target.lines[at - 1].kind == Kind::Blank)
         --at;
-    if (at > 0 && lines_[at - 1].eol.empty())
-        lines_[at - 1].eol.push_back('\n');
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(line), "\n"});
+    endLine(at > 0 ? target.lines[at - 1] : *target.header);
+    const Line line = makeLine(text, Eol::Lf);
+    target.lines.insert(target.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
 std::string IniFile::text() const {
+    static constexpr std::string_view Ends[] = {"", "\n", "\r\n", "\r"};
+    const auto endOf = [](const Line& line) { return Ends[static_cast<int>(line.eol)]; };
+    std::size_t size = byteOrderMark_ ? ByteOrderMark.size() : 0;
+    for (const Section& section : sections_) {
+        if (section.header)
+            size += section.header->length + endOf(*section.header).size();
+        for (const Line& line : section.lines)
+            size += line.length + endOf(line).size();
+    }
     std::string out;
-    for (const auto& line : lines_)
-        out.append(line.text).append(line.eol);
+    out.reserve(size);
+    if (byteOrderMark_)
+        out.append(ByteOrderMark);
+    const auto append = [&](const Line& line) { out.append(textOf(line)).append(endOf(line)); };
+    for (const Section& section : sections_) {
+        if (section.header)
+            append(*section.header);
+        for (const Line& line : section.lines)
+            append(line);
+    }
     return out;
 }
 
@@ -195,14 +277,18 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
     return raw && !raw->empty() ? *raw : std::string(defaultValue);
 }
 
-bool saveIniFile(const IniFile& ini, const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    const std::string text = ini.text();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return static_cast<bool>(out);
+IniFileRead readIniFile(const std::filesystem::path& path) {
+    FileRead file = readRegularFile(path);
+    IniFileRead result;
+    result.status = file.status;
+    result.error = std::move(file.error);
+    if (file.status == FileRead::Status::Read)
+        result.ini = IniFile::parse(std::move(file.bytes));
+    return result;
+}
+
+FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path) {
+    return replaceRegularFile(path, ini.text());
 }
 
 } // namespace tw

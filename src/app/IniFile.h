@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,10 +15,11 @@ namespace tw {
 // sections, keys and comments survive a save. Section and key names match
 // without case (ASCII). An existing key's value is replaced in place; a new
 // key goes at the end of its section, a new section at the end of the file.
+// A UTF-8 byte order mark is skipped on reading and kept on writing.
 class IniFile {
 public:
     IniFile() = default;
-    static IniFile parse(std::string_view text);
+    static IniFile parse(std::string text);
     // A missing or unreadable file reads as empty.
     static IniFile load(const std::filesystem::path& path);
 
@@ -33,20 +36,58 @@ public:
                            std::string_view defaultValue) const;
 
 private:
+    enum class Eol : std::uint8_t { None, Lf, CrLf, Cr };
+    enum class Kind : std::uint8_t { Other, Blank, Key, Header };
+    // A line is a span of the text as read, or of edits_ once changed, so a
+    // large file costs no allocation per line.
     struct Line {
-        std::string text;
-        std::string eol;
+        std::size_t begin = 0;
+        std::size_t length = 0;
+        // The key of a Key line, the name of a Header line, from the line's start.
+        std::size_t nameBegin = 0;
+        std::size_t nameLength = 0;
+        Kind kind = Kind::Other;
+        Eol eol = Eol::None;
+        bool edited = false;
     };
-    std::optional<std::size_t> findSection(std::string_view section) const;
-    std::optional<std::size_t> findKey(std::size_t sectionLine, std::string_view key) const;
-    std::size_t sectionEnd(std::size_t sectionLine) const;
+    struct Section {
+        std::optional<Line> header; // none for the lines ahead of the first header
+        std::vector<Line> lines;
+    };
 
-    std::vector<Line> lines_;
+    Line makeLine(std::string_view text, Eol eol);
+    void classify(Line& line) const;
+    std::string_view textOf(const Line& line) const;
+    std::string_view nameOf(const Line& line) const;
+    Line* lastLine();
+    // Gives a line without a line end one, before a line is added after it.
+    static void endLine(Line& line);
+    std::optional<std::size_t> findSection(std::string_view section) const;
+    std::optional<std::size_t> findKey(const Section& section, std::string_view key) const;
+
+    std::string source_;
+    std::string edits_;
+    std::vector<Section> sections_;
+    bool byteOrderMark_ = false;
 };
 
-// Writes the whole document; false when the file cannot be written.
-bool saveIniFile(const IniFile& ini, const std::filesystem::path& path);
+// Reading the settings file: its document, or why there is none.
+struct IniFileRead {
+    IniFile ini;
+    FileRead::Status status = FileRead::Status::Missing;
+    std::string error;
+    // There but not readable as a file: must not be written over.
+    bool refused() const {
+        return status == FileRead::Status::NotAFile || status == FileRead::Status::Unreadable;
+    }
+};
 
+IniFileRead readIniFile(const std::filesystem::path& path);
+
+// Writes the whole document at once (see replaceRegularFile).
+FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path);
+
+// Out-of-range and malformed numbers give nothing.
 std::optional<std::int64_t> parseIniInteger(std::string_view text);
 
 } // namespace tw

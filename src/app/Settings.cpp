@@ -14,19 +14,31 @@ tw::TCheckBox* boxFor(const TfrmMain& form, const tw::SettingsKey& key) {
     return box;
 }
 
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 } // namespace
 
 void TfrmMain::LoadSettings() {
-    const tw::IniFile ini = tw::IniFile::load(Config_.settingsPath);
+    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
     // Setting a box to a new state runs its click action at once.
     for (const tw::SettingsKey& key : tw::SettingsKeys)
         boxFor(*this, key)
-            ->setChecked(ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
+            ->setChecked(read.ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
     chkStayOnTopClick(chkStayOnTop);
     chkTransparencyClick(chkTransparency);
     chkHideOnMinimizeClick(chkHideOnMinimize);
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
+
+    const QString settingsError = QStringLiteral("Settings error");
+    if (read.refused())
+        AddEventRowNow({settingsError, QString(), QString(),
+                        QStringLiteral("Settings file %1 cannot be read (%2); using the defaults")
+                            .arg(fromStd(Config_.settingsPath.string()), fromStd(read.error))});
+    for (const QString& note : Config_.notes)
+        AddEventRowNow({settingsError, QString(), QString(), note});
 
     if (chkAutoconnect->isChecked())
         btnConnectClick(btnConnect);
@@ -34,15 +46,19 @@ void TfrmMain::LoadSettings() {
 
 void TfrmMain::SaveSettings() {
     const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFile ini = tw::IniFile::load(path);
+    tw::IniFileRead read = tw::readIniFile(path);
+    // What cannot be read cannot be kept: writing would lose it.
+    if (read.refused())
+        throw std::runtime_error("Unable to write to " + path.string() + ": it cannot be read (" +
+                                 read.error + "), so it is left as it is");
+    tw::IniFile ini = std::move(read.ini);
+    for (const tw::SettingsKey& key : tw::settingsKeysInSaveOrder())
+        ini.setValue(tw::SettingsSection, key.key, boxFor(*this, key)->isChecked() ? "1" : "0");
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    for (const tw::SettingsKey& key : tw::settingsKeysInSaveOrder()) {
-        ini.setValue(tw::SettingsSection, key.key, boxFor(*this, key)->isChecked() ? "1" : "0");
-        if (!tw::saveIniFile(ini, path))
-            throw std::runtime_error("Unable to write to " + path.string());
-    }
+    if (!tw::saveIniFile(ini, path))
+        throw std::runtime_error("Unable to write to " + path.string());
 }
 
 void TfrmMain::RzButton1Click(QObject*) {

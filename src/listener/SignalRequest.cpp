@@ -26,6 +26,12 @@ std::optional<qsizetype> parseLength(QByteArrayView text) {
     return value;
 }
 
+// A header value for the debug output, cut short when it is long.
+QByteArray quoted(QByteArrayView value) {
+    constexpr qsizetype Shown = 40;
+    return value.size() <= Shown ? value.toByteArray() : value.first(Shown).toByteArray() + "...";
+}
+
 } // namespace
 
 bool isHttpPostRequestLine(QByteArrayView line) {
@@ -47,6 +53,7 @@ void SignalRequestReader::feed(QByteArrayView bytes) {
             break;
         case State::Headers:
             if (++headerBytes_ > MaxHeaderBytes) {
+                refuseBody("headers over " + QByteArray::number(MaxHeaderBytes) + " bytes");
                 completeWithoutBody();
                 break;
             }
@@ -79,7 +86,10 @@ bool SignalRequestReader::finish() {
             state_ = State::Complete;
         break;
     case State::Headers:
+        completeWithoutBody();
+        break;
     case State::Body:
+        refuseBody("cut short");
         completeWithoutBody();
         break;
     case State::Complete:
@@ -112,18 +122,22 @@ void SignalRequestReader::onHeaderLine(const QByteArray& line) {
     const QByteArrayView value = text.sliced(colon + 1).trimmed();
     if (name == "transfer-encoding") {
         // A chunked body (or any other coding) is not read.
-        unusableBody_ = true;
+        refuseBody(value.toByteArray().toLower().contains("chunked")
+                       ? QByteArray("chunked")
+                       : QByteArray("Transfer-Encoding " + quoted(value)));
     } else if (name == "content-length") {
         const auto length = parseLength(value);
-        if (!length || *length > MaxBodyBytes || (contentLength_ && *contentLength_ != *length))
-            unusableBody_ = true;
+        if (length && *length > MaxBodyBytes)
+            refuseBody("over " + QByteArray::number(MaxBodyBytes) + " bytes");
+        else if (!length || (contentLength_ && *contentLength_ != *length))
+            refuseBody("Content-Length " + quoted(value));
         else
             contentLength_ = length;
     }
 }
 
 void SignalRequestReader::endOfHeaders() {
-    if (unusableBody_ || !contentLength_ || *contentLength_ == 0) {
+    if (!unusableBody_.isEmpty() || !contentLength_ || *contentLength_ == 0) {
         completeWithoutBody();
         return;
     }
@@ -133,7 +147,14 @@ void SignalRequestReader::endOfHeaders() {
 
 void SignalRequestReader::completeWithoutBody() {
     request_.body = QByteArray();
+    request_.bodyUnread = unusableBody_;
     state_ = State::Complete;
+}
+
+void SignalRequestReader::refuseBody(QByteArray reason) {
+    // The first reason is the one that counts.
+    if (unusableBody_.isEmpty())
+        unusableBody_ = std::move(reason);
 }
 
 } // namespace tw::listener

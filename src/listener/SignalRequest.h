@@ -21,6 +21,9 @@ struct SignalRequest {
     // Set for an HTTP POST request: its body, empty when the request carries
     // no usable body (no Content-Length, chunked, too large, cut short).
     std::optional<QByteArray> body;
+    // Why a body that was there was not read ("chunked", "over 65536 bytes",
+    // ...); empty otherwise.
+    QByteArray bodyUnread;
 };
 
 // "POST", a target and "HTTP/1.0" or "HTTP/1.1", separated by single spaces.
@@ -53,13 +56,14 @@ private:
     void onHeaderLine(const QByteArray& line);
     void endOfHeaders();
     void completeWithoutBody();
+    void refuseBody(QByteArray reason);
 
     State state_ = State::FirstLine;
     LineReader lines_;
     SignalRequest request_;
     qsizetype headerBytes_ = 0;
     std::optional<qsizetype> contentLength_;
-    bool unusableBody_ = false;
+    QByteArray unusableBody_; // the reason, once the body cannot be used
     QByteArray body_;
 };
 

@@ -4,7 +4,7 @@
 
 TNewClient::TNewClient(QObject* parent) : QTcpSocket(parent), IdleTimer_(new QTimer(this)) {
     IdleTimer_->setSingleShot(true);
-    IdleTimer_->setInterval(IdleTimeoutMs);
+    IdleTimer_->setInterval(SilentTimeoutMs);
     connect(IdleTimer_, &QTimer::timeout, this, &TNewClient::IdleTimeout);
     IdleTimer_->start();
     connect(this, &QIODevice::readyRead, this, &TNewClient::ReadPending);
@@ -26,6 +26,8 @@ void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit) {
 }
 
 void TNewClient::ReadPending() {
+    if (bytesAvailable() > 0)
+        Heard();
     if (Delivered_) {
         // Anything after the request is never examined.
         skip(bytesAvailable());
@@ -47,6 +49,15 @@ void TNewClient::DropTooLong() {
     if (OnLineTooLong)
         OnLineTooLong(this);
     Drop();
+}
+
+void TNewClient::Heard() {
+    LastHeard_ = std::chrono::steady_clock::now();
+    if (Silent_) {
+        Silent_ = false;
+        // A sender gets the full bound, counted from its first byte.
+        IdleTimer_->start(IdleTimeoutMs);
+    }
 }
 
 void TNewClient::PeerClosed() {

@@ -7,6 +7,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,7 +18,9 @@ class TNewClient : public QTcpSocket {
     Q_OBJECT
 public:
     // A client that has not sent its request by then is dropped, so idle and
-    // half-open connections cannot use up the process's descriptors.
+    // half-open connections cannot use up the process's descriptors. One that
+    // has sent nothing at all gets less: a webhook sender gives up after 3 s.
+    static constexpr int SilentTimeoutMs = 10000;
     static constexpr int IdleTimeoutMs = 30000;
 
     explicit TNewClient(QObject* parent = nullptr);
@@ -47,18 +50,25 @@ public:
     QTimer* IdleTimer() const { return IdleTimer_; }
     // Closing or closed: no longer counts as served.
     bool Releasing() const { return Releasing_; }
+    // No byte received yet.
+    bool Silent() const { return Silent_; }
+    // When the last byte came, or the connection while silent.
+    std::chrono::steady_clock::time_point LastHeard() const { return LastHeard_; }
 
 private:
     void ReadPending();
     void PeerClosed();
     void Deliver();
     void DropTooLong();
+    void Heard();
 
     tw::listener::SignalRequestReader Reader_;
     QTimer* IdleTimer_ = nullptr;
     bool Reading_ = false;
     bool Delivered_ = false;
     bool Releasing_ = false;
+    bool Silent_ = true;
+    std::chrono::steady_clock::time_point LastHeard_ = std::chrono::steady_clock::now();
 };
 
 // The listening socket: hands every accepted connection to OnIncoming.

@@ -9,8 +9,10 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QScopeGuard>
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -87,7 +89,7 @@ void TDataFunctions::MyServerIncoming(qintptr SocketDescriptor) {
         Client->Drop();
         return;
     }
-    if (clientCount() > MaxClients) {
+    if (!AdmitClient(Client)) {
         Client->Drop();
         return;
     }
@@ -99,6 +101,42 @@ void TDataFunctions::MyServerIncoming(qintptr SocketDescriptor) {
         if (CanClose)
             MyServer->close();
     }
+}
+
+bool TDataFunctions::AdmitClient(TNewClient* Client) {
+    QList<TNewClient*> served;
+    int fromSender = 0;
+    for (TNewClient* other : MyServer->findChildren<TNewClient*>(Qt::FindDirectChildrenOnly)) {
+        if (other == Client || other->Releasing())
+            continue;
+        served << other;
+        if (other->peerAddress().isEqual(Client->peerAddress(),
+                                         QHostAddress::ConvertV4MappedToIPv4))
+            ++fromSender;
+    }
+    const QString sender = Client->peerAddress().toString();
+    if (fromSender >= MaxClientsPerSender) {
+        platform().debugOutput(
+            QStringLiteral("Signal listener: closed a connection from %1, which holds %2 already")
+                .arg(sender)
+                .arg(fromSender));
+        return false;
+    }
+    if (served.size() < MaxClients)
+        return true;
+    // Silent clients go first, then the one whose last byte is oldest.
+    TNewClient* idlest = *std::min_element(served.cbegin(), served.cend(),
+                                           [](const TNewClient* a, const TNewClient* b) {
+                                               return std::pair(!a->Silent(), a->LastHeard()) <
+                                                      std::pair(!b->Silent(), b->LastHeard());
+                                           });
+    platform().debugOutput(
+        QStringLiteral("Signal listener: all %1 connections taken; closed the idlest, from %2, "
+                       "for one from %3")
+            .arg(MaxClients)
+            .arg(idlest->peerAddress().toString(), sender));
+    idlest->Drop();
+    return true;
 }
 
 void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::uint16_t) {
@@ -139,6 +177,10 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
     });
 
     const tw::listener::SignalRequest request = Client->ReceiveRequest();
+    if (!request.bodyUnread.isEmpty())
+        platform().debugOutput(
+            QStringLiteral("Signal listener: the body from %1 was not read (%2)")
+                .arg(Client->peerAddress().toString(), QString::fromLatin1(request.bodyUnread)));
     const QByteArray cut =
         request.body ? tw::listener::cutJsonObject(*request.body) : ExtractJsonBody(request.line);
     if (cut.isEmpty())

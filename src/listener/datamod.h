@@ -18,9 +18,12 @@ class TfrmMain;
 class TDataFunctions : public QObject {
     Q_OBJECT
 public:
-    // More clients than this at once are turned away, so a flood of
-    // connections cannot starve the trade stream of descriptors.
+    // No more clients than this at once, so a flood of connections cannot
+    // starve the trade stream of descriptors. When all are taken, the one
+    // that has waited longest without sending makes room for a newcomer.
     static constexpr int MaxClients = 64;
+    // One sender's further connections are closed at once.
+    static constexpr int MaxClientsPerSender = 8;
     static constexpr int ListenBacklog = 15;
 
     // Starts the listener at once; SocketServerDown tells whether that failed.
@@ -53,6 +56,9 @@ private:
     void AddSignalRow(const QString& Text, bool Long, bool Error);
     void SendReplyLine(TNewClient* Client, const QByteArray& Text);
     void MyServerIncoming(qintptr SocketDescriptor);
+    // False when Client must be turned away; when every slot is taken it
+    // makes room for Client.
+    bool AdmitClient(TNewClient* Client);
 
     tw::Platform& Platform_;
     tw::ListenerConfig Config_;

@@ -16,6 +16,7 @@ private slots:
     void newSectionAndEmptyDocument();
     void lineEndsAreKept();
     void missingFileReadsEmptyAndUnwritablePathFails();
+    void byteOrderMarkIsSkippedAndKept();
 };
 
 void TestIniFile::readInteger_data() {
@@ -36,6 +37,13 @@ void TestIniFile::readInteger_data() {
     QTest::newRow("bare dollar") << "$" << qint64(7);
     QTest::newRow("trailing text") << "1a" << qint64(7);
     QTest::newRow("bad hex digit") << "$1G" << qint64(7);
+    QTest::newRow("largest") << "9223372036854775807" << qint64(9223372036854775807);
+    QTest::newRow("smallest") << "-9223372036854775808" << qint64(-9223372036854775807 - 1);
+    QTest::newRow("one past the largest") << "9223372036854775808" << qint64(7);
+    QTest::newRow("one past the smallest") << "-9223372036854775809" << qint64(7);
+    QTest::newRow("20 digits") << "18446744073709551696" << qint64(7);
+    QTest::newRow("would wrap to 18400") << "-18446744073709533216" << qint64(7);
+    QTest::newRow("64-bit hex") << "0xFFFFFFFFFFFFFFFF" << qint64(7);
 }
 
 void TestIniFile::readInteger() {
@@ -83,6 +91,12 @@ void TestIniFile::lineEndsAreKept() {
     IniFile ini = IniFile::parse("[default]\r\nalert1=1\r\n");
     ini.setValue("default", "alert1", "0");
     QCOMPARE(ini.text(), std::string("[default]\r\nalert1=0\r\n"));
+    // A CR alone at the end ends no line: a line added after it must not join it.
+    IniFile lastCr = IniFile::parse("[default]\r\nalert1=1\r");
+    lastCr.setValue("default", "alert2", "0");
+    QCOMPARE(lastCr.text(), std::string("[default]\r\nalert1=1\r\nalert2=0\n"));
+    QCOMPARE(IniFile::parse(lastCr.text()).value("default", "alert2").value_or(""),
+             std::string("0"));
 }
 
 void TestIniFile::missingFileReadsEmptyAndUnwritablePathFails() {
@@ -94,6 +108,18 @@ void TestIniFile::missingFileReadsEmptyAndUnwritablePathFails() {
     const std::filesystem::path blocker = dir.filePath(QStringLiteral("file")).toStdString();
     QVERIFY(tw::saveIniFile(IniFile::parse("x"), blocker));
     QVERIFY(!tw::saveIniFile(IniFile::parse("[a]\n"), blocker / "whales.ini"));
+}
+
+void TestIniFile::byteOrderMarkIsSkippedAndKept() {
+    const std::string bom = "\xEF\xBB\xBF";
+    IniFile ini = IniFile::parse(bom + "[default]\r\nalert1=1\r\n");
+    QCOMPARE(ini.value("default", "alert1").value_or(""), std::string("1"));
+    ini.setValue("default", "alert1", "0");
+    ini.setValue("default", "alert2", "0");
+    QCOMPARE(ini.text(), bom + "[default]\r\nalert1=0\r\nalert2=0\n");
+    // Only at the very start is it a mark.
+    const IniFile inside = IniFile::parse("[x]\n" + bom + "[default]\nalert1=1\n");
+    QVERIFY(!inside.value("default", "alert1"));
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -1,12 +1,19 @@
+#include "EventListModel.h"
 #include "FormFixture.h"
+#include "IniFile.h"
 #include "SettingsKeys.h"
+#include "SmallDisk.h"
+#include "Unprivileged.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <sys/stat.h>
 
 using tw::test::FormFixture;
 using tw::test::FormOptions;
+using tw::test::SmallDisk;
+using tw::test::Unprivileged;
 
 namespace {
 
@@ -19,6 +26,16 @@ bool boxChecked(const TfrmMain& form, std::string_view name) {
     auto* box =
         form.findChild<QCheckBox*>(QString::fromLatin1(name.data(), qsizetype(name.size())));
     return box && box->isChecked();
+}
+
+QStringList rowsStarting(const TfrmMain& form, const QString& first) {
+    QStringList texts;
+    for (int i = 0; i < form.eventList().count(); ++i) {
+        const QStringList& subItems = form.eventList().row(i).subItems;
+        if (subItems.value(0) == first)
+            texts << subItems.value(3);
+    }
+    return texts;
 }
 
 } // namespace
@@ -35,6 +52,12 @@ private slots:
     void resetOptionRestoresHalfTheGauge();
     void failedWriteReportsAndStillReturns();
     void unsavedChangesAreLost();
+    void unusableFile_data();
+    void unusableFile();
+    void fullDiskKeepsTheOldFile();
+    void byteOrderMarkIsSkippedAndKept();
+    void largeFileKeepsItsUnknownContent();
+    void configNotesAreStatedOnce();
 };
 
 void TestSettingsFile::firstRunAppliesTheDefaults() {
@@ -156,6 +179,148 @@ void TestSettingsFile::unsavedChangesAreLost() {
     QCOMPARE(readAll(fx.settingsPath()), text);
     TfrmMain again(fx.platform, fx.data.get(), fx.config);
     QVERIFY(!again.chkStayOnTop->isChecked());
+}
+
+void TestSettingsFile::unusableFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
+    QTest::newRow("named pipe") << "named pipe"
+                                << "not a regular file";
+    QTest::newRow("unreadable") << "unreadable"
+                                << "Permission denied";
+}
+
+void TestSettingsFile::unusableFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    FormFixture fx;
+    const QString path = fx.settingsPath();
+    const QByteArray text = "[default]\nautoconnect=0\nStayOnTop=1\n";
+    if (kind == "folder") {
+        QVERIFY(QDir(fx.dir.path()).mkdir("whales.ini"));
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::WriteOwner)); // mode 200
+    }
+    Unprivileged::giveAway(path.toStdString());
+    Unprivileged::giveAway(fx.dir.path().toStdString());
+    {
+        Unprivileged user;
+        QVERIFY(user.ok());
+        TfrmMain form(fx.platform, fx.data.get(), fx.config);
+        QStringList errors;
+        form.ErrorBox = [&](const QString& message) { errors << message; };
+
+        for (const tw::SettingsKey& key : tw::SettingsKeys)
+            QVERIFY2(boxChecked(form, key.checkBox) == key.defaultValue, key.key.data());
+        QCOMPARE(
+            rowsStarting(form, "Settings error"),
+            QStringList{QStringLiteral("Settings file %1 cannot be read (%2); using the defaults")
+                            .arg(path, why)});
+
+        form.Button3Click(form.Button3);
+        form.chkStayOnTop->setChecked(false);
+        form.RzButton1Click(form.RzButton1);
+        QCOMPARE(form.MainPageControl->currentIndex(), 0);
+        QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to %1: it cannot be read "
+                                                    "(%2), so it is left as it is")
+                                         .arg(path, why)});
+    }
+    const QFileInfo after(path);
+    if (kind == "folder") {
+        QVERIFY(after.isDir());
+        QVERIFY(QDir(path).isEmpty());
+    } else if (kind == "named pipe") {
+        QVERIFY(std::filesystem::is_fifo(path.toStdString()));
+    } else {
+        QCOMPARE(readAll(path), text);
+    }
+    const QStringList left =
+        QDir(fx.dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    QCOMPARE(left, QStringList{"whales.ini"});
+}
+
+void TestSettingsFile::fullDiskKeepsTheOldFile() {
+    SmallDisk disk(64);
+    if (!disk.ok())
+        QSKIP("mounting a small tmpfs is not allowed here");
+    FormFixture fx;
+    const std::filesystem::path path = disk.root() / "whales.ini";
+    // Only one key so far: the saved file is larger than the old one.
+    const QByteArray old = "[default]\nautoconnect=0\n; " + QByteArray(8000, '=') + "\n";
+    {
+        QFile f(QString::fromStdString(path.string()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QVERIFY(disk.fill());
+    fx.config.settingsPath = path;
+    TfrmMain form(fx.platform, fx.data.get(), fx.config);
+    QStringList errors;
+    form.ErrorBox = [&](const QString& message) { errors << message; };
+    form.chkStayOnTop->setChecked(true);
+    form.RzButton1Click(form.RzButton1);
+    QCOMPARE(errors,
+             QStringList{QStringLiteral("Unable to write to ") + QString::fromStdString(path)});
+    QCOMPARE(readAll(QString::fromStdString(path)), old);
+}
+
+void TestSettingsFile::byteOrderMarkIsSkippedAndKept() {
+    FormOptions options;
+    options.iniText = "\xEF\xBB\xBF[default]\r\nautoconnect=0\r\nStayOnTop=1\r\n";
+    FormFixture fx(options);
+    QVERIFY(fx->chkStayOnTop->isChecked());
+    fx->RzButton1Click(fx->RzButton1);
+    const QByteArray saved = readAll(fx.settingsPath());
+    QVERIFY(saved.startsWith(options.iniText));
+    QCOMPARE(saved.count("[default]"), 1);
+    QVERIFY(saved.endsWith("alertShort=1\n"));
+}
+
+void TestSettingsFile::largeFileKeepsItsUnknownContent() {
+    // Megabytes of what the program does not know, around its own section.
+    QByteArray head = "; notes\n";
+    for (int i = 0; i < 20000; ++i)
+        head += "[n" + QByteArray::number(i) + "]\nk=" + QByteArray(40, 'h') + "\n";
+    QByteArray tail = "\n[junk]\n";
+    for (int i = 0; i < 100000; ++i)
+        tail += "key" + QByteArray::number(i) + " = " + QByteArray(30, 'v') + "\r\n";
+    tail += "last line without end";
+    FormOptions options;
+    options.iniText = head + "[default]\nautoconnect=0\nnoaudio=1\n" + tail;
+    FormFixture fx(options);
+    QVERIFY(fx->chkNoAudioAlert->isChecked());
+    fx->chkNoAudioAlert->setChecked(false);
+    fx->RzButton1Click(fx->RzButton1);
+
+    const QByteArray saved = readAll(fx.settingsPath());
+    QVERIFY(saved == head +
+                         "[default]\nautoconnect=0\nnoaudio=0\nPriceTaskbar=0\nStayOnTop=0\n"
+                         "transparency=0\nmarketprice=1\ntogglesentiment=0\nresetsentiment=0\n"
+                         "nocolors=0\nwinnotifications=0\nOnlyPumps=0\nHideOnMinimize=0\n"
+                         "TaskbarSentiment=1\nalert1=1\nalert2=1\nalert3=1\nalert4=1\nalert5=1\n"
+                         "alertLong=1\nalertShort=1\n" +
+                         tail);
+}
+
+void TestSettingsFile::configNotesAreStatedOnce() {
+    FormFixture fx;
+    const tw::AppConfig read = tw::readAppConfig(
+        tw::IniFile::parse("[listener]\nport=70000\n[stream]\ncafile=/nonexistent/ca.pem\n"));
+    fx.config.notes = read.notes;
+    TfrmMain form(fx.platform, fx.data.get(), fx.config);
+    QCOMPARE(rowsStarting(form, "Settings error"),
+             QStringList({"Listener port 70000 is not a valid port; using 80",
+                          "CA file /nonexistent/ca.pem cannot be read; using the system's trusted "
+                          "roots"}));
 }
 
 QTEST_MAIN(TestSettingsFile)

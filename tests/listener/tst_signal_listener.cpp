@@ -2,6 +2,7 @@
 #include "FormFixture.h"
 #include "TNewClient.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,7 +108,12 @@ private slots:
     void curlWebhook();
     void refusedSender();
     void idleTimeout();
+    void silentClientGetsLess();
     void clientLimit();
+    void oneSenderCannotStarveOthers();
+    void manySendersCannotStarveASignal();
+    void unreadBodyLeavesADebugLine_data();
+    void unreadBodyLeavesADebugLine();
     void rowsInArrivalOrder();
     void listenFailure_data();
     void listenFailure();
@@ -412,6 +420,7 @@ void TestSignalListener::idleTimeout() {
 
     const QList<TNewClient*> served = fx.data->MyServer->findChildren<TNewClient*>();
     QCOMPARE(served.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!served.first()->Silent(), Timeout);
     QVERIFY(served.first()->IdleTimer()->isActive());
     QCOMPARE(served.first()->IdleTimer()->interval(), 30000);
     QVERIFY(served.first()->IdleTimer()->isSingleShot());
@@ -423,28 +432,145 @@ void TestSignalListener::idleTimeout() {
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
 }
 
+void TestSignalListener::silentClientGetsLess() {
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    const QList<TNewClient*> served = fx.data->MyServer->findChildren<TNewClient*>();
+    QCOMPARE(served.size(), 1);
+    QVERIFY(served.first()->Silent());
+    QVERIFY(served.first()->IdleTimer()->isActive());
+    QCOMPARE(served.first()->IdleTimer()->interval(), 10000);
+
+    // Its first byte earns it the full bound.
+    client.socket.write("P");
+    QTRY_VERIFY_WITH_TIMEOUT(!served.first()->Silent(), Timeout);
+    QVERIFY(served.first()->IdleTimer()->isActive());
+    QCOMPARE(served.first()->IdleTimer()->interval(), 30000);
+}
+
 void TestSignalListener::clientLimit() {
     FormFixture fx(withListener(loopbackListener()));
     const quint16 port = listenerPort(fx);
+    // One sender address per client, so that only the overall bound applies.
+    const auto address = [](int i) {
+        return QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1));
+    };
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < TDataFunctions::MaxClients; ++i) {
-        clients.push_back(std::make_unique<RawClient>(port));
+        clients.push_back(std::make_unique<RawClient>(port, address(i)));
         QTRY_VERIFY_WITH_TIMEOUT(clients.back()->received.endsWith(ExpectedBody), Timeout);
+        // The oldest has begun a line: it is not idle without a byte.
+        if (i == 0) {
+            clients.front()->socket.write("POST {");
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !fx.data->MyServer->findChildren<TNewClient*>().value(0)->Silent(), Timeout);
+        }
     }
     QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
 
-    RawClient extra(port);
-    QTRY_VERIFY_WITH_TIMEOUT(extra.closed(), Timeout);
-    QVERIFY(extra.received.isEmpty());
+    // A newcomer takes the place of the client silent the longest.
+    RawClient extra(port, address(TDataFunctions::MaxClients));
+    QTRY_VERIFY_WITH_TIMEOUT(extra.received.endsWith(ExpectedBody), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(clients.at(1)->closed(), Timeout);
+    QVERIFY(!clients.front()->closed());
+    QVERIFY(!extra.closed());
+    QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
+    for (std::size_t i = 2; i < clients.size(); ++i)
+        QVERIFY2(!clients.at(i)->closed(), qPrintable(QString::number(i)));
+
+    // The one that was sending finishes its signal.
+    clients.front()->socket.write("\"signal\":\"long\",\"message\":\"first\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->closed(), Timeout);
+    QCOMPARE(signalRows(fx).value(0).value(3), QStringLiteral("first"));
+}
+
+// Opens idle connections one at a time (the listen backlog is short), each
+// until it is served or closed.
+std::vector<std::unique_ptr<RawClient>> openIdle(quint16 port, int count,
+                                                 const std::function<QHostAddress(int)>& from) {
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < count; ++i) {
+        idle.push_back(std::make_unique<RawClient>(port, from(i)));
+        const RawClient& client = *idle.back();
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
+            [&] { return client.received.endsWith(ExpectedBody) || client.closed(); }, Timeout);
+    }
+    return idle;
+}
+
+int servedCount(const std::vector<std::unique_ptr<RawClient>>& clients) {
+    return static_cast<int>(std::count_if(clients.begin(), clients.end(), [](const auto& c) {
+        return c->received.endsWith(ExpectedBody) && !c->closed();
+    }));
+}
+
+void TestSignalListener::oneSenderCannotStarveOthers() {
+    FormFixture fx(withListener(loopbackListener()));
+    const quint16 port = listenerPort(fx);
+    const auto idle =
+        openIdle(port, 80, [](int) { return QHostAddress(QStringLiteral("127.0.0.1")); });
+    // Beyond its first eight, the sender's connections were closed unanswered.
+    QCOMPARE(servedCount(idle), TDataFunctions::MaxClientsPerSender);
+    QCOMPARE(std::count_if(idle.begin(), idle.end(),
+                           [](const auto& c) { return c->closed() && c->received.isEmpty(); }),
+             80 - TDataFunctions::MaxClientsPerSender);
+    QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClientsPerSender);
+
+    QElapsedTimer clock;
+    clock.start();
+    RawClient sender(port, QHostAddress(QStringLiteral("127.0.0.2")));
+    sender.socket.write("POST {\"signal\":\"short\",\"message\":\"heard\"}\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(signalRows(fx).value(0).value(3), QStringLiteral("heard"), 1000);
+    qInfo("row after %lld ms", clock.elapsed());
+}
+
+void TestSignalListener::manySendersCannotStarveASignal() {
+    FormFixture fx(withListener(loopbackListener()));
+    const quint16 port = listenerPort(fx);
+    const auto idle = openIdle(
+        port, 80, [](int i) { return QHostAddress(QStringLiteral("127.0.2.%1").arg(i % 40 + 1)); });
+    // Each newcomer beyond the bound took the place of the oldest.
+    QCOMPARE(servedCount(idle), TDataFunctions::MaxClients);
+    for (int i = 0; i < 80 - TDataFunctions::MaxClients; ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(idle.at(static_cast<std::size_t>(i))->closed(), Timeout);
     QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
 
-    // A served client that leaves makes room again.
-    clients.front()->socket.write("POST {\"signal\":\"long\",\"message\":\"first\"}\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(clients.front()->closed(), Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(fx.data->clientCount(), TDataFunctions::MaxClients - 1, Timeout);
-    RawClient next(port);
-    QTRY_VERIFY_WITH_TIMEOUT(next.received.endsWith(ExpectedBody), Timeout);
-    QVERIFY(!next.closed());
+    QElapsedTimer clock;
+    clock.start();
+    RawClient sender(port, QHostAddress(QStringLiteral("127.0.0.2")));
+    sender.socket.write("POST {\"signal\":\"long\",\"message\":\"still heard\"}\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(signalRows(fx).value(0).value(3), QStringLiteral("still heard"),
+                              1000);
+    qInfo("row after %lld ms", clock.elapsed());
+    QTRY_VERIFY_WITH_TIMEOUT(sender.closed(), Timeout);
+    QVERIFY(sender.received.endsWith(ThankYou));
+}
+
+void TestSignalListener::unreadBodyLeavesADebugLine_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("chunked") << QByteArray("Transfer-Encoding: chunked\r\n") << "chunked";
+    QTest::newRow("over 64 KiB") << QByteArray("Content-Length: 65537\r\n") << "over 65536 bytes";
+    QTest::newRow("within 64 KiB") << QByteArray("Content-Length: 2\r\n") << QString();
+}
+
+void TestSignalListener::unreadBodyLeavesADebugLine() {
+    QFETCH(QByteArray, header);
+    QFETCH(QString, reason);
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.3")));
+    client.socket.write("POST /hook HTTP/1.1\r\nHost: 127.0.0.1\r\n" + header + "\r\n{}");
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY(client.received.endsWith(ThankYou));
+    const QStringList lines = fx.platform.debugLines.filter(QStringLiteral("body"));
+    if (reason.isEmpty()) {
+        QVERIFY(lines.isEmpty());
+        return;
+    }
+    QCOMPARE(lines, QStringList{
+                        QStringLiteral("Signal listener: the body from 127.0.0.3 was not read (%1)")
+                            .arg(reason)});
 }
 
 void TestSignalListener::rowsInArrivalOrder() {
