@@ -12,6 +12,10 @@ using history::RowKind;
 
 EventHistory::EventHistory(EventListModel& list) : list_(list) {}
 
+EventHistory::~EventHistory() {
+    list_.setOlderRows({}); // the list outlives us
+}
+
 std::optional<QString> EventHistory::open(const QString& path) {
     if (const auto error = store_.open(path))
         return historyNotSaved(error->reason);

@@ -19,6 +19,7 @@ class EventListModel;
 class EventHistory {
 public:
     explicit EventHistory(EventListModel& list);
+    ~EventHistory();
     EventHistory(const EventHistory&) = delete;
     EventHistory& operator=(const EventHistory&) = delete;
 

@@ -71,6 +71,8 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 }
 
 TfrmMain::~TfrmMain() {
+    if (Stream_)
+        Stream_->setMessageTap({}); // the recorder goes first
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
