@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "FormFixture.h"
+#include "Unprivileged.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -232,15 +233,20 @@ void TestCommandLine::unusableConfigFileIsRefused() {
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
     QString target;
+    // Declared after the folder, so root is back before it is removed.
+    std::optional<tw::test::Unprivileged> user;
     if (kind == "folder") {
         target = dir.filePath("settings.d");
         QVERIFY(QDir(dir.path()).mkdir("settings.d"));
     } else if (kind == "unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
         target = dir.filePath("locked.ini");
         writeFile(target, "[default]\nnoaudio=1\n");
         QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
+        // Root reads every file: check it as an ordinary user would.
+        tw::test::Unprivileged::giveAway(target.toStdString());
+        tw::test::Unprivileged::giveAway(dir.path().toStdString());
+        user.emplace();
+        QVERIFY(user->ok());
     } else {
         writeFile(dir.filePath("plain"), "x");
         target = dir.filePath("plain/whales.ini");
