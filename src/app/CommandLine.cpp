@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
+#include <cmath>
 #include <fstream>
 
 namespace tw {
@@ -75,9 +76,32 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        "program or in ~/.config/tidewatch/. A missing FILE is created at the "
                        "first save."),
         QStringLiteral("FILE"));
+    const QCommandLineOption exportHistory(
+        QStringLiteral("export-history"),
+        QStringLiteral("Write the stored event history to FILE as CSV and exit."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Append every message received from the exchange to FILE, one per line "
+                       "after its receive time, for --replay."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Play FILE (a recording, or one message per line) through the whale "
+                       "alerts instead of connecting to the exchange."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption speed(
+        QStringLiteral("speed"),
+        QStringLiteral("Play --replay X times as fast as recorded; 0 plays as fast as possible. "
+                       "Default 1."),
+        QStringLiteral("X"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(config);
+    parser.addOption(exportHistory);
+    parser.addOption(record);
+    parser.addOption(replay);
+    parser.addOption(speed);
     addQtOptions(parser);
 
     if (!parser.parse(arguments))
@@ -103,6 +127,28 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             result.configFile = value.toStdString();
         if (const QString problem = settingsFileProblem(result.configFile); !problem.isEmpty())
             return exitWith(1, ProgramName % u": " % problem % u'\n');
+    }
+    for (const auto* option : {&exportHistory, &record, &replay}) {
+        if (!parser.isSet(*option))
+            continue;
+        if (parser.value(*option).isEmpty())
+            return exitWith(1, ProgramName % u": --" % option->names().constFirst() %
+                                   u" needs a file name\n");
+    }
+    result.exportHistoryFile = parser.value(exportHistory);
+    result.recordFile = parser.value(record);
+    result.replayFile = parser.value(replay);
+    if (!result.recordFile.isEmpty() && !result.replayFile.isEmpty())
+        return exitWith(1, ProgramName % u": --record and --replay cannot be used together\n");
+    if (parser.isSet(speed)) {
+        if (result.replayFile.isEmpty())
+            return exitWith(1, ProgramName % u": --speed needs --replay\n");
+        bool ok = false;
+        const double value = parser.value(speed).toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < 0.0)
+            return exitWith(1, ProgramName % u": --speed needs a number of 0 or more, not '" %
+                                   parser.value(speed) % u"'\n");
+        result.replaySpeed = value;
     }
     return result;
 }

@@ -17,6 +17,14 @@ struct CommandLine {
 
     // --config FILE, made absolute; empty: the usual place.
     std::filesystem::path configFile;
+
+    // --export-history FILE: write the stored history as CSV and exit.
+    QString exportHistoryFile;
+    // --record FILE: append every message from the exchange to FILE.
+    QString recordFile;
+    // --replay FILE [--speed X]: play FILE instead of connecting.
+    QString replayFile;
+    double replaySpeed = 1.0;
 };
 
 // `arguments` starts with the program name, as argv does.

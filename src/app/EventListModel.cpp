@@ -15,6 +15,7 @@ void EventListModel::insertTop(QString caption, QStringList subItems) {
 void EventListModel::clear() {
     beginResetModel();
     rows_.clear();
+    olderRows_ = {};
     endResetModel();
 }
 
@@ -49,6 +50,32 @@ QVariant EventListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags EventListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void EventListModel::setOlderRows(OlderRows olderRows) {
+    olderRows_ = std::move(olderRows);
+}
+
+bool EventListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && olderRows_;
+}
+
+void EventListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    std::vector<EventRow> page = olderRows_(PageSize);
+    if (page.size() < static_cast<std::size_t>(PageSize))
+        olderRows_ = {}; // the oldest row is in
+    if (page.empty())
+        return;
+    const int first = count();
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    for (EventRow& r : page) {
+        if (r.subItems.size() > MaxSubItems)
+            r.subItems.resize(MaxSubItems);
+        rows_.push_back(std::move(r));
+    }
+    endInsertRows();
 }
 
 } // namespace tw

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace tw {
 
@@ -23,6 +25,11 @@ public:
 
     void insertTop(QString caption, QStringList subItems);
     void clear();
+    // Rows older than the oldest shown, at most `limit`, newest first; fetched
+    // as the view scrolls towards the end (stored history).
+    using OlderRows = std::function<std::vector<EventRow>(int limit)>;
+    static constexpr int PageSize = 200;
+    void setOlderRows(OlderRows olderRows);
 
     int count() const { return static_cast<int>(rows_.size()); }
     const EventRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
@@ -32,9 +39,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     std::deque<EventRow> rows_;
+    OlderRows olderRows_;
 };
 
 } // namespace tw

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "DesktopPlatform.h"
+#include "HistoryCommand.h"
 #include "IniFile.h"
 #include "datamod.h"
 #include "unit1.h"
@@ -17,15 +18,25 @@ int main(int argc, char* argv[]) {
         return *commandLine.exitCode;
     }
 
+    if (!commandLine.exportHistoryFile.isEmpty()) {
+        const QCoreApplication app(argc, argv); // no window, no display
+        return tw::exportHistoryCommand(
+            tw::historyFileFor(commandLine, tw::settingsFileFor(commandLine)),
+            commandLine.exportHistoryFile, stdout, stderr);
+    }
+
     tw::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewatch"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));
 
-    const std::filesystem::path settingsPath =
-        commandLine.configFile.empty() ? tw::settingsFilePath() : commandLine.configFile;
+    const std::filesystem::path settingsPath = tw::settingsFileFor(commandLine);
     tw::AppConfig config = tw::readAppConfig(tw::IniFile::load(settingsPath));
     config.settingsPath = settingsPath;
+    config.historyPath = tw::historyFileFor(commandLine, settingsPath);
+    config.recordFile = commandLine.recordFile;
+    config.replayFile = commandLine.replayFile;
+    config.replaySpeed = commandLine.replaySpeed;
     const std::unique_ptr<tw::Platform> platform = tw::createDesktopPlatform();
 
     // The listener comes first, so its state is known when the window reports it.

@@ -1,8 +1,10 @@
 #include "unit1.h"
 
 #include "AppIcon.h"
+#include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
+#include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "VCDProgress.h"
 #include "datamod.h"
@@ -69,6 +71,8 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 }
 
 TfrmMain::~TfrmMain() {
+    if (Stream_)
+        Stream_->session().setMessageTap({}); // the recorder goes first
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
@@ -408,6 +412,7 @@ void TfrmMain::FormCreate() {
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
     chkSentimentIndicatorClick(chkSentimentIndicator);
     SetMainCaption();
+    StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
 
@@ -422,6 +427,8 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) {
     EventModel_->insertTop(caption, subItems);
+    if (const auto failure = History_ ? History_->keep(caption, subItems) : std::nullopt)
+        AddEventRowNow({*failure});
 }
 
 void TfrmMain::AddEventRowNow(const QStringList& subItems) {
@@ -438,6 +445,8 @@ void TfrmMain::Button3Click(QObject*) {
 
 void TfrmMain::RzButton3Click(QObject*) {
     EventModel_->clear();
+    if (History_)
+        History_->clear();
 }
 
 void TfrmMain::cmdExpandClick(QObject*) {

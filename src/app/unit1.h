@@ -34,7 +34,9 @@ class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
+class EventHistory;
 class EventListModel;
+class ReplayFeed;
 class EventListView;
 class StreamConnection;
 class StreamSession;
@@ -216,6 +218,14 @@ public:
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
 
+    // ---- Stored history, CSV export, recording and replay ----
+    void StartHistoryAndReplay();
+    void ExportHistoryClick(QObject* Sender);
+    // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
+    bool ReplayStandsIn() const override;
+    // Asks where to write the CSV file; empty when cancelled. Tests replace it.
+    std::function<QString()> ExportFileDialog;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -224,6 +234,8 @@ public:
     tw::StreamConnection& stream() const { return *Stream_; }
     tw::WhaleAnalytics& analytics() const { return *Analytics_; }
     tw::StreamSession* streamSession() const;
+    tw::EventHistory* eventHistory() const { return History_.get(); }
+    tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
     // Shows an error the way an escaped exception is reported; tests replace it.
     std::function<void(const QString&)> ErrorBox;
 
@@ -248,6 +260,8 @@ private:
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
     std::unique_ptr<tw::StreamConnection> Stream_;
+    std::unique_ptr<tw::EventHistory> History_;
+    std::unique_ptr<tw::ReplayFeed> Feed_;
     void scheduleDisplay();
     QTimer FlushTimer_;
     QElapsedTimer SinceFlush_;

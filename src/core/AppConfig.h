@@ -28,6 +28,12 @@ struct AppConfig {
     // Values that could not be used, each stated once at start-up with what
     // is used instead.
     QStringList notes;
+
+    // From the command line; empty: none. Tests leave the history off.
+    QString historyPath; // the event history store
+    QString recordFile;
+    QString replayFile;
+    double replaySpeed = 1.0;
 };
 
 } // namespace tw

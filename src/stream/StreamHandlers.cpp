@@ -25,6 +25,8 @@ StreamConnection::StreamConnection(Platform& platform, StreamConfig config, Moni
 }
 
 void StreamConnection::btnConnectClick(QObject* Sender) {
+    if (view_.ReplayStandsIn())
+        return;
     state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
     view_.setContractReadOnly(true);
     view_.setConnectEnabled(Sender, false);
@@ -33,6 +35,8 @@ void StreamConnection::btnConnectClick(QObject* Sender) {
 }
 
 void StreamConnection::BitmexReconnectTimer(QObject*) {
+    if (view_.ReplayStandsIn())
+        return;
     state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
     StartAttempt();
 }

@@ -207,12 +207,18 @@ void StreamSession::processIncoming(std::string_view bytes) {
 
 bool StreamSession::onTextMessage(std::string_view payload) {
     const std::uint64_t generation = generation_;
+    if (tap_)
+        tap_(payload);
+    deliverMessage(payload);
+    return generation == generation_ && !closing_;
+}
+
+void StreamSession::deliverMessage(std::string_view payload) {
     ++counters_.messages;
     if (reading_)
         deliver([&] { sink_.WebSocketsDataAvailable(payload); });
     else
         deliver([&] { sink_.HandshakeDataAvailable(payload); });
-    return generation == generation_ && !closing_;
 }
 
 bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,10 @@ public:
     void idleTimeout();
     // Bytes as if read from the socket.
     void processIncoming(std::string_view bytes);
+    // Sees every text message from the exchange before the reader does.
+    void setMessageTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
+    // A message from elsewhere (a replay), read as one from the exchange.
+    void deliverMessage(std::string_view payload);
 
 private:
     // ws::FrameSink
@@ -132,6 +137,7 @@ private:
     QTimer upgradeTimer_;
     QTimer idleTimer_;
     Counters counters_;
+    std::function<void(std::string_view)> tap_;
 };
 
 } // namespace tw

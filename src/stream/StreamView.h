@@ -21,6 +21,8 @@ public:
     virtual bool showPriceInCaption() const = 0; // "Show price in taskbar"
     virtual bool displayMarketPrice() const = 0; // "Display marketprice"
     virtual bool autoCopyOn() const = 0;         // an AutoCopy item other than "Off"
+    // A replay stands in for the exchange: nothing connects, neither Connect nor the tick.
+    virtual bool ReplayStandsIn() const = 0;
 
     // ---- The connection's controls ----
     virtual void setContractReadOnly(bool readOnly) = 0;

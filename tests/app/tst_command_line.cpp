@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "FormFixture.h"
+#include "Unprivileged.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -63,6 +64,8 @@ private slots:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void qtOptionsPassThrough();
+    void recordAndReplayOptions_data();
+    void recordAndReplayOptions();
     void relativeConfigIsMadeAbsolute();
     void settingsReadFromAndSavedToConfigFile();
     void missingConfigFileIsAFirstRun();
@@ -88,6 +91,21 @@ void TestCommandLine::answersWithoutADisplay_data() {
                                     << QByteArray("unexpected argument 'whales.ini'");
     QTest::newRow("--config without a file") << QStringList{"--config"} << 1 << QByteArray()
                                              << QByteArray("Missing value after '--config'.");
+    QTest::newRow("--speed without --replay") << QStringList{"--speed", "2"} << 1 << QByteArray()
+                                              << QByteArray("tidewatch: --speed needs --replay\n");
+    QTest::newRow("--speed below 0")
+        << QStringList{"--replay", "x.txt", "--speed", "-1"} << 1 << QByteArray()
+        << QByteArray("--speed needs a number of 0 or more, not '-1'");
+    QTest::newRow("--speed not a number") << QStringList{"--replay", "x.txt", "--speed", "fast"}
+                                          << 1 << QByteArray() << QByteArray("not 'fast'");
+    QTest::newRow("--record and --replay")
+        << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 1 << QByteArray()
+        << QByteArray("--record and --replay cannot be used together");
+    QTest::newRow("--export-history without a file")
+        << QStringList{"--export-history"} << 1 << QByteArray()
+        << QByteArray("Missing value after '--export-history'.");
+    QTest::newRow("--help lists the new options")
+        << QStringList{"--help"} << 0 << QByteArray("--replay <FILE>") << QByteArray();
 }
 
 void TestCommandLine::answersWithoutADisplay() {
@@ -120,6 +138,33 @@ void TestCommandLine::qtOptionsPassThrough() {
         {"tidewatch", "-platform", "offscreen", "-style", "Fusion", "--reverse"});
     QVERIFY(!parsed.exitCode);
     QVERIFY(parsed.configFile.empty());
+}
+
+void TestCommandLine::recordAndReplayOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("replay");
+    QTest::addColumn<double>("speed");
+    QTest::newRow("record") << QStringList{"--record", "s.txt"} << "s.txt"
+                            << "" << 1.0;
+    QTest::newRow("replay") << QStringList{"--replay", "s.txt"} << ""
+                            << "s.txt" << 1.0;
+    QTest::newRow("fast") << QStringList{"--replay", "s.txt", "--speed", "0"} << ""
+                          << "s.txt" << 0.0;
+    QTest::newRow("slow") << QStringList{"--speed=0.5", "--replay=s.txt"} << ""
+                          << "s.txt" << 0.5;
+}
+
+void TestCommandLine::recordAndReplayOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, record);
+    QFETCH(QString, replay);
+    QFETCH(double, speed);
+    const tw::CommandLine parsed = tw::parseCommandLine(QStringList{"tidewatch"} + arguments);
+    QVERIFY2(!parsed.exitCode, qPrintable(parsed.message));
+    QCOMPARE(parsed.recordFile, record);
+    QCOMPARE(parsed.replayFile, replay);
+    QCOMPARE(parsed.replaySpeed, speed);
 }
 
 void TestCommandLine::relativeConfigIsMadeAbsolute() {
@@ -188,15 +233,20 @@ void TestCommandLine::unusableConfigFileIsRefused() {
     QFETCH(QByteArray, message);
     QTemporaryDir dir;
     QString target;
+    // Declared after the folder, so root is back before it is removed.
+    std::optional<tw::test::Unprivileged> user;
     if (kind == "folder") {
         target = dir.filePath("settings.d");
         QVERIFY(QDir(dir.path()).mkdir("settings.d"));
     } else if (kind == "unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root reads every file");
         target = dir.filePath("locked.ini");
         writeFile(target, "[default]\nnoaudio=1\n");
         QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
+        // Root reads every file: check it as an ordinary user would.
+        tw::test::Unprivileged::giveAway(target.toStdString());
+        tw::test::Unprivileged::giveAway(dir.path().toStdString());
+        user.emplace();
+        QVERIFY(user->ok());
     } else {
         writeFile(dir.filePath("plain"), "x");
         target = dir.filePath("plain/whales.ini");

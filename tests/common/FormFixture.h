@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,8 @@ struct FormOptions {
     std::optional<ListenerConfig> listener;
     // The settings file named by --config instead of whales.ini in the working dir.
     std::filesystem::path settingsPath;
+    // Last word on the configuration (history store, replay file ...).
+    std::function<void(AppConfig&)> configure;
 };
 
 class FormFixture {
@@ -56,6 +59,8 @@ public:
             ini.open(QIODevice::WriteOnly);
             ini.write(options.iniText);
         }
+        if (options.configure)
+            options.configure(config);
         if (options.withDataModule) {
             data = std::make_unique<TDataFunctions>(platform, config.listener);
             if (!options.listener)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace tw::test {
@@ -19,7 +20,8 @@ namespace tw::test {
 class FormStreamFixture {
 public:
     explicit FormStreamFixture(const StreamConfig& stream,
-                               const QByteArray& iniText = "[default]\nautoconnect=0\n") {
+                               const QByteArray& iniText = "[default]\nautoconnect=0\n",
+                               const std::function<void(AppConfig&)>& configure = {}) {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         oldCwd_ = QDir::currentPath();
         QDir::setCurrent(dir.path());
@@ -31,6 +33,8 @@ public:
         ini.open(QIODevice::WriteOnly);
         ini.write(iniText);
         ini.close();
+        if (configure)
+            configure(config);
         form = std::make_unique<TfrmMain>(platform, nullptr, config);
     }
     ~FormStreamFixture() {

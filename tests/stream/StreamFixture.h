@@ -42,6 +42,7 @@ struct RecordingStreamView final : StreamView {
     bool showPriceInCaption() const override { return captionShown; }
     bool displayMarketPrice() const override { return marketPriceShown; }
     bool autoCopyOn() const override { return autoCopy; }
+    bool ReplayStandsIn() const override { return false; }
     void setContractReadOnly(bool readOnly) override { contractReadOnly = readOnly; }
     void setConnectEnabled(QObject*, bool enabled) override { connectEnabled = enabled; }
     void AddEventRow(const QString& rowCaption, const QStringList& subItems) override {

@@ -1,0 +1,125 @@
+// Start-up to the first painted window must not grow with the stored history:
+// the list reads the store a page at a time. Run each size in its own process
+// (--benchmark_filter=.../0 and .../1000000) for a fair RSS figure.
+
+#include "EventListModel.h"
+#include "EventListView.h"
+#include "FormFixture.h"
+#include "HistoryStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+using tw::history::HistoryStore;
+
+namespace {
+
+QTemporaryDir& workDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double rssMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A store of summary rows, written in one transaction.
+QString storeWithRows(qint64 rows) {
+    const QString path = workDir().filePath(QStringLiteral("startup-%1.sqlite").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    {
+        HistoryStore store;
+        if (store.open(path))
+            return {};
+    }
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        db.open();
+        db.transaction();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "INSERT INTO events (time_ms, kind, caption, sub_count, sub1, sub2, sub3, sub4) "
+            "VALUES (?, 'summary', '15/12/2025 12:00:00', 4, '00:00:21', '1,250,000.00', "
+            "'400,000.00', 'Bullish')"));
+        for (qint64 i = 0; i < rows; ++i) {
+            q.bindValue(0, 1'765'800'000'000 + i * 1000);
+            q.exec();
+        }
+        q.finish();
+        db.commit();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    return path;
+}
+
+// Notes the first paint of the event list.
+class FirstPaint final : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void BM_StartupToFirstPaint(benchmark::State& state) {
+    const QString path = storeWithRows(state.range(0));
+    if (path.isEmpty()) {
+        state.SkipWithError("cannot make the store");
+        return;
+    }
+    const double rssBefore = rssMiB();
+    double rssPainted = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        tw::test::FormOptions options;
+        options.iniText = "[default]\nautoconnect=0\n";
+        options.configure = [&](tw::AppConfig& config) { config.historyPath = path; };
+        tw::test::FormFixture fx(options);
+        FirstPaint paint;
+        fx->LstMarketSentiment->viewport()->installEventFilter(&paint);
+        fx->show();
+        while (!paint.painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        rssPainted = std::max(rssPainted, rssMiB());
+        benchmark::DoNotOptimize(fx->eventList().count());
+    }
+    state.counters["rss_growth_MiB"] = rssPainted - rssBefore;
+    state.counters["rss_MiB"] = rssPainted;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartupToFirstPaint)
+    ->Arg(0)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "EventHistory.h"
+
+#include "EventListModel.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace tw {
+
+using history::HistoryStore;
+using history::RowKind;
+
+EventHistory::EventHistory(EventListModel& list) : list_(list) {}
+
+EventHistory::~EventHistory() {
+    list_.setOlderRows({}); // the list outlives us
+}
+
+std::optional<QString> EventHistory::open(const QString& path) {
+    if (const auto error = store_.open(path))
+        return historyNotSaved(error->reason);
+    writing_ = true;
+    olderThan_ = HistoryStore::Newest;
+    list_.setOlderRows([this](int limit) {
+        std::vector<EventRow> page;
+        const auto rows = store_.newestBefore(olderThan_, limit);
+        page.reserve(rows.size());
+        for (const history::HistoryRow& row : rows)
+            page.push_back({row.caption, row.subItems});
+        if (!rows.empty())
+            olderThan_ = rows.back().id;
+        return page;
+    });
+    return std::nullopt;
+}
+
+std::optional<QString> EventHistory::keep(const QString& caption, const QStringList& subItems) {
+    if (!writing_)
+        return std::nullopt;
+    const auto id = store_.append(QDateTime::currentMSecsSinceEpoch(), caption, subItems,
+                                  kindOf(caption, subItems));
+    if (!id) {
+        writing_ = false;
+        return historyNotSaved(store_.lastError());
+    }
+    // Stored pages start below the first row of this run, never with it.
+    if (olderThan_ == HistoryStore::Newest)
+        olderThan_ = *id;
+    return std::nullopt;
+}
+
+void EventHistory::clear() {
+    if (store_.isOpen())
+        store_.clear();
+}
+
+history::ExportResult EventHistory::exportTo(const QString& csvPath) {
+    return history::exportHistory(store_, csvPath);
+}
+
+RowKind EventHistory::kindOf(const QString& caption, const QStringList& subItems) {
+    if (caption == QLatin1String("Disconnected..."))
+        return RowKind::Disconnect;
+    const QString first = subItems.value(0);
+    if (first == QLatin1String("TRADINGVIEW"))
+        return RowKind::Signal;
+    if (first == QLatin1String("Socket") || first == QLatin1String("Socket error"))
+        return RowKind::Listener;
+    // Notes of the history, the recorder and the replay are one sentence.
+    if (subItems.size() <= 1)
+        return RowKind::Notice;
+    return RowKind::Summary;
+}
+
+QString historyNotSaved(const QString& reason) {
+    return QStringLiteral("History not saved: ") + reason;
+}
+
+QString historyFilePath(const std::filesystem::path& settingsPath, bool portable) {
+    if (!portable)
+        return HistoryStore::defaultPath();
+    return QDir(QString::fromStdString(settingsPath.parent_path().string()))
+        .filePath(QStringLiteral("history.sqlite"));
+}
+
+} // namespace tw

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "HistoryExport.h"
+#include "HistoryRow.h"
+#include "HistoryStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
+namespace tw {
+
+class EventListModel;
+
+// The event list kept on disk: every row that enters the list is stored, the
+// stored rows come back below the new ones a page at a time as the list is
+// scrolled, and "Clear list" empties both.
+class EventHistory {
+public:
+    explicit EventHistory(EventListModel& list);
+    ~EventHistory();
+    EventHistory(const EventHistory&) = delete;
+    EventHistory& operator=(const EventHistory&) = delete;
+
+    // Opens the store and offers its rows to the list. When it cannot be
+    // opened, the text of the one row that says so; the file stays as it was.
+    std::optional<QString> open(const QString& path);
+    bool isOpen() const { return store_.isOpen(); }
+
+    // A row that has just entered the list. The first failed write gives the
+    // text of a row that says so, and nothing more is stored after it.
+    std::optional<QString> keep(const QString& caption, const QStringList& subItems);
+    void clear();
+
+    history::ExportResult exportTo(const QString& csvPath);
+    history::HistoryStore& store() { return store_; }
+
+    // Rows carry no kind of their own; their texts tell it.
+    static history::RowKind kindOf(const QString& caption, const QStringList& subItems);
+
+private:
+    EventListModel& list_;
+    history::HistoryStore store_;
+    qint64 olderThan_ = history::HistoryStore::Newest; // paging cursor
+    bool writing_ = false;
+};
+
+// "History not saved: <reason>"
+QString historyNotSaved(const QString& reason);
+
+// Beside the settings file in portable use, else the user's data folder.
+QString historyFilePath(const std::filesystem::path& settingsPath, bool portable);
+
+} // namespace tw

@@ -1,0 +1,57 @@
+#include "EventHistory.h"
+#include "EventListModel.h"
+#include "EventListView.h"
+#include "ReplayFeed.h"
+#include "StreamConnection.h"
+#include "unit1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+
+void TfrmMain::StartHistoryAndReplay() {
+    History_ = std::make_unique<tw::EventHistory>(*EventModel_);
+    if (!Config_.historyPath.isEmpty())
+        if (const auto failure = History_->open(Config_.historyPath))
+            AddEventRowNow({*failure});
+
+    ExportFileDialog = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV"),
+                                            QDir::home().filePath(QStringLiteral("tidewatch.csv")),
+                                            QStringLiteral("CSV files (*.csv)"));
+    };
+    auto* exportAction = new QAction(QStringLiteral("Export to CSV…"), LstMarketSentiment);
+    exportAction->setObjectName(QStringLiteral("actExportHistory"));
+    exportAction->setEnabled(History_->isOpen());
+    connect(exportAction, &QAction::triggered, this, [this] { ExportHistoryClick(nullptr); });
+    LstMarketSentiment->addAction(exportAction);
+    LstMarketSentiment->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    Feed_ = std::make_unique<tw::ReplayFeed>(
+        [this](const QString& sentence) { AddEventRowNow({sentence}); });
+    if (!Config_.recordFile.isEmpty()) {
+        Feed_->startRecording(Config_.recordFile);
+        Stream_->session().setMessageTap(
+            [this](std::string_view message) { Feed_->record(message); });
+    }
+    if (!Config_.replayFile.isEmpty())
+        Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
+                           [this](const QByteArray& message) {
+                               CanReceiveJson = true;
+                               Stream_->session().deliverMessage(
+                                   {message.constData(), static_cast<std::size_t>(message.size())});
+                           });
+}
+
+bool TfrmMain::ReplayStandsIn() const {
+    return Feed_ && Feed_->replayMode();
+}
+
+void TfrmMain::ExportHistoryClick(QObject*) {
+    const QString path = ExportFileDialog ? ExportFileDialog() : QString();
+    if (path.isEmpty())
+        return;
+    const tw::history::ExportResult result = History_->exportTo(path);
+    if (!result.ok)
+        ErrorBox(QStringLiteral("Cannot export the history: ") + result.error);
+}

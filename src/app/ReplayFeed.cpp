@@ -1,0 +1,36 @@
+#include "ReplayFeed.h"
+
+#include <QDir>
+
+namespace tw {
+
+ReplayFeed::ReplayFeed(AddRow addRow) : addRow_(std::move(addRow)) {}
+
+void ReplayFeed::startRecording(const QString& path) {
+    recorder_ = std::make_unique<replay::StreamRecorder>(
+        [this](const QString& reason) { addRow_(QStringLiteral("Recording stopped: ") + reason); });
+    recorder_->start(path);
+}
+
+void ReplayFeed::record(std::string_view message) {
+    if (recorder_)
+        recorder_->record(QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+void ReplayFeed::startReplay(const QString& path, double speed, Deliver deliver) {
+    source_ = std::make_unique<replay::ReplaySource>(std::move(deliver));
+    const QString name = QDir::toNativeSeparators(path);
+    QObject::connect(source_.get(), &replay::ReplaySource::started, source_.get(),
+                     [this, name] { addRow_(QStringLiteral("Replay started: ") + name); });
+    QObject::connect(
+        source_.get(), &replay::ReplaySource::finished, source_.get(), [this, name](qint64 played) {
+            addRow_(
+                QStringLiteral("Replay ended: %1 messages played from %2").arg(played).arg(name));
+        });
+    QObject::connect(
+        source_.get(), &replay::ReplaySource::failed, source_.get(),
+        [this](const QString& reason) { addRow_(QStringLiteral("Replay failed: ") + reason); });
+    source_->start(path, speed);
+}
+
+} // namespace tw

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ReplaySource.h"
+#include "StreamRecorder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace tw {
+
+// What --record and --replay add to the exchange stream: a copy of every
+// message on disk, or a file played in place of the exchange.
+class ReplayFeed {
+public:
+    // Adds a one-sentence row to the event list.
+    using AddRow = std::function<void(const QString& sentence)>;
+    // Hands one message to the trade reader as if the exchange had sent it.
+    using Deliver = std::function<void(const QByteArray& message)>;
+
+    explicit ReplayFeed(AddRow addRow);
+    ReplayFeed(const ReplayFeed&) = delete;
+    ReplayFeed& operator=(const ReplayFeed&) = delete;
+
+    // A file that cannot be opened or written gives one row and ends the
+    // recording; the stream goes on.
+    void startRecording(const QString& path);
+    bool recording() const { return recorder_ && recorder_->isRecording(); }
+    void record(std::string_view message);
+
+    // The exchange is not connected for the whole run.
+    void startReplay(const QString& path, double speed, Deliver deliver);
+    bool replayMode() const { return source_ != nullptr; }
+    bool replaying() const { return source_ && source_->isPlaying(); }
+    replay::ReplaySource* source() const { return source_.get(); }
+
+private:
+    AddRow addRow_;
+    std::unique_ptr<replay::StreamRecorder> recorder_;
+    std::unique_ptr<replay::ReplaySource> source_;
+};
+
+} // namespace tw

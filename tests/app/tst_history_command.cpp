@@ -1,0 +1,172 @@
+// tidewatch --export-history: the real program, no display, the CSV read back
+// by Python's csv module.
+
+#include "HistoryStore.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using tw::history::HistoryStore;
+using tw::history::RowKind;
+
+namespace {
+
+const QString Program = QStringLiteral(TW_PROGRAM);
+const QString Python = QStringLiteral("/usr/bin/python3");
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Without a display, and with the user's folders pointed into `home`.
+Run runProgram(const QStringList& arguments, const QString& home) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("HOME", home);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(home);
+    process.start(Program, arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Cells that need quoting, or survive only as UTF-8.
+const QList<QStringList>& awkwardRows() {
+    static const QList<QStringList> rows{
+        {"15/12/2025 12:00:02", "00:00:21", "1,250,000.00", "400,000.00", "Extremely Bullish"},
+        {"15/12/2025 12:00:05", "TRADINGVIEW", "SIGNAL", "LONG", "He said \"go\""},
+        {"15/12/2025 12:00:06", "TRADINGVIEW", "SIGNAL", "SHORT", "first line\r\nsecond line"},
+        {"15/12/2025 12:00:07", "TRADINGVIEW", "SIGNAL", "LONG", "lone LF\nand CR\r end"},
+        {"15/12/2025 12:00:08", "TRADINGVIEW", "SIGNAL", "LONG", "€ ü 日本 🐋"},
+        {"Disconnected...", "...", "...", "...", "..."},
+        {"", " leading space", "trailing,", "", ""},
+    };
+    return rows;
+}
+
+constexpr qint64 FirstMs = 1'765'800'000'123;
+
+void fillStore(const QString& path) {
+    HistoryStore store;
+    QVERIFY(!store.open(path));
+    qint64 ms = FirstMs;
+    for (const QStringList& row : awkwardRows())
+        QVERIFY(store.append(ms++, row.first(), row.mid(1), RowKind::Signal));
+}
+
+// What Python's csv module reads from the file.
+QList<QStringList> readWithPython(const QString& csv) {
+    QProcess python;
+    python.start(Python, {"-c",
+                          "import csv, json, sys\n"
+                          "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                          "    print(json.dumps(list(csv.reader(f, strict=True))))\n",
+                          csv});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return {};
+    QList<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestHistoryCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void exportsReadBackByPython_data();
+    void exportsReadBackByPython();
+    void unwritableTargetFails();
+    void missingHistoryFails();
+};
+
+void TestHistoryCommand::exportsReadBackByPython_data() {
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("user data folder") << false;
+    QTest::newRow("beside --config") << true;
+}
+
+void TestHistoryCommand::exportsReadBackByPython() {
+    QFETCH(bool, portable);
+    if (!QFile::exists(Python))
+        QSKIP("/usr/bin/python3 is not installed");
+    QTemporaryDir home;
+    QStringList arguments;
+    if (portable) {
+        QVERIFY(QDir(home.path()).mkpath("stick"));
+        fillStore(home.filePath("stick/history.sqlite"));
+        arguments << "--config" << home.filePath("stick/whales.ini");
+    } else {
+        fillStore(home.filePath("data/tidewatch/history.sqlite"));
+    }
+    const QString csv = home.filePath("out.csv");
+    const Run run = runProgram(arguments + QStringList{"--export-history", csv}, home.path());
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.contains("7 rows written"), run.out.constData());
+
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.startsWith("UTC time,Event time,Round time,Contracts bought,Contracts sold,"
+                             "Sentiment\r\n"));
+    QVERIFY(bytes.endsWith("\r\n"));
+
+    const QList<QStringList> rows = readWithPython(csv);
+    QCOMPARE(rows.size(), 1 + awkwardRows().size());
+    for (int i = 0; i < awkwardRows().size(); ++i) {
+        const QStringList& cells = rows.at(i + 1);
+        QCOMPARE(cells.first(),
+                 QDateTime::fromMSecsSinceEpoch(FirstMs + i, Qt::UTC).toString(Qt::ISODateWithMs));
+        QCOMPARE(cells.mid(1), awkwardRows().at(i));
+    }
+}
+
+void TestHistoryCommand::unwritableTargetFails() {
+    QTemporaryDir home;
+    fillStore(home.filePath("data/tidewatch/history.sqlite"));
+    const QString target = home.filePath("no such folder/out.csv");
+    const Run run = runProgram({"--export-history", target}, home.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("tidewatch: cannot export the history: cannot write "),
+             run.err.constData());
+    QVERIFY(run.err.contains(target.toLocal8Bit()));
+}
+
+void TestHistoryCommand::missingHistoryFails() {
+    QTemporaryDir home;
+    const Run run = runProgram({"--export-history", home.filePath("out.csv")}, home.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("there is no history at"), run.err.constData());
+    QVERIFY(!QFile::exists(home.filePath("out.csv")));
+    // Asking for an export creates no store either.
+    QVERIFY(!QFile::exists(home.filePath("data/tidewatch/history.sqlite")));
+}
+
+QTEST_MAIN(TestHistoryCommand)
+#include "tst_history_command.moc"
