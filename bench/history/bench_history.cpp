@@ -2,7 +2,6 @@
 // stay cheap; and opening a large store with its first page must cost about
 // what an empty one costs, in time and in memory.
 
-#include "HistoryPageModel.h"
 #include "HistoryStore.h"
 
 #include <QCoreApplication>
@@ -13,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <map>
 
-using tw::history::HistoryPageModel;
 using tw::history::HistoryStore;
 using tw::history::RowKind;
 
@@ -101,9 +99,8 @@ void BM_OpenAndFirstPage(benchmark::State& state) {
             state.SkipWithError("cannot open the store");
             return;
         }
-        HistoryPageModel model(&store);
-        model.fetchMore({});
-        benchmark::DoNotOptimize(model.rowCount());
+        // The list's first page, as the window fetches it.
+        benchmark::DoNotOptimize(store.newestBefore(HistoryStore::Newest, 200).size());
         rssOpen = std::max(rssOpen, rssMiB());
     }
     state.counters["rss_growth_MiB"] = rssOpen - rssBefore;
