@@ -4,6 +4,7 @@
 // the slowest message.
 
 #include "DesktopPlatform.h"
+#include "FormControl.h"
 #include "StreamSession.h"
 #include "unit1.h"
 
@@ -82,12 +83,15 @@ public:
         config.stream.host = QStringLiteral("127.0.0.1");
         form_ = std::make_unique<TfrmMain>(*platform_, nullptr, config);
         // Sounds and level notifications both on.
-        form_->chkNoAudioAlert->setChecked(false);
-        for (tw::TCheckBox* box : {form_->ChkLevel1, form_->ChkLevel2, form_->ChkLevel3,
-                                   form_->ChkLevel4, form_->ChkLevel5})
+        tw::test::control<tw::TCheckBox>(*form_, "chkNoAudioAlert")->setChecked(false);
+        for (tw::TCheckBox* box : {tw::test::control<tw::TCheckBox>(*form_, "ChkLevel1"),
+                                   tw::test::control<tw::TCheckBox>(*form_, "ChkLevel2"),
+                                   tw::test::control<tw::TCheckBox>(*form_, "ChkLevel3"),
+                                   tw::test::control<tw::TCheckBox>(*form_, "ChkLevel4"),
+                                   tw::test::control<tw::TCheckBox>(*form_, "ChkLevel5")})
             box->setChecked(true);
-        form_->chkNotifications->setChecked(true);
-        form_->chkOnlyPumpDump->setChecked(false);
+        tw::test::control<tw::TCheckBox>(*form_, "chkNotifications")->setChecked(true);
+        tw::test::control<tw::TCheckBox>(*form_, "chkOnlyPumpDump")->setChecked(false);
         form_->CanReceiveJson = true;
         session().setReading(true);
         session().setFraming(true);

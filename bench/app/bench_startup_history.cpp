@@ -93,7 +93,7 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         options.configure = [&](tw::AppConfig& config) { config.historyPath = path; };
         tw::test::FormFixture fx(options);
         FirstPaint paint;
-        fx->LstMarketSentiment->viewport()->installEventFilter(&paint);
+        fx.control<tw::EventListView>("LstMarketSentiment")->viewport()->installEventFilter(&paint);
         fx->show();
         while (!paint.painted)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -3,6 +3,7 @@
 // message, heap growth over a million messages, and the share of a core
 // used at a steady 1,000 messages per second.
 
+#include "FormControl.h"
 #include "NullPlatform.h"
 #include "Platform.h"
 #include "SampleMessages.h"
@@ -104,8 +105,8 @@ public:
         config.settingsPath = dir_.filePath(QStringLiteral("whales.ini")).toStdString();
         config.stream.host = QStringLiteral("127.0.0.1");
         form_ = std::make_unique<TfrmMain>(platform_, nullptr, config);
-        form_->chkShowPriceTaskbar->setChecked(true);
-        form_->chkDontDisplayMarketPrice->setChecked(true);
+        tw::test::control<tw::TCheckBox>(*form_, "chkShowPriceTaskbar")->setChecked(true);
+        tw::test::control<tw::TCheckBox>(*form_, "chkDontDisplayMarketPrice")->setChecked(true);
         form_->show();
         form_->CanReceiveJson = true;
         session().setReading(true);
@@ -217,8 +218,10 @@ void BM_SteadyThousandPerSecond(benchmark::State& state) {
     }
     // Argument: caption and price pane on (1) or off (0); 2: the ticks
     // alone, without messages (the event loop's own share).
-    m.form().chkShowPriceTaskbar->setChecked(state.range(0) == 1);
-    m.form().chkDontDisplayMarketPrice->setChecked(state.range(0) == 1);
+    tw::test::control<tw::TCheckBox>(m.form(), "chkShowPriceTaskbar")
+        ->setChecked(state.range(0) == 1);
+    tw::test::control<tw::TCheckBox>(m.form(), "chkDontDisplayMarketPrice")
+        ->setChecked(state.range(0) == 1);
     const bool withMessages = state.range(0) != 2;
     constexpr int Seconds = 5;
     for (auto _ : state) {

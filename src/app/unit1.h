@@ -57,7 +57,8 @@ public:
              QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ---- Controls ----
+private:
+    // ---- Controls: the window's own; tests find them by object name ----
     QStackedWidget* MainPageControl = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet4 = nullptr;
@@ -107,10 +108,11 @@ public:
     QPushButton* btnToggle = nullptr;
     QPushButton* cmdExpand = nullptr;
     tw::TStatusPane* txtLimitOrder = nullptr;
-
-    // ---- Components without a visual place ----
-    QSslSocket* WebSockets = nullptr; // the stream session's socket
     QSystemTrayIcon* MyTrayicon = nullptr;
+
+public:
+    // ---- Components the stream and the analysis own ----
+    QSslSocket* WebSockets = nullptr;  // the stream session's socket
     QTimer* BitmexReconnect = nullptr; // the stream's reconnect timer
     QTimer* PurchaseCounter = nullptr; // the analysis' whale-window countdown
     tw::TTaskbar* Taskbar1 = nullptr;  // the analysis' taskbar progress

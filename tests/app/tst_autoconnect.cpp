@@ -35,8 +35,8 @@ void TestAutoconnect::refusedPortGivesOneRowAndARetry() {
     QCOMPARE(rows, 1);
     QVERIFY(fx->BitmexReconnect->isActive());
     QCOMPARE(fx->BitmexReconnect->interval(), 10000);
-    QVERIFY(fx->btnConnect->isEnabled());
-    QVERIFY(!fx->txtCOuples->readOnly());
+    QVERIFY(fx.control<QPushButton>("btnConnect")->isEnabled());
+    QVERIFY(!fx.control<tw::TComboBox>("txtCOuples")->readOnly());
     QVERIFY(!fx->CanReceiveJson);
     QVERIFY(!fx->streamSession()->reading());
     QCOMPARE(fx.platform.beeps, 0);

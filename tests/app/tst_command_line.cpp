@@ -187,12 +187,12 @@ void TestCommandLine::settingsReadFromAndSavedToConfigFile() {
     FormOptions options;
     options.settingsPath = parsed.configFile;
     FormFixture fx(options);
-    QVERIFY(fx->chkStayOnTop->isChecked());
-    QVERIFY(fx->chkNoAudioAlert->isChecked());
-    QVERIFY(!fx->chkAutoconnect->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkStayOnTop")->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkNoAudioAlert")->isChecked());
+    QVERIFY(!fx.control<tw::TCheckBox>("chkAutoconnect")->isChecked());
 
-    fx->chkNoAudioAlert->setChecked(false);
-    fx->RzButton1Click(fx->RzButton1);
+    fx.control<tw::TCheckBox>("chkNoAudioAlert")->setChecked(false);
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
     const QByteArray saved = readAll(file);
     QVERIFY2(saved.contains("\nnoaudio=0\n"), saved.constData());
     QVERIFY(saved.contains("\nStayOnTop=1\n"));
@@ -210,11 +210,11 @@ void TestCommandLine::missingConfigFileIsAFirstRun() {
     options.settingsPath = parsed.configFile;
     FormFixture fx(options);
     // The defaults of a first run, and nothing created before the first save.
-    QVERIFY(fx->chkAutoconnect->isChecked());
-    QVERIFY(!fx->chkNotifications->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkAutoconnect")->isChecked());
+    QVERIFY(!fx.control<tw::TCheckBox>("chkNotifications")->isChecked());
     QVERIFY(!QFile::exists(file));
 
-    fx->RzButton1Click(fx->RzButton1);
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
     const QByteArray saved = readAll(file);
     QVERIFY(saved.startsWith("[default]\nautoconnect=1\nPriceTaskbar=0\n"));
     QCOMPARE(saved.count('\n'), 21);

@@ -29,12 +29,12 @@ bool isPlain(const tw::CellStyle& s) {
 
 void TestEventColouring::onlyTheSentimentCellIsColoured() {
     FormFixture fx;
-    fx->chkNoColors->setChecked(false);
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(false);
     fx->AddEventRowNow({u"00:00:10"_s, u"1.00"_s, u"2,000,000.00"_s, u"Extremely Bearish"_s});
     for (int column = 0; column < 4; ++column)
-        QVERIFY2(isPlain(fx->LstMarketSentiment->styleFor(0, column)),
+        QVERIFY2(isPlain(fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, column)),
                  qPrintable(QString::number(column)));
-    const tw::CellStyle cell = fx->LstMarketSentiment->styleFor(0, 4);
+    const tw::CellStyle cell = fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, 4);
     QCOMPARE(cell.background, tw::clSellers);
     QCOMPARE(cell.textColor, tw::clWhite);
     QVERIFY(!cell.bold);
@@ -43,23 +43,24 @@ void TestEventColouring::onlyTheSentimentCellIsColoured() {
 void TestEventColouring::noColorsKeepsTheListsLook() {
     FormFixture fx;
     fx->AddEventRowNow({u"00:00:10"_s, u"5,000,000.00"_s, u"0.00"_s, u"Raging Bull"_s});
-    fx->chkNoColors->setChecked(true);
-    QVERIFY(isPlain(fx->LstMarketSentiment->styleFor(0, 4)));
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(true);
+    QVERIFY(isPlain(fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, 4)));
     // Read live: the next drawing follows the box.
-    fx->chkNoColors->setChecked(false);
-    const tw::CellStyle cell = fx->LstMarketSentiment->styleFor(0, 4);
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(false);
+    const tw::CellStyle cell = fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, 4);
     QCOMPARE(cell.background, tw::clBuyers);
     QVERIFY(cell.bold);
 }
 
 void TestEventColouring::rowWithoutSentimentKeepsTheListsLook() {
     FormFixture fx;
-    fx->chkNoColors->setChecked(false);
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(false);
     fx->AddEventRowNow({u"00:00:10"_s, u"5.00"_s, u"0.00"_s});
     for (int column = 0; column <= 4; ++column)
-        QVERIFY(isPlain(fx->LstMarketSentiment->styleFor(0, column)));
+        QVERIFY(isPlain(fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, column)));
     // Rows past the end are not an error either.
-    QVERIFY(isPlain(fx->LstMarketSentiment->styleFor(fx->eventList().count(), 4)));
+    QVERIFY(isPlain(
+        fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(fx->eventList().count(), 4)));
 }
 
 void TestEventColouring::signalRows_data() {
@@ -84,9 +85,9 @@ void TestEventColouring::signalRows() {
     QFETCH(uint, textColor);
     QFETCH(bool, bold);
     FormFixture fx;
-    fx->chkNoColors->setChecked(false);
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(false);
     fx->AddEventRowNow(subItems);
-    const tw::CellStyle cell = fx->LstMarketSentiment->styleFor(0, 4);
+    const tw::CellStyle cell = fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, 4);
     QCOMPARE(cell.background, background);
     QCOMPARE(cell.textColor, textColor);
     QCOMPARE(cell.bold, bold);
@@ -94,12 +95,13 @@ void TestEventColouring::signalRows() {
 
 void TestEventColouring::summaryRowFromTheWhaleWindowIsPainted() {
     FormFixture fx;
-    fx->chkNoColors->setChecked(false);
+    fx.control<tw::TCheckBox>("chkNoColors")->setChecked(false);
     fx->WhaleStep(150000, u"Buy"_s);
     for (int i = 0; i < 9; ++i)
         fx->PurchaseCounterTimer(fx->PurchaseCounter);
     QCOMPARE(fx->eventList().row(0).subItems.value(3), u"Bullish"_s);
-    QCOMPARE(fx->LstMarketSentiment->styleFor(0, 4).background, tw::clBuyers);
+    QCOMPARE(fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(0, 4).background,
+             tw::clBuyers);
 }
 
 QTEST_MAIN(TestEventColouring)

@@ -106,7 +106,8 @@ void TestEventHistory::restartKeepsRowsAsShown() {
         addRowsOfEveryKind(*fx);
         first = allRows(*fx);
         for (int i = 0; i < first.size(); ++i)
-            firstStyles.push_back(fx->LstMarketSentiment->styleFor(i, 4));
+            firstStyles.push_back(
+                fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(i, 4));
     }
     QCOMPARE(first.size(), 6);
 
@@ -118,7 +119,8 @@ void TestEventHistory::restartKeepsRowsAsShown() {
     QCOMPARE(second.mid(1), first);
     // Restored rows are coloured as they were.
     for (int i = 0; i < first.size(); ++i) {
-        const tw::CellStyle style = fx->LstMarketSentiment->styleFor(i + 1, 4);
+        const tw::CellStyle style =
+            fx.control<tw::EventListView>("LstMarketSentiment")->styleFor(i + 1, 4);
         QCOMPARE(style.background, firstStyles[std::size_t(i)].background);
         QCOMPARE(style.textColor, firstStyles[std::size_t(i)].textColor);
         QCOMPARE(style.bold, firstStyles[std::size_t(i)].bold);
@@ -163,7 +165,7 @@ void TestEventHistory::storedRowsArePagedIn() {
 
     // Scrolling to the end brings in the rest, newest first, each row once.
     for (int guard = 0; guard < 100 && list.count() < Stored + 1; ++guard) {
-        fx->LstMarketSentiment->scrollToBottom();
+        fx.control<tw::EventListView>("LstMarketSentiment")->scrollToBottom();
         QCoreApplication::processEvents();
     }
     QCOMPARE(list.count(), Stored + 1);
@@ -177,7 +179,7 @@ void TestEventHistory::clearListSurvivesRestart() {
     {
         FormFixture fx(withHistory(file));
         addRowsOfEveryKind(*fx);
-        fx->RzButton3->click();
+        fx.control<QPushButton>("RzButton3")->click();
         QCOMPARE(fx->eventList().count(), 0);
         fx->AddEventRowNow({"TRADINGVIEW", "SIGNAL", "SHORT", "after the clear"});
     }
@@ -255,13 +257,14 @@ void TestEventHistory::refusedStoreIsLeftAlone() {
     QCOMPARE(rows.at(1).size(), 2);
     QVERIFY2(rows.at(1).at(1).startsWith("History not saved: "), qPrintable(rows.at(1).at(1)));
     QVERIFY2(rows.at(1).at(1).contains(reasonHas), qPrintable(rows.at(1).at(1)));
-    auto* exportAction = fx->LstMarketSentiment->findChild<QAction*>("actExportHistory");
+    auto* exportAction = fx.control<tw::EventListView>("LstMarketSentiment")
+                             ->findChild<QAction*>("actExportHistory");
     QVERIFY(exportAction);
     QVERIFY(!exportAction->isEnabled());
 
     addRowsOfEveryKind(*fx);
     QCOMPARE(fx->eventList().count(), 2 + 5);
-    fx->RzButton3->click();
+    fx.control<QPushButton>("RzButton3")->click();
     fx->AddEventRowNow({"TRADINGVIEW", "SIGNAL", "LONG", "still running"});
     QCOMPARE(fx->eventList().count(), 1);
     fx.form.reset();
@@ -284,8 +287,10 @@ void TestEventHistory::exportFromTheContextMenu() {
         ++asked;
         return csv;
     };
-    QCOMPARE(fx->LstMarketSentiment->contextMenuPolicy(), Qt::ActionsContextMenu);
-    auto* exportAction = fx->LstMarketSentiment->findChild<QAction*>("actExportHistory");
+    QCOMPARE(fx.control<tw::EventListView>("LstMarketSentiment")->contextMenuPolicy(),
+             Qt::ActionsContextMenu);
+    auto* exportAction = fx.control<tw::EventListView>("LstMarketSentiment")
+                             ->findChild<QAction*>("actExportHistory");
     QVERIFY(exportAction);
     QCOMPARE(exportAction->text(), QString("Export to CSV…"));
     QVERIFY(exportAction->isEnabled());

@@ -24,10 +24,12 @@ std::pair<std::int64_t, std::int64_t> progressPair(std::int64_t value, std::int6
 }
 
 void checkOrientation(const TfrmMain& form, bool buying) {
-    QCOMPARE(form.chkSentimentIndicator->isChecked(), buying);
-    QCOMPARE(form.BullGauge->ColorBackground(), buying ? tw::TColor(2255615) : 16754511);
-    QCOMPARE(form.BullGauge->ColorProgress(), buying ? tw::TColor(16754511) : 2255615);
-    QCOMPARE(form.BullGauge->CaptionLeft(),
+    QCOMPARE(tw::test::control<tw::TCheckBox>(form, "chkSentimentIndicator")->isChecked(), buying);
+    QCOMPARE(tw::test::control<TVCDProgress>(form, "BullGauge")->ColorBackground(),
+             buying ? tw::TColor(2255615) : 16754511);
+    QCOMPARE(tw::test::control<TVCDProgress>(form, "BullGauge")->ColorProgress(),
+             buying ? tw::TColor(16754511) : 2255615);
+    QCOMPARE(tw::test::control<TVCDProgress>(form, "BullGauge")->CaptionLeft(),
              buying ? QStringLiteral(" buying pressure") : QStringLiteral(" selling pressure"));
 }
 
@@ -73,8 +75,8 @@ void TestGaugeWindow::startUp() {
     options.iniText = ini;
     FormFixture fx(options);
     QCOMPARE(fx->BullBuy, counter);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), position);
-    QCOMPARE(fx->BullGauge->ProgressMax(), 1000);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), position);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressMax(), 1000);
     checkOrientation(*fx, buying);
     // Start-up leaves the taskbar state as the form has it, whatever the orientation.
     QVERIFY(fx.platform.taskbarStates.empty());
@@ -83,7 +85,7 @@ void TestGaugeWindow::startUp() {
 
     fx->FirstTradeGaugeStep(firstSide);
     QCOMPARE(fx->BullBuy, afterFirst);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), afterFirst);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), afterFirst);
     QCOMPARE(fx->Taskbar1->ProgressValue(), afterFirst);
     QCOMPARE(fx.platform.taskbarProgress.size(), size_t(1));
     QCOMPARE(fx.platform.taskbarProgress.back(), progressPair(afterFirst, 1000));
@@ -118,24 +120,24 @@ void TestGaugeWindow::toggle() {
     QFETCH(QString, nextSide);
     QFETCH(int, afterNext);
     FormFixture fx;
-    fx->chkSentimentIndicator->setChecked(startBuying);
-    fx->chkResetSentimentIndicator->setChecked(false);
+    fx.control<tw::TCheckBox>("chkSentimentIndicator")->setChecked(startBuying);
+    fx.control<tw::TCheckBox>("chkResetSentimentIndicator")->setChecked(false);
     settleAt(*fx, 730);
     QCOMPARE(fx->Taskbar1->ProgressValue(), 730);
-    fx->chkResetSentimentIndicator->setChecked(reset);
+    fx.control<tw::TCheckBox>("chkResetSentimentIndicator")->setChecked(reset);
     QCOMPARE(fx->BullBuy, reset ? 500 : 730); // ticking the reset box applies it at once
     fx->BullBuy = 730;
-    fx->BullGauge->setProgressPosition(730);
+    fx.control<TVCDProgress>("BullGauge")->setProgressPosition(730);
     const std::size_t valuesBefore = fx.platform.taskbarProgress.size();
 
     if (via == u"gauge")
-        QTest::mouseClick(fx->BullGauge, Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseClick(fx.control<TVCDProgress>("BullGauge"), Qt::LeftButton, {}, QPoint(10, 5));
     else
-        fx->btnToggle->click();
+        fx.control<QPushButton>("btnToggle")->click();
 
     checkOrientation(*fx, !startBuying);
     QCOMPARE(fx->BullBuy, counter);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), counter);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), counter);
     QCOMPARE(fx.platform.taskbarStates.size(), size_t(1));
     const TaskbarProgressState state =
         startBuying ? TaskbarProgressState::Error : TaskbarProgressState::Normal;
@@ -154,17 +156,17 @@ void TestGaugeWindow::toggle() {
 // and the gauge set the taskbar state.
 void TestGaugeWindow::settingsPageTickLeavesTaskbarState() {
     FormFixture fx;
-    QVERIFY(!fx->chkSentimentIndicator->isChecked());
-    fx->chkSentimentIndicator->setChecked(true);
+    QVERIFY(!fx.control<tw::TCheckBox>("chkSentimentIndicator")->isChecked());
+    fx.control<tw::TCheckBox>("chkSentimentIndicator")->setChecked(true);
     checkOrientation(*fx, true);
-    fx->chkSentimentIndicator->setChecked(false);
+    fx.control<tw::TCheckBox>("chkSentimentIndicator")->setChecked(false);
     checkOrientation(*fx, false);
     QVERIFY(fx.platform.taskbarStates.empty());
     QCOMPARE(fx->BullBuy, 50);
     // Running the handler again directly changes nothing.
     fx->chkSentimentIndicatorClick(nullptr);
     checkOrientation(*fx, false);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), 500);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), 500);
 }
 
 QTEST_MAIN(TestGaugeWindow)

@@ -120,13 +120,14 @@ void TestHiddenMode::startUpTest() {
 
     StartUp s(entry);
     QCOMPARE(s.form->RiskyFunctions, hidden);
-    QCOMPARE(!s.form->chkLimit->isHidden(), hidden);
-    QCOMPARE(!s.form->txtLimitOrder->isHidden(), hidden);
-    QCOMPARE(s.form->txtLimitOrder->caption(), QStringLiteral("Limit order"));
+    QCOMPARE(!tw::test::control<tw::TRadioGroup>(*s.form, "chkLimit")->isHidden(), hidden);
+    QCOMPARE(!tw::test::control<tw::TStatusPane>(*s.form, "txtLimitOrder")->isHidden(), hidden);
+    QCOMPARE(tw::test::control<tw::TStatusPane>(*s.form, "txtLimitOrder")->caption(),
+             QStringLiteral("Limit order"));
     QCOMPARE(s.platform.hotkeysRegistered.size(), hidden ? 2u : 0u);
     QCOMPARE(s.platform.atomsAdded.size(), hidden ? 2 : 0);
     // The other aids stay available either way.
-    QVERIFY(!s.form->chkAutoCopy->isHidden());
+    QVERIFY(!tw::test::control<tw::TRadioGroup>(*s.form, "chkAutoCopy")->isHidden());
 }
 
 void TestHiddenMode::registersBothHotkeys() {
@@ -163,7 +164,7 @@ void TestHiddenMode::hotkeyClicks() {
     QFETCH(QPoint, click);
 
     FormFixture fx(hiddenMode());
-    fx->chkLimit->setItemIndex(orderKind);
+    fx.control<tw::TRadioGroup>("chkLimit")->setItemIndex(orderKind);
     const int id = hotkey == 1 ? fx->id1 : hotkey == 2 ? fx->id2 : 0x1234;
     fx.platform.pressHotkey(id);
 
@@ -238,31 +239,33 @@ void TestHiddenMode::orderKindPane() {
     FormFixture fx(hiddenMode());
     for (int choice : choices) {
         // A user's click on the radio button, through the group's click event.
-        auto* button = fx->chkLimit->buttons()->button(choice);
+        auto* button = fx.control<tw::TRadioGroup>("chkLimit")->buttons()->button(choice);
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, button->height() / 2));
-        QCOMPARE(fx->chkLimit->itemIndex(), choice);
+        QCOMPARE(fx.control<tw::TRadioGroup>("chkLimit")->itemIndex(), choice);
     }
-    QCOMPARE(fx->txtLimitOrder->caption(), caption);
+    QCOMPARE(fx.control<tw::TStatusPane>("txtLimitOrder")->caption(), caption);
     // Only the caption changes; the clicks read chkLimit at each press.
     QVERIFY(fx.platform.clicks.empty());
 }
 
 void TestHiddenMode::orderKindPaneKeepsCaptionWithoutChoice() {
     FormFixture fx(hiddenMode());
-    fx->chkLimit->setItemIndex(1);
+    fx.control<tw::TRadioGroup>("chkLimit")->setItemIndex(1);
     tw::TRadioGroup none(QStringLiteral("shortcut key to buy"),
                          {QStringLiteral("Limit Sale"), QStringLiteral("Market sale")});
     QCOMPARE(none.itemIndex(), -1);
     fx->chkLimitClick(&none);
-    QCOMPARE(fx->txtLimitOrder->caption(), QStringLiteral("Market order"));
+    QCOMPARE(fx.control<tw::TStatusPane>("txtLimitOrder")->caption(),
+             QStringLiteral("Market order"));
 }
 
 void TestHiddenMode::autoCopyLeavesOrderKindPane() {
     FormFixture fx(hiddenMode());
     for (int item : {1, 2, 0})
-        fx->chkAutoCopy->setItemIndex(item);
-    QCOMPARE(fx->txtLimitOrder->caption(), QStringLiteral("Limit order"));
+        fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(item);
+    QCOMPARE(fx.control<tw::TStatusPane>("txtLimitOrder")->caption(),
+             QStringLiteral("Limit order"));
 }
 
 void TestHiddenMode::autoCopy_data() {
@@ -302,7 +305,7 @@ void TestHiddenMode::autoCopy() {
     QFETCH(QStringList, copied);
 
     FormFixture fx; // the auto-copy works without the hidden mode
-    fx->chkAutoCopy->setItemIndex(item);
+    fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(item);
     fx->AutoCopyPrice(side, price);
     QCOMPARE(fx.platform.clipboard, copied);
 }
@@ -342,7 +345,7 @@ void TestHiddenMode::autoCopyFromTradeMessages() {
     QFETCH(QStringList, copied);
 
     FormFixture fx;
-    fx->chkAutoCopy->setItemIndex(item);
+    fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(item);
     // Chunks straight to the trade reader, as after the upgrade answer.
     fx->CanReceiveJson = true;
     tw::StreamSession& session = *fx->streamSession();
@@ -369,13 +372,13 @@ void TestHiddenMode::marketPricePane() {
 
     FormFixture fx;
     fx->LastMarketPrice = price;
-    QTest::mouseClick(fx->TxtMarketPrice, Qt::LeftButton);
+    QTest::mouseClick(fx.control<tw::TStatusPane>("TxtMarketPrice"), Qt::LeftButton);
     QCOMPARE(fx.platform.clipboard, QStringList{copied});
 }
 
 void TestHiddenMode::marketPricePaneBeforeAnyPrice() {
     FormFixture fx;
-    fx->TxtMarketPriceClick(fx->TxtMarketPrice);
+    fx->TxtMarketPriceClick(fx.control<tw::TStatusPane>("TxtMarketPrice"));
     QCOMPARE(fx.platform.clipboard, QStringList{u"0"_s});
 }
 

@@ -82,7 +82,7 @@ bool staysVisibleWhenMinimised(FormFixture& fx) {
     fx->show();
     if (!QTest::qWaitForWindowExposed(&*fx))
         return false;
-    fx->chkHideOnMinimize->setChecked(true);
+    fx.control<tw::TCheckBox>("chkHideOnMinimize")->setChecked(true);
     fx->showMinimized();
     // The hide, when it comes, comes at the next turn of the event loop.
     QTest::qWait(200);
@@ -102,7 +102,7 @@ private slots:
 void TestHideOnMinimize::withoutATrayTheWindowIsOnlyMinimised() {
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     FormFixture fx(noAutoconnect());
-    QVERIFY(!fx->MyTrayicon->isVisible());
+    QVERIFY(!fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
     QVERIFY(staysVisibleWhenMinimised(fx));
     QVERIFY(fx->isMinimized());
 }
@@ -112,10 +112,10 @@ void TestHideOnMinimize::withATrayOnlyTheTrayIconIsLeft() {
     QVERIFY(tray.owns());
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     FormFixture fx(noAutoconnect());
-    QVERIFY(fx->MyTrayicon->isVisible());
+    QVERIFY(fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
     QVERIFY(!staysVisibleWhenMinimised(fx));
     // Unticked, minimising is ordinary again.
-    fx->chkHideOnMinimize->setChecked(false);
+    fx.control<tw::TCheckBox>("chkHideOnMinimize")->setChecked(false);
     fx->showNormal();
     fx->showMinimized();
     QTest::qWait(200);
@@ -127,7 +127,7 @@ void TestHideOnMinimize::aTrayGoneSinceStartUpNoLongerHides() {
     QVERIFY(tray->owns());
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     FormFixture fx(noAutoconnect());
-    QVERIFY(fx->MyTrayicon->isVisible());
+    QVERIFY(fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
     tray.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     QVERIFY(staysVisibleWhenMinimised(fx));

@@ -35,24 +35,25 @@ private slots:
 void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
     FormFixture fx;
     QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION));
-    QCOMPARE(fx->MainPageControl->currentIndex(), 0);
-    QVERIFY(!fx->TxtMarketPrice->isHidden());
-    QCOMPARE(fx->TxtMarketPrice->caption(), QStringLiteral("Market Price : $0"));
+    QCOMPARE(fx.control<QStackedWidget>("MainPageControl")->currentIndex(), 0);
+    QVERIFY(!fx.control<tw::TStatusPane>("TxtMarketPrice")->isHidden());
+    QCOMPARE(fx.control<tw::TStatusPane>("TxtMarketPrice")->caption(),
+             QStringLiteral("Market Price : $0"));
     QCOMPARE(fx->BullBuy, 50);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), 500);
-    QCOMPARE(fx->BullGauge->ProgressMax(), 1000);
-    QVERIFY(!fx->txtCOuples->isEnabled());
-    QCOMPARE(fx->txtCOuples->currentText(), QStringLiteral("XBTUSD"));
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), 500);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressMax(), 1000);
+    QVERIFY(!fx.control<tw::TComboBox>("txtCOuples")->isEnabled());
+    QCOMPARE(fx.control<tw::TComboBox>("txtCOuples")->currentText(), QStringLiteral("XBTUSD"));
     QCOMPARE(fx->minimumWidth(), 722);
     QCOMPARE(fx->minimumHeight(), 334);
-    QCOMPARE(fx->Statusbar->Tag, 0);
+    QCOMPARE(fx.control<tw::TStatusBar>("Statusbar")->Tag, 0);
     // Monitor state starts at zero.
     QCOMPARE(fx->TotalPurchaseBuys, 0u);
     QCOMPARE(fx->LastMarketPrice, 0);
     QVERIFY(!fx->WhaleTrigger && !fx->PurchaseTimerActive && !fx->RiskyFunctions);
     // No settings file appears until the first save.
     QVERIFY(!QFile::exists(fx.settingsPath()));
-    QVERIFY(fx->chkLimit->isHidden());
+    QVERIFY(fx.control<tw::TRadioGroup>("chkLimit")->isHidden());
 }
 
 void TestMainWindow::listenerStatusRow_data() {
@@ -91,44 +92,44 @@ void TestMainWindow::captionsAndObjectNames() {
     QCOMPARE(text("cmdExpand"), QStringLiteral("Expand"));
     QCOMPARE(text("ChkLevel5"),
              QStringLiteral("Alert level 5 God level orders. everything above 8.5M"));
-    const QAbstractItemModel* model = fx->LstMarketSentiment->model();
+    const QAbstractItemModel* model = fx.control<tw::EventListView>("LstMarketSentiment")->model();
     QStringList headers;
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Event time", "Round time", "Contracts bought", "Contracts sold",
                                    "Sentiment"}));
-    fx->Button3Click(fx->Button3);
-    QCOMPARE(fx->MainPageControl->currentIndex(), 1);
+    fx->Button3Click(fx.control<QPushButton>("Button3"));
+    QCOMPARE(fx.control<QStackedWidget>("MainPageControl")->currentIndex(), 1);
 }
 
 void TestMainWindow::compactModeTwiceRestoresTheMinimumHeight() {
     FormFixture fx;
     fx->show();
     fx->resize(900, 500);
-    fx->cmdExpandClick(fx->cmdExpand);
-    QCOMPARE(fx->Statusbar->Tag, 1);
+    fx->cmdExpandClick(fx.control<QPushButton>("cmdExpand"));
+    QCOMPARE(fx.control<tw::TStatusBar>("Statusbar")->Tag, 1);
     QCOMPARE(fx->height(), 85);
     QCOMPARE(fx->minimumHeight(), 85);
     QCOMPARE(fx->minimumWidth(), 722);
-    QVERIFY(fx->MainPageControl->isHidden());
+    QVERIFY(fx.control<QStackedWidget>("MainPageControl")->isHidden());
     // The user may still enlarge it; the status bar fills the window.
     fx->resize(900, 200);
-    QTRY_VERIFY_WITH_TIMEOUT(fx->Statusbar->height() > 150, 2000);
-    fx->cmdExpandClick(fx->cmdExpand);
-    QCOMPARE(fx->Statusbar->Tag, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.control<tw::TStatusBar>("Statusbar")->height() > 150, 2000);
+    fx->cmdExpandClick(fx.control<QPushButton>("cmdExpand"));
+    QCOMPARE(fx.control<tw::TStatusBar>("Statusbar")->Tag, 0);
     QCOMPARE(fx->height(), 334);
     QCOMPARE(fx->minimumHeight(), 334);
     QCOMPARE(fx->width(), 900);
-    QVERIFY(!fx->MainPageControl->isHidden());
-    QCOMPARE(fx->cmdExpand->text(), QStringLiteral("Expand"));
+    QVERIFY(!fx.control<QStackedWidget>("MainPageControl")->isHidden());
+    QCOMPARE(fx.control<QPushButton>("cmdExpand")->text(), QStringLiteral("Expand"));
 }
 
 void TestMainWindow::rowsAddedWhileCompactStay() {
     FormFixture fx;
-    fx->cmdExpandClick(fx->cmdExpand);
+    fx->cmdExpandClick(fx.control<QPushButton>("cmdExpand"));
     const int before = fx->eventList().count();
     fx->AddEventRowNow({QStringLiteral("a")});
-    fx->cmdExpandClick(fx->cmdExpand);
+    fx->cmdExpandClick(fx.control<QPushButton>("cmdExpand"));
     QCOMPARE(fx->eventList().count(), before + 1);
     QCOMPARE(fx->eventList().row(0).subItems, QStringList{QStringLiteral("a")});
 }
@@ -136,7 +137,7 @@ void TestMainWindow::rowsAddedWhileCompactStay() {
 void TestMainWindow::clearListEmptiesEverything() {
     FormFixture fx;
     fx->AddEventRowNow({QStringLiteral("x")});
-    fx->RzButton3Click(fx->RzButton3);
+    fx->RzButton3Click(fx.control<QPushButton>("RzButton3"));
     QCOMPARE(fx->eventList().count(), 0);
     fx->AddEventRow(QStringLiteral("caption"), {});
     QCOMPARE(fx->eventList().count(), 1);
@@ -145,68 +146,68 @@ void TestMainWindow::clearListEmptiesEverything() {
 
 void TestMainWindow::pricePaneReturnsToTheLeftEnd() {
     FormFixture fx;
-    QHBoxLayout* row = fx->Statusbar->row();
-    fx->chkDontDisplayMarketPrice->setChecked(false);
-    QVERIFY(fx->TxtMarketPrice->isHidden());
+    QHBoxLayout* row = fx.control<tw::TStatusBar>("Statusbar")->row();
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(false);
+    QVERIFY(fx.control<tw::TStatusPane>("TxtMarketPrice")->isHidden());
     // Even if something moved it, showing it again puts it first.
-    row->removeWidget(fx->TxtMarketPrice);
-    row->addWidget(fx->TxtMarketPrice);
-    fx->chkDontDisplayMarketPrice->setChecked(true);
-    QVERIFY(!fx->TxtMarketPrice->isHidden());
-    QCOMPARE(row->indexOf(fx->TxtMarketPrice), 0);
+    row->removeWidget(fx.control<tw::TStatusPane>("TxtMarketPrice"));
+    row->addWidget(fx.control<tw::TStatusPane>("TxtMarketPrice"));
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
+    QVERIFY(!fx.control<tw::TStatusPane>("TxtMarketPrice")->isHidden());
+    QCOMPARE(row->indexOf(fx.control<tw::TStatusPane>("TxtMarketPrice")), 0);
 }
 
 void TestMainWindow::checkBoxRunsItsHandlerOnlyOnChange() {
     FormFixture fx;
-    QVERIFY(!fx->chkTransparency->isChecked());
+    QVERIFY(!fx.control<tw::TCheckBox>("chkTransparency")->isChecked());
     // The handler is the only thing that changes the opacity; prove it does not
     // run when the box is set to the state it has.
     fx->setWindowOpacity(0.5);
     const qreal marked = fx->windowOpacity();
-    fx->chkTransparency->setChecked(false);
+    fx.control<tw::TCheckBox>("chkTransparency")->setChecked(false);
     QCOMPARE(fx->windowOpacity(), marked);
-    fx->chkTransparency->setChecked(true);
+    fx.control<tw::TCheckBox>("chkTransparency")->setChecked(true);
     QVERIFY(qAbs(fx->windowOpacity() - 200.0 / 255.0) < 0.01);
-    fx->chkTransparency->click(); // a user click runs it too
+    fx.control<tw::TCheckBox>("chkTransparency")->click(); // a user click runs it too
     QCOMPARE(fx->windowOpacity(), 1.0);
 }
 
 void TestMainWindow::windowOptions() {
     FormFixture fx;
     fx->show();
-    fx->chkStayOnTop->setChecked(true);
+    fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(true);
     QVERIFY(fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(fx->isVisible()); // still shown after the flag change
-    fx->chkStayOnTop->setChecked(false);
+    fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(false);
     QVERIFY(!fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     // No tray here: hiding would leave nothing to bring the window back, so
     // "Hide on minimize" minimises as usual (the X tray test covers a tray).
-    QVERIFY(!fx->MyTrayicon->isVisible());
-    fx->chkHideOnMinimize->setChecked(true);
+    QVERIFY(!fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
+    fx.control<tw::TCheckBox>("chkHideOnMinimize")->setChecked(true);
     fx->showMinimized();
     QTest::qWait(50);
     QVERIFY(fx->isMinimized());
     QVERIFY(fx->isVisible());
-    fx->chkHideOnMinimize->setChecked(false);
+    fx.control<tw::TCheckBox>("chkHideOnMinimize")->setChecked(false);
     fx->showNormal();
     fx->showMinimized();
     QTest::qWait(50);
     QVERIFY(fx->isVisible());
 
-    fx->chkShowPriceTaskbar->setChecked(true);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
     fx->setWindowTitle(QStringLiteral("9124.5"));
-    fx->chkShowPriceTaskbar->setChecked(false);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(false);
     QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION));
 }
 
 void TestMainWindow::onlyTheReferralAndDonateButtonsAreBold() {
     FormFixture fx;
-    QVERIFY(fx->Button8->font().bold());
-    QVERIFY(fx->Button7->font().bold());
-    QVERIFY(fx->Button2->font().bold());
-    QVERIFY(!fx->Button3->font().bold());
-    QVERIFY(!fx->btnConnect->font().bold());
+    QVERIFY(fx.control<QPushButton>("Button8")->font().bold());
+    QVERIFY(fx.control<QPushButton>("Button7")->font().bold());
+    QVERIFY(fx.control<QPushButton>("Button2")->font().bold());
+    QVERIFY(!fx.control<QPushButton>("Button3")->font().bold());
+    QVERIFY(!fx.control<QPushButton>("btnConnect")->font().bold());
 }
 
 void TestMainWindow::timersArePreciseWithTheirIntervals_data() {

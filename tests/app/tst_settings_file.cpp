@@ -66,16 +66,16 @@ void TestSettingsFile::firstRunAppliesTheDefaults() {
     for (const tw::SettingsKey& key : tw::SettingsKeys)
         QVERIFY2(boxChecked(*fx, key.checkBox) == key.defaultValue, key.key.data());
     // Autoconnect is on by default: the attempt starts during creation.
-    QVERIFY(!fx->btnConnect->isEnabled());
-    QVERIFY(!fx->TxtMarketPrice->isHidden());
+    QVERIFY(!fx.control<QPushButton>("btnConnect")->isEnabled());
+    QVERIFY(!fx.control<tw::TStatusPane>("TxtMarketPrice")->isHidden());
     QVERIFY(!QFile::exists(fx.settingsPath()));
 }
 
 void TestSettingsFile::firstSaveWritesTheTwentyKeysInSaveOrder() {
     FormFixture fx;
-    fx->Button3Click(fx->Button3);
-    fx->RzButton1Click(fx->RzButton1);
-    QCOMPARE(fx->MainPageControl->currentIndex(), 0);
+    fx->Button3Click(fx.control<QPushButton>("Button3"));
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
+    QCOMPARE(fx.control<QStackedWidget>("MainPageControl")->currentIndex(), 0);
     const QByteArray expected = "[default]\n"
                                 "autoconnect=1\nPriceTaskbar=0\nStayOnTop=0\ntransparency=0\n"
                                 "marketprice=1\ntogglesentiment=0\nresetsentiment=0\nnocolors=0\n"
@@ -117,10 +117,10 @@ void TestSettingsFile::onlyAutoconnectOffDoesNotConnect() {
     FormOptions options;
     options.iniText = "[default]\nautoconnect=0\n";
     FormFixture fx(options);
-    QVERIFY(!fx->chkAutoconnect->isChecked());
-    QVERIFY(fx->btnConnect->isEnabled());
-    QVERIFY(fx->chkDontDisplayMarketPrice->isChecked());
-    QVERIFY(fx->chkLongAlert->isChecked());
+    QVERIFY(!fx.control<tw::TCheckBox>("chkAutoconnect")->isChecked());
+    QVERIFY(fx.control<QPushButton>("btnConnect")->isEnabled());
+    QVERIFY(fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkLongAlert")->isChecked());
 }
 
 void TestSettingsFile::keyInOtherCaseAndUnknownContentSurvive() {
@@ -128,10 +128,10 @@ void TestSettingsFile::keyInOtherCaseAndUnknownContentSurvive() {
     options.iniText = "[DEFAULT]\nautoconnect=0\nSTAYONTOP=1\ncolour=blue\n\n"
                       "[stream]\nhost=127.0.0.1\n";
     FormFixture fx(options);
-    QVERIFY(fx->chkStayOnTop->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkStayOnTop")->isChecked());
     QVERIFY(fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    fx->chkStayOnTop->setChecked(false);
-    fx->RzButton1Click(fx->RzButton1);
+    fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(false);
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
     const QByteArray saved = readAll(fx.settingsPath());
     QVERIFY(saved.startsWith("[DEFAULT]\nautoconnect=0\nStayOnTop=0\ncolour=blue\n"));
     QVERIFY(saved.endsWith("alertShort=1\n\n[stream]\nhost=127.0.0.1\n"));
@@ -142,7 +142,7 @@ void TestSettingsFile::resetOptionRestoresHalfTheGauge() {
     FormOptions options;
     options.iniText = "[default]\nautoconnect=0\nresetsentiment=1\n";
     FormFixture fx(options);
-    QVERIFY(fx->chkResetSentimentIndicator->isChecked());
+    QVERIFY(fx.control<tw::TCheckBox>("chkResetSentimentIndicator")->isChecked());
     QCOMPARE(fx->BullBuy, 500);
 }
 
@@ -159,12 +159,12 @@ void TestSettingsFile::failedWriteReportsAndStillReturns() {
     TfrmMain form(fx.platform, fx.data.get(), fx.config);
     QStringList errors;
     form.ErrorBox = [&](const QString& message) { errors << message; };
-    form.Button3Click(form.Button3);
-    form.chkStayOnTop->setChecked(true);
-    form.RzButton1Click(form.RzButton1);
-    QCOMPARE(form.MainPageControl->currentIndex(), 0);
+    form.Button3Click(tw::test::control<QPushButton>(form, "Button3"));
+    tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(true);
+    form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
+    QCOMPARE(tw::test::control<QStackedWidget>(form, "MainPageControl")->currentIndex(), 0);
     QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to ") + target});
-    QVERIFY(form.chkStayOnTop->isChecked());
+    QVERIFY(tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->isChecked());
 }
 
 void TestSettingsFile::unsavedChangesAreLost() {
@@ -173,13 +173,13 @@ void TestSettingsFile::unsavedChangesAreLost() {
     options.iniText = text;
     FormFixture fx(options);
     fx->show();
-    fx->chkStayOnTop->setChecked(true);
+    fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(true);
     fx->close();
     fx.form.reset();
     // The next window reads the very file the first one would have saved to.
     QCOMPARE(readAll(fx.settingsPath()), text);
     TfrmMain again(fx.platform, fx.data.get(), fx.config);
-    QVERIFY(!again.chkStayOnTop->isChecked());
+    QVERIFY(!tw::test::control<tw::TCheckBox>(again, "chkStayOnTop")->isChecked());
 }
 
 void TestSettingsFile::unusableFile_data() {
@@ -226,10 +226,10 @@ void TestSettingsFile::unusableFile() {
             QStringList{QStringLiteral("Settings file %1 cannot be read (%2); using the defaults")
                             .arg(path, why)});
 
-        form.Button3Click(form.Button3);
-        form.chkStayOnTop->setChecked(false);
-        form.RzButton1Click(form.RzButton1);
-        QCOMPARE(form.MainPageControl->currentIndex(), 0);
+        form.Button3Click(tw::test::control<QPushButton>(form, "Button3"));
+        tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(false);
+        form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
+        QCOMPARE(tw::test::control<QStackedWidget>(form, "MainPageControl")->currentIndex(), 0);
         QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to %1: it cannot be read "
                                                     "(%2), so it is left as it is")
                                          .arg(path, why)});
@@ -267,8 +267,8 @@ void TestSettingsFile::fullDiskKeepsTheOldFile() {
     TfrmMain form(fx.platform, fx.data.get(), fx.config);
     QStringList errors;
     form.ErrorBox = [&](const QString& message) { errors << message; };
-    form.chkStayOnTop->setChecked(true);
-    form.RzButton1Click(form.RzButton1);
+    tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(true);
+    form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
     QCOMPARE(errors,
              QStringList{QStringLiteral("Unable to write to ") + QString::fromStdString(path)});
     QCOMPARE(readAll(QString::fromStdString(path)), old);
@@ -278,8 +278,8 @@ void TestSettingsFile::byteOrderMarkIsSkippedAndKept() {
     FormOptions options;
     options.iniText = "\xEF\xBB\xBF[default]\r\nautoconnect=0\r\nStayOnTop=1\r\n";
     FormFixture fx(options);
-    QVERIFY(fx->chkStayOnTop->isChecked());
-    fx->RzButton1Click(fx->RzButton1);
+    QVERIFY(fx.control<tw::TCheckBox>("chkStayOnTop")->isChecked());
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
     const QByteArray saved = readAll(fx.settingsPath());
     QVERIFY(saved.startsWith(options.iniText));
     QCOMPARE(saved.count("[default]"), 1);
@@ -298,9 +298,9 @@ void TestSettingsFile::largeFileKeepsItsUnknownContent() {
     FormOptions options;
     options.iniText = head + "[default]\nautoconnect=0\nnoaudio=1\n" + tail;
     FormFixture fx(options);
-    QVERIFY(fx->chkNoAudioAlert->isChecked());
-    fx->chkNoAudioAlert->setChecked(false);
-    fx->RzButton1Click(fx->RzButton1);
+    QVERIFY(fx.control<tw::TCheckBox>("chkNoAudioAlert")->isChecked());
+    fx.control<tw::TCheckBox>("chkNoAudioAlert")->setChecked(false);
+    fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
 
     const QByteArray saved = readAll(fx.settingsPath());
     QVERIFY(saved == head +

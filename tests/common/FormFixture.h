@@ -5,6 +5,7 @@
 // loopback port (so autoconnect never leaves the machine).
 
 #include "AppConfig.h"
+#include "FormControl.h"
 #include "LoopbackPort.h"
 #include "RecordingPlatform.h"
 #include "datamod.h"
@@ -80,6 +81,10 @@ public:
 
     TfrmMain& operator*() const { return *form; }
     TfrmMain* operator->() const { return form.get(); }
+    // A control of the window by its object name (see FormControl.h).
+    template <class T> T* control(const char* name) const {
+        return tw::test::control<T>(*form, name);
+    }
     QString settingsPath() const { return dir.filePath(QStringLiteral("whales.ini")); }
 
     QTemporaryDir dir;

@@ -265,8 +265,8 @@ void TestSignalListener::signalSounds() {
     QFETCH(QString, sound);
 
     FormFixture fx(withListener(loopbackListener(), {"long.wav", "short.wav"}));
-    fx->chkLongAlert->setChecked(longAlert);
-    fx->chkShortAlert->setChecked(shortAlert);
+    fx.control<tw::TCheckBox>("chkLongAlert")->setChecked(longAlert);
+    fx.control<tw::TCheckBox>("chkShortAlert")->setChecked(shortAlert);
     fx.platform.sounds.clear();
     RawClient client(listenerPort(fx));
     client.socket.write("POST {\"signal\":\"" + side + "\",\"message\":\"sound check\"}\r\n");

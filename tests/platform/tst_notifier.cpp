@@ -201,7 +201,7 @@ void TestNotifier::fallbackIsTheMainWindowsTrayIcon() {
         fx.platform.notificationFallback(t, x, s);
     });
     // Without a tray (offscreen) the tray icon shows nothing, and nothing fails.
-    fx->chkNotifications->setChecked(true);
+    fx.control<tw::TCheckBox>("chkNotifications")->setChecked(true);
     fx->TotalPurchaseSells = 5000000;
     fx->ShowImpactNotification(false);
     QCOMPARE(fx.platform.notifications.size(), 1u);

@@ -136,8 +136,8 @@ void TestNotifierDunst::levelAlertAndImpactNotificationReachTheDaemon() {
     auto form = std::make_unique<TfrmMain>(platform, nullptr, config);
     // Count the fallbacks instead of showing them: the daemon must answer.
     platform.setNotificationFallback([&](const QString&, const QString&, int) { ++fallbacks; });
-    form->chkNotifications->setChecked(true);
-    form->chkOnlyPumpDump->setChecked(false);
+    tw::test::control<tw::TCheckBox>(*form, "chkNotifications")->setChecked(true);
+    tw::test::control<tw::TCheckBox>(*form, "chkOnlyPumpDump")->setChecked(false);
 
     // A level-2 whale raises "TIDEWATCH !".
     form->WhaleStep(500000, u"Buy"_s);

@@ -21,22 +21,22 @@ private slots:
 
 void TestX11Clipboard::autoCopy() {
     LinuxForm fx(false);
-    fx->chkAutoCopy->setItemIndex(1); // "Latest Ask"
+    fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(1); // "Latest Ask"
     fx->AutoCopyPrice(u"Buy"_s, u"9123.5"_s);
     QCOMPARE(clipboardByXclip(), u"9123.5"_s);
     fx->AutoCopyPrice(u"Sell"_s, u"9000"_s); // the other side: unchanged
     QCOMPARE(clipboardByXclip(), u"9123.5"_s);
-    fx->chkAutoCopy->setItemIndex(2); // "Latest Bid"
+    fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(2); // "Latest Bid"
     fx->AutoCopyPrice(u"sell"_s, u"9000.00"_s);
     QCOMPARE(clipboardByXclip(), u"9000.00"_s);
 }
 
 void TestX11Clipboard::marketPricePane() {
     LinuxForm fx(false);
-    QTest::mouseClick(fx->TxtMarketPrice, Qt::LeftButton);
+    QTest::mouseClick(fx.control<tw::TStatusPane>("TxtMarketPrice"), Qt::LeftButton);
     QCOMPARE(clipboardByXclip(), u"0"_s);
     fx->LastMarketPrice = 43210;
-    QTest::mouseClick(fx->TxtMarketPrice, Qt::LeftButton);
+    QTest::mouseClick(fx.control<tw::TStatusPane>("TxtMarketPrice"), Qt::LeftButton);
     QCOMPARE(clipboardByXclip(), u"43210"_s);
 }
 

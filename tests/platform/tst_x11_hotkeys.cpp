@@ -69,8 +69,9 @@ void TestX11Hotkeys::hotkeyClicks() {
     LinuxForm fx(true);
     QVERIFY(fx->RiskyFunctions);
     // Chosen the way a user chooses, through the radio button.
-    QTest::mouseClick(fx->chkLimit->buttons()->button(orderKind), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(fx->chkLimit->itemIndex(), orderKind);
+    QTest::mouseClick(fx.control<tw::TRadioGroup>("chkLimit")->buttons()->button(orderKind),
+                      Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(fx.control<tw::TRadioGroup>("chkLimit")->itemIndex(), orderKind);
 
     RecordingWindow target(TradingArea);
     target.show();

@@ -5,6 +5,7 @@
 // window that records what reaches it, and a main window on the real layer.
 
 #include "DesktopPlatform.h"
+#include "FormControl.h"
 #include "unit1.h"
 
 #include <QDir>
@@ -159,6 +160,10 @@ public:
     LinuxForm& operator=(const LinuxForm&) = delete;
 
     TfrmMain* operator->() const { return form_.get(); }
+    // A control of the window by its object name (see FormControl.h).
+    template <class T> T* control(const char* name) const {
+        return tw::test::control<T>(*form_, name);
+    }
     tw::Platform& platform() const { return *platform_; }
 
 private:

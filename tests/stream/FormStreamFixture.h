@@ -4,6 +4,7 @@
 // working directory, with the recording platform and autoconnect off.
 
 #include "AppConfig.h"
+#include "FormControl.h"
 #include "RecordingPlatform.h"
 #include "StreamConnection.h"
 #include "unit1.h"
@@ -46,6 +47,10 @@ public:
 
     TfrmMain& operator*() const { return *form; }
     TfrmMain* operator->() const { return form.get(); }
+    // A control of the window by its object name (see FormControl.h).
+    template <class T> T* control(const char* name) const {
+        return tw::test::control<T>(*form, name);
+    }
     StreamSession& session() const { return *form->streamSession(); }
 
     int disconnectedRows() const;

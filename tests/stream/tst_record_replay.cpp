@@ -47,7 +47,7 @@ Outcome settle(FormStreamFixture& fx) {
     // Level alerts begin with the wall-clock time of the order.
     for (const auto& n : fx.platform.notifications)
         outcome.notifications << n.title + u'|' + n.text.section(QStringLiteral(" - "), -1);
-    outcome.gauge = fx->BullGauge->ProgressPosition();
+    outcome.gauge = fx.control<TVCDProgress>("BullGauge")->ProgressPosition();
     outcome.bullBuy = fx->BullBuy;
     return outcome;
 }
@@ -155,7 +155,7 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
     {
         FormStreamFixture fx(stream, Settings,
                              [&](tw::AppConfig& config) { config.recordFile = recording; });
-        fx->btnConnectClick(fx->btnConnect);
+        fx->btnConnectClick(fx.control<QPushButton>("btnConnect"));
         QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, 240000);
         fx->BitmexReconnect->stop(); // one session only
         server_.kill();
@@ -189,10 +189,10 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
         config.replaySpeed = 0.0;
     });
     // No exchange while the replay stands in for it.
-    fx->btnConnect->click();
+    fx.control<QPushButton>("btnConnect")->click();
     fx->BitmexReconnectTimer(fx->BitmexReconnect);
     QCOMPARE(fx->WebSockets->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(fx->btnConnect->isEnabled());
+    QVERIFY(fx.control<QPushButton>("btnConnect")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!fx->replayFeed()->replaying(), 60000);
     const QString name = QDir::toNativeSeparators(recording);
     QCOMPARE(sentences(fx),

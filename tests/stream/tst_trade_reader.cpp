@@ -153,12 +153,12 @@ void TestTradeReader::reads() {
     QFETCH(QByteArray, diagnostic);
 
     FormStreamFixture fx(nowhere());
-    fx->chkShowPriceTaskbar->setChecked(caption);
-    fx->chkDontDisplayMarketPrice->setChecked(pane);
-    fx->chkAutoCopy->setItemIndex(0);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(caption);
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(pane);
+    fx.control<tw::TRadioGroup>("chkAutoCopy")->setItemIndex(0);
     fx->LastMarketPrice = -1;
     const QString titleBefore = fx->windowTitle();
-    const QString paneBefore = fx->TxtMarketPrice->caption();
+    const QString paneBefore = fx.control<tw::TStatusPane>("TxtMarketPrice")->caption();
     // Raw chunks reach the reader as they are when the stream is not framed.
     fx->CanReceiveJson = true;
     fx.session().setReading(true);
@@ -168,7 +168,8 @@ void TestTradeReader::reads() {
     QCOMPARE(int(fx.session().counters().tradeMessages), read);
     QCOMPARE(fx->LastMarketPrice, lastPrice);
     QCOMPARE(fx->windowTitle(), title.isNull() ? titleBefore : title);
-    QCOMPARE(fx->TxtMarketPrice->caption(), paneText.isNull() ? paneBefore : paneText);
+    QCOMPARE(fx.control<tw::TStatusPane>("TxtMarketPrice")->caption(),
+             paneText.isNull() ? paneBefore : paneText);
     if (read)
         QCOMPARE(fx.session().counters().lastTotal, total);
     QCOMPARE(fx.lastException(), diagnostic);
@@ -178,7 +179,7 @@ void TestTradeReader::reads() {
 
 void TestTradeReader::nothingReadBeforeTheSwitch() {
     FormStreamFixture fx(nowhere());
-    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
     fx->CanReceiveJson = false;
     fx.session().setReading(true);
     fx.session().processIncoming("garbage");
@@ -206,8 +207,8 @@ void TestTradeReader::chunkIsTakenOnce() {
 
 void TestTradeReader::displayFollowsTheLastTradeAtTheNextTurn() {
     FormStreamFixture fx(nowhere());
-    fx->chkShowPriceTaskbar->setChecked(true);
-    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
     fx.startReading();
     QByteArray stream;
     for (int i = 0; i < 100; ++i)
@@ -215,15 +216,17 @@ void TestTradeReader::displayFollowsTheLastTradeAtTheNextTurn() {
     fx.session().processIncoming(view(stream));
     QCOMPARE(fx->LastMarketPrice, 1099); // the monitor state follows at once
     QTRY_COMPARE(fx->windowTitle(), QStringLiteral("1099"));
-    QCOMPARE(fx->TxtMarketPrice->caption(), QStringLiteral("Market Price: $1,099.00"));
+    QCOMPARE(fx.control<tw::TStatusPane>("TxtMarketPrice")->caption(),
+             QStringLiteral("Market Price: $1,099.00"));
 }
 
 void TestTradeReader::switchedOffOptionHasTheLastWord() {
     FormStreamFixture fx(nowhere());
-    fx->chkShowPriceTaskbar->setChecked(true);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
     fx.startReading();
     fx.session().processIncoming(view(textFrame(trades({row("42", "1", "Buy")}))));
-    fx->chkShowPriceTaskbar->setChecked(false); // puts the program's caption back
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")
+        ->setChecked(false); // puts the program's caption back
     const QString title = fx->windowTitle();
     fx->flushDisplay();
     QCOMPARE(fx->windowTitle(), title);
@@ -232,7 +235,7 @@ void TestTradeReader::switchedOffOptionHasTheLastWord() {
 
 void TestTradeReader::framesSplitAtEveryByte() {
     FormStreamFixture fx(nowhere());
-    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
     fx.startReading();
     const QByteArray stream = textFrame(trades({row("100", "1", "Buy")})) + serverFrame(0x9, "x") +
                               textFrame(tradeMessage("200", 2, "Sell", 123)) +
@@ -251,7 +254,7 @@ void TestTradeReader::framesSplitAtEveryByte() {
 
 void TestTradeReader::streamBytesWithTheAnswerAreKept() {
     FormStreamFixture fx(nowhere());
-    fx->chkDontDisplayMarketPrice->setChecked(true);
+    fx.control<tw::TCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
     const QByteArray bytes = SwitchingAnswer + textFrame(tradeMessage("500", 5, "Buy")) +
                              textFrame(tradeMessage("600", 6, "Sell"));
     for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {

@@ -195,13 +195,13 @@ void TestSupportDialog::donateShowsDialogsOneAfterAnother() {
     };
 
     closeWhenShown(false);
-    QTest::mouseClick(fx->Button2, Qt::LeftButton);
+    QTest::mouseClick(fx.control<QPushButton>("Button2"), Qt::LeftButton);
     QCOMPARE(seen.size(), 1u);
     QVERIFY(fx->isVisible());
     QVERIFY(seen[0].isNull()); // freed after its one showing
 
     closeWhenShown(true);
-    fx->Button2Click(fx->Button2);
+    fx->Button2Click(fx.control<QPushButton>("Button2"));
     QCOMPARE(seen.size(), 2u);
     QVERIFY(fx->isVisible());
     QVERIFY(seen[1].isNull());
@@ -234,7 +234,7 @@ void TestSupportDialog::programKeepsRunningAfterDialog() {
             if (auto* dialog = fx->findChild<TfrmSupport*>())
                 QTest::mouseClick(dialog->Button2, Qt::LeftButton);
         });
-        fx->Button2Click(fx->Button2);
+        fx->Button2Click(fx.control<QPushButton>("Button2"));
         if (closeMainWindow)
             fx->close();
         // exit(), not quit(): quit() closes the remaining windows itself.
