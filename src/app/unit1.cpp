@@ -415,6 +415,7 @@ void TfrmMain::FormCreate() {
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
+    flushDisplay(); // the window opens with the values the settings left
 
     const QString port = QString::number(Config_.listener.port);
     if (!DataFunctions_ || DataFunctions_->SocketServerDown)
