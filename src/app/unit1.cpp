@@ -348,6 +348,8 @@ void TfrmMain::BuildComponents() {
     WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % late, past the promised interval.
+    FlushTimer_.setTimerType(Qt::PreciseTimer);
     connect(&FlushTimer_, &QTimer::timeout, this, [this] { flushDisplay(); });
 
     Platform_.setHotkeyHandler([this](int id) { WMHotKey(id); });

@@ -177,6 +177,7 @@ public:
     void showMarketPrice(std::int64_t price) override;
     // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
+    const QTimer& displayTick() const { return FlushTimer_; }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
