@@ -47,14 +47,17 @@ void TfrmMain::FirstTradeGaugeStep(const QString& side) {
 
 void TfrmMain::chkSentimentIndicatorClick(QObject* Sender) {
     Analytics_->chkSentimentIndicatorClick(Sender);
+    flushDisplay();
 }
 
 void TfrmMain::btnToggleClick(QObject* Sender) {
     Analytics_->btnToggleClick(Sender);
+    flushDisplay();
 }
 
 void TfrmMain::chkTaskbarSentimentClick(QObject* Sender) {
     Analytics_->chkTaskbarSentimentClick(Sender);
+    flushDisplay();
 }
 
 bool TfrmMain::audioMuted() const {
@@ -87,24 +90,33 @@ bool TfrmMain::taskbarSentiment() const {
     return chkTaskbarSentiment->isChecked();
 }
 
+// The panels and the gauge get the values the messages leave on the next
+// display tick; what the analysis reads back is the latest of them.
+template <typename T> void TfrmMain::stage(std::optional<T>& pending, const T& shown, T value) {
+    if (!pending && value == shown)
+        return;
+    pending = std::move(value);
+    scheduleDisplay();
+}
+
 QString TfrmMain::whaleCountCaption() const {
-    return txtWhaleActivity->caption();
+    return PendingWhaleCount_ ? *PendingWhaleCount_ : txtWhaleActivity->caption();
 }
 
 void TfrmMain::setWhaleCountCaption(const QString& caption) {
-    txtWhaleActivity->setCaption(caption);
+    stage(PendingWhaleCount_, txtWhaleActivity->caption(), caption);
 }
 
 void TfrmMain::setPowerCaption(const QString& caption) {
-    txtPurchaisingPower->setCaption(caption);
+    stage(PendingPower_, txtPurchaisingPower->caption(), caption);
 }
 
 void TfrmMain::setPowerColor(tw::TColor color) {
-    txtPurchaisingPower->setColor(color);
+    stage(PendingPowerColor_, tw::TColor(txtPurchaisingPower->color()), color);
 }
 
 void TfrmMain::setCountdownCaption(const QString& caption) {
-    txtcountdown->setCaption(caption);
+    stage(PendingCountdown_, txtcountdown->caption(), caption);
 }
 
 std::int64_t TfrmMain::gaugeMax() const {
@@ -112,11 +124,32 @@ std::int64_t TfrmMain::gaugeMax() const {
 }
 
 std::int64_t TfrmMain::gaugePosition() const {
-    return BullGauge->ProgressPosition();
+    return PendingGauge_ ? *PendingGauge_ : BullGauge->ProgressPosition();
 }
 
 void TfrmMain::setGaugePosition(std::int64_t position) {
-    BullGauge->setProgressPosition(position);
+    stage(PendingGauge_, BullGauge->ProgressPosition(), position);
+}
+
+bool TfrmMain::renderAnalytics() {
+    const bool any = PendingWhaleCount_ || PendingPower_ || PendingPowerColor_ ||
+                     PendingCountdown_ || PendingGauge_;
+    if (PendingWhaleCount_)
+        txtWhaleActivity->setCaption(*PendingWhaleCount_);
+    if (PendingPower_)
+        txtPurchaisingPower->setCaption(*PendingPower_);
+    if (PendingPowerColor_)
+        txtPurchaisingPower->setColor(*PendingPowerColor_);
+    if (PendingCountdown_)
+        txtcountdown->setCaption(*PendingCountdown_);
+    if (PendingGauge_ && *PendingGauge_ != BullGauge->ProgressPosition())
+        BullGauge->setProgressPosition(*PendingGauge_);
+    PendingWhaleCount_.reset();
+    PendingPower_.reset();
+    PendingPowerColor_.reset();
+    PendingCountdown_.reset();
+    PendingGauge_.reset();
+    return any;
 }
 
 void TfrmMain::setGaugeOrientation(const tw::GaugeOrientation& orientation) {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -20,6 +21,32 @@ TPanel::TPanel(QWidget* parent) : QLabel(parent), color_(clBtnFace) {
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     applyColor();
+}
+
+void TPanel::setCaption(const QString& caption) {
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void TPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event); // the frame; the label's own text stays empty
+    if (caption_.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    // A framed label indents left- or right-aligned text by half an 'x'.
+    const int indentBy = indent() >= 0      ? indent()
+                         : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2
+                                            : 0;
+    if (alignment() & Qt::AlignLeft)
+        area.setLeft(area.left() + indentBy);
+    else if (alignment() & Qt::AlignRight)
+        area.setRight(area.right() - indentBy);
+    painter.drawText(area, static_cast<int>(alignment()), caption_);
 }
 
 void TPanel::setColor(std::uint32_t color) {

@@ -34,18 +34,24 @@ private:
     bool readOnly_ = false;
 };
 
-// A panel with a centred caption and a settable colour.
+// A panel with a centred caption and a settable colour. It paints the
+// caption itself: a new caption repaints the panel and nothing else, where a
+// label's text would ask its layout to run again.
 class TPanel : public QLabel {
     Q_OBJECT
 public:
     explicit TPanel(QWidget* parent = nullptr);
-    QString caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
     std::uint32_t color() const { return color_; }
     void setColor(std::uint32_t color);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void applyColor();
+    QString caption_;
     std::uint32_t color_;
 };
 

@@ -1,6 +1,6 @@
 // The window's side of the stream: the forwarders its buttons, timers and
 // tests address, the options and controls the stream reads through
-// StreamView, and the throttled caption and price pane.
+// StreamView, and the display tick that shows what the messages left.
 
 #include "NumberFormat.h"
 #include "StreamConnection.h"
@@ -89,6 +89,7 @@ void TfrmMain::scheduleDisplay() {
 void TfrmMain::flushDisplay() {
     FlushTimer_.stop();
     SinceFlush_.start();
+    const bool any = CaptionPending_ || MarketPricePending_;
     // An option switched off since then has had the last word.
     if (CaptionPending_ && chkShowPriceTaskbar->isChecked())
         setWindowTitle(QString::fromUtf8(Caption_.data(), static_cast<qsizetype>(CaptionLength_)));
@@ -97,4 +98,6 @@ void TfrmMain::flushDisplay() {
                                    tw::formatN(static_cast<double>(MarketPrice_)));
     CaptionPending_ = false;
     MarketPricePending_ = false;
+    if (renderAnalytics() || any)
+        emit displayRendered();
 }

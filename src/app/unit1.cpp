@@ -348,6 +348,8 @@ void TfrmMain::BuildComponents() {
     WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % late, past the promised interval.
+    FlushTimer_.setTimerType(Qt::PreciseTimer);
     connect(&FlushTimer_, &QTimer::timeout, this, [this] { flushDisplay(); });
 
     Platform_.setHotkeyHandler([this](int id) { WMHotKey(id); });
@@ -415,6 +417,7 @@ void TfrmMain::FormCreate() {
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
+    flushDisplay(); // the window opens with the values the settings left
 
     const QString port = QString::number(Config_.listener.port);
     if (!DataFunctions_ || DataFunctions_->SocketServerDown)

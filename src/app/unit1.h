@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -170,12 +171,15 @@ public:
     bool autoCopyOn() const override;
     void setContractReadOnly(bool readOnly) override;
     void setConnectEnabled(QObject* control, bool enabled) override;
-    // Caption and price pane follow the last trade at the next turn of the
-    // event loop, at most every DisplayIntervalMs; nobody reads them faster.
+    // Messages only leave their values here; the window shows the latest of
+    // them on a display tick, at the next turn of the event loop and at most
+    // every DisplayIntervalMs, and only while something changed.
     static constexpr int DisplayIntervalMs = 50;
     void showCaptionPrice(std::string_view priceText) override;
     void showMarketPrice(std::int64_t price) override;
+    // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
+    const QTimer& displayTick() const { return FlushTimer_; }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
@@ -241,6 +245,10 @@ public:
     // Shows an error the way an escaped exception is reported; tests replace it.
     std::function<void(const QString&)> ErrorBox;
 
+signals:
+    // A display tick put new values on screen.
+    void displayRendered();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -265,6 +273,9 @@ private:
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
     void scheduleDisplay();
+    // Puts the waiting panel and gauge values on screen; true when there were any.
+    bool renderAnalytics();
+    template <typename T> void stage(std::optional<T>& pending, const T& shown, T value);
     QTimer FlushTimer_;
     QElapsedTimer SinceFlush_;
     std::array<char, 64> Caption_{};
@@ -272,6 +283,11 @@ private:
     bool CaptionPending_ = false;
     std::int64_t MarketPrice_ = 0;
     bool MarketPricePending_ = false;
+    std::optional<QString> PendingWhaleCount_;
+    std::optional<QString> PendingPower_;
+    std::optional<QString> PendingCountdown_;
+    std::optional<tw::TColor> PendingPowerColor_;
+    std::optional<std::int64_t> PendingGauge_;
     bool HideOnMinimize_ = false;
     bool Centred_ = false;
 };

@@ -84,6 +84,7 @@ void TestGaugeWindow::startUp() {
     QVERIFY(fx.platform.taskbarProgress.empty());
 
     fx->FirstTradeGaugeStep(firstSide);
+    fx->flushDisplay();
     QCOMPARE(fx->BullBuy, afterFirst);
     QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), afterFirst);
     QCOMPARE(fx->Taskbar1->ProgressValue(), afterFirst);

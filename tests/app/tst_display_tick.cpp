@@ -1,0 +1,128 @@
+#include "FormFixture.h"
+#include "NumberFormat.h"
+#include "VCDProgress.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using tw::test::FormFixture;
+
+namespace {
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+QString powerCaption(std::uint64_t buys, std::uint64_t sells) {
+    return QStringLiteral("Bulls $") + tw::formatN(static_cast<double>(buys)) +
+           QStringLiteral(" vs Bears $") + tw::formatN(static_cast<double>(sells));
+}
+
+} // namespace
+
+// Messages leave their values with the window; a display tick shows the
+// latest of them, once per burst, and only when something changed.
+class TestDisplayTick : public QObject {
+    Q_OBJECT
+private slots:
+    void burstRendersOnceWithTheLatestValues();
+    void tickComesAtTheNextTurnOrWithinTheInterval();
+    void panelCaptionNeedsNoLayoutPass();
+};
+
+void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
+    FormFixture fx;
+    fx->chkShowPriceTaskbar->setChecked(true);
+    QSignalSpy renders(fx.form.get(), &TfrmMain::displayRendered);
+    const QString titleBefore = fx->windowTitle();
+    const QString powerBefore = fx->txtPurchaisingPower->caption();
+    const std::int64_t gaugeBefore = fx->BullGauge->ProgressPosition();
+
+    for (int i = 0; i < 40; ++i) {
+        const QString side = i % 3 == 0 ? QStringLiteral("Sell") : QStringLiteral("Buy");
+        fx->showCaptionPrice(QByteArray::number(1000 + i).toStdString());
+        fx->FirstTradeGaugeStep(side);
+        fx->WhaleStep(200000 + i, side);
+    }
+
+    // Nothing is drawn on the message path; the analysis reads back its latest values.
+    QCOMPARE(renders.count(), 0);
+    QCOMPARE(fx->windowTitle(), titleBefore);
+    QCOMPARE(fx->txtPurchaisingPower->caption(), powerBefore);
+    QCOMPARE(fx->BullGauge->ProgressPosition(), gaugeBefore);
+    QCOMPARE(fx->whaleCountCaption(), QStringLiteral("40"));
+    QCOMPARE(fx->gaugePosition(), std::int64_t(fx->BullBuy));
+
+    QVERIFY(renders.wait(1000));
+    QCOMPARE(renders.count(), 1);
+    QCOMPARE(fx->windowTitle(), QStringLiteral("1039"));
+    QCOMPARE(fx->txtWhaleActivity->caption(), QStringLiteral("40"));
+    QCOMPARE(fx->txtPurchaisingPower->caption(),
+             powerCaption(fx->TotalPurchaseBuys, fx->TotalPurchaseSells));
+    QCOMPARE(fx->txtPurchaisingPower->color(), std::uint32_t(tw::clBuyers));
+    QCOMPARE(fx->BullGauge->ProgressPosition(), std::int64_t(fx->BullBuy));
+
+    // Quiet: no further tick.
+    QVERIFY(!renders.wait(4 * TfrmMain::DisplayIntervalMs));
+    // A value equal to the one shown wakes nothing.
+    fx->setWhaleCountCaption(QStringLiteral("40"));
+    QVERIFY(!fx->displayTick().isActive());
+}
+
+void TestDisplayTick::tickComesAtTheNextTurnOrWithinTheInterval() {
+    FormFixture fx;
+    QSignalSpy renders(fx.form.get(), &TfrmMain::displayRendered);
+    QTest::qWait(2 * TfrmMain::DisplayIntervalMs);
+    // Long after the last render: at the next turn of the event loop.
+    fx->setCountdownCaption(QStringLiteral("9"));
+    QVERIFY(fx->displayTick().isActive());
+    QCOMPARE(fx->displayTick().remainingTime(), 0);
+    QVERIFY(renders.wait(1000));
+    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("9"));
+
+    // Right after one: no later than the interval, and the burst shares it.
+    fx->setCountdownCaption(QStringLiteral("8"));
+    fx->setCountdownCaption(QStringLiteral("7"));
+    QVERIFY(fx->displayTick().isActive());
+    QVERIFY(fx->displayTick().remainingTime() <= TfrmMain::DisplayIntervalMs);
+    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("9"));
+    QVERIFY(renders.wait(1000));
+    QCOMPARE(renders.count(), 2);
+    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("7"));
+}
+
+void TestDisplayTick::panelCaptionNeedsNoLayoutPass() {
+    FormFixture fx;
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QTest::qWait(2 * TfrmMain::DisplayIntervalMs); // the first layout settles
+    LayoutRequests page(fx->TabSheet1);
+    LayoutRequests power(fx->txtPurchaisingPower);
+    const QRect countdownBefore = fx->txtcountdown->geometry();
+    for (const char* text : {"Bulls $123,456,789.00 vs Bears $1.00", "x", ""}) {
+        fx->setPowerCaption(QString::fromLatin1(text));
+        fx->setCountdownCaption(QString::fromLatin1(text));
+        fx->setWhaleCountCaption(QString::fromLatin1(text));
+        fx->flushDisplay();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(page.count, 0);
+    QCOMPARE(power.count, 0);
+    QCOMPARE(fx->txtcountdown->geometry(), countdownBefore);
+    QCOMPARE(fx->txtPurchaisingPower->caption(), QString());
+}
+
+QTEST_MAIN(TestDisplayTick)
+#include "tst_display_tick.moc"
