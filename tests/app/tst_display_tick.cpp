@@ -44,11 +44,11 @@ private slots:
 
 void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
     FormFixture fx;
-    fx->chkShowPriceTaskbar->setChecked(true);
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
     QSignalSpy renders(fx.form.get(), &TfrmMain::displayRendered);
     const QString titleBefore = fx->windowTitle();
-    const QString powerBefore = fx->txtPurchaisingPower->caption();
-    const std::int64_t gaugeBefore = fx->BullGauge->ProgressPosition();
+    const QString powerBefore = fx.control<tw::TPanel>("txtPurchaisingPower")->caption();
+    const std::int64_t gaugeBefore = fx.control<TVCDProgress>("BullGauge")->ProgressPosition();
 
     for (int i = 0; i < 40; ++i) {
         const QString side = i % 3 == 0 ? QStringLiteral("Sell") : QStringLiteral("Buy");
@@ -60,19 +60,19 @@ void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
     // Nothing is drawn on the message path; the analysis reads back its latest values.
     QCOMPARE(renders.count(), 0);
     QCOMPARE(fx->windowTitle(), titleBefore);
-    QCOMPARE(fx->txtPurchaisingPower->caption(), powerBefore);
-    QCOMPARE(fx->BullGauge->ProgressPosition(), gaugeBefore);
+    QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->caption(), powerBefore);
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), gaugeBefore);
     QCOMPARE(fx->whaleCountCaption(), QStringLiteral("40"));
     QCOMPARE(fx->gaugePosition(), std::int64_t(fx->BullBuy));
 
     QVERIFY(renders.wait(1000));
     QCOMPARE(renders.count(), 1);
     QCOMPARE(fx->windowTitle(), QStringLiteral("1039"));
-    QCOMPARE(fx->txtWhaleActivity->caption(), QStringLiteral("40"));
-    QCOMPARE(fx->txtPurchaisingPower->caption(),
+    QCOMPARE(fx.control<tw::TPanel>("txtWhaleActivity")->caption(), QStringLiteral("40"));
+    QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->caption(),
              powerCaption(fx->TotalPurchaseBuys, fx->TotalPurchaseSells));
-    QCOMPARE(fx->txtPurchaisingPower->color(), std::uint32_t(tw::clBuyers));
-    QCOMPARE(fx->BullGauge->ProgressPosition(), std::int64_t(fx->BullBuy));
+    QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->color(), std::uint32_t(tw::clBuyers));
+    QCOMPARE(fx.control<TVCDProgress>("BullGauge")->ProgressPosition(), std::int64_t(fx->BullBuy));
 
     // Quiet: no further tick.
     QVERIFY(!renders.wait(4 * TfrmMain::DisplayIntervalMs));
@@ -90,17 +90,17 @@ void TestDisplayTick::tickComesAtTheNextTurnOrWithinTheInterval() {
     QVERIFY(fx->displayTick().isActive());
     QCOMPARE(fx->displayTick().remainingTime(), 0);
     QVERIFY(renders.wait(1000));
-    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("9"));
+    QCOMPARE(fx.control<tw::TPanel>("txtcountdown")->caption(), QStringLiteral("9"));
 
     // Right after one: no later than the interval, and the burst shares it.
     fx->setCountdownCaption(QStringLiteral("8"));
     fx->setCountdownCaption(QStringLiteral("7"));
     QVERIFY(fx->displayTick().isActive());
     QVERIFY(fx->displayTick().remainingTime() <= TfrmMain::DisplayIntervalMs);
-    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("9"));
+    QCOMPARE(fx.control<tw::TPanel>("txtcountdown")->caption(), QStringLiteral("9"));
     QVERIFY(renders.wait(1000));
     QCOMPARE(renders.count(), 2);
-    QCOMPARE(fx->txtcountdown->caption(), QStringLiteral("7"));
+    QCOMPARE(fx.control<tw::TPanel>("txtcountdown")->caption(), QStringLiteral("7"));
 }
 
 void TestDisplayTick::panelCaptionNeedsNoLayoutPass() {
@@ -108,9 +108,9 @@ void TestDisplayTick::panelCaptionNeedsNoLayoutPass() {
     fx->show();
     QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
     QTest::qWait(2 * TfrmMain::DisplayIntervalMs); // the first layout settles
-    LayoutRequests page(fx->TabSheet1);
-    LayoutRequests power(fx->txtPurchaisingPower);
-    const QRect countdownBefore = fx->txtcountdown->geometry();
+    LayoutRequests page(fx.control<QWidget>("TabSheet1"));
+    LayoutRequests power(fx.control<tw::TPanel>("txtPurchaisingPower"));
+    const QRect countdownBefore = fx.control<tw::TPanel>("txtcountdown")->geometry();
     for (const char* text : {"Bulls $123,456,789.00 vs Bears $1.00", "x", ""}) {
         fx->setPowerCaption(QString::fromLatin1(text));
         fx->setCountdownCaption(QString::fromLatin1(text));
@@ -120,8 +120,8 @@ void TestDisplayTick::panelCaptionNeedsNoLayoutPass() {
     }
     QCOMPARE(page.count, 0);
     QCOMPARE(power.count, 0);
-    QCOMPARE(fx->txtcountdown->geometry(), countdownBefore);
-    QCOMPARE(fx->txtPurchaisingPower->caption(), QString());
+    QCOMPARE(fx.control<tw::TPanel>("txtcountdown")->geometry(), countdownBefore);
+    QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->caption(), QString());
 }
 
 QTEST_MAIN(TestDisplayTick)
