@@ -5,66 +5,19 @@
 #include "EventListModel.h"
 #include "EventListView.h"
 #include "FormFixture.h"
+#include "HistoryBench.h"
 #include "HistoryStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
 using tw::history::HistoryStore;
 
+using tw::bench::rssMiB;
+using tw::bench::storeWithRows;
+
 namespace {
-
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-double rssMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// A store of summary rows, written in one transaction.
-QString storeWithRows(qint64 rows) {
-    const QString path = workDir().filePath(QStringLiteral("startup-%1.sqlite").arg(rows));
-    if (QFile::exists(path))
-        return path;
-    {
-        HistoryStore store;
-        if (store.open(path))
-            return {};
-    }
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "INSERT INTO events (time_ms, kind, caption, sub_count, sub1, sub2, sub3, sub4) "
-            "VALUES (?, 'summary', '15/12/2025 12:00:00', 4, '00:00:21', '1,250,000.00', "
-            "'400,000.00', 'Bullish')"));
-        for (qint64 i = 0; i < rows; ++i) {
-            q.bindValue(0, 1'765'800'000'000 + i * 1000);
-            q.exec();
-        }
-        q.finish();
-        db.commit();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    return path;
-}
 
 // Notes the first paint of the event list.
 class FirstPaint final : public QObject {

@@ -2,76 +2,21 @@
 // stay cheap; and opening a large store with its first page must cost about
 // what an empty one costs, in time and in memory.
 
+#include "HistoryBench.h"
 #include "HistoryStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 
 using tw::history::HistoryStore;
 using tw::history::RowKind;
 
+using tw::bench::rssMiB;
+using tw::bench::storeWithRows;
+using tw::bench::workDir;
+
 namespace {
-
-QTemporaryDir& workDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-double rssMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-const QStringList SummaryCells{QStringLiteral("00:00:21"), QStringLiteral("1,250,000.00"),
-                               QStringLiteral("400,000.00"), QStringLiteral("Bullish")};
-
-// A store of the given size, made once per size with one bulk transaction.
-QString storeWithRows(qint64 rows) {
-    static std::map<qint64, QString> made;
-    if (auto it = made.find(rows); it != made.end())
-        return it->second;
-    const QString path = workDir().filePath(QStringLiteral("store-%1.sqlite").arg(rows));
-    {
-        HistoryStore store;
-        if (store.open(path))
-            return {};
-    }
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("INSERT INTO events (time_ms, kind, caption, sub_count, sub1, sub2, "
-                           "sub3, sub4) VALUES (?, 'summary', ?, 4, ?, ?, ?, ?)"));
-        for (qint64 i = 0; i < rows; ++i) {
-            q.bindValue(0, 1'765'800'000'000 + i * 1000);
-            q.bindValue(1, QStringLiteral("15/12/2025 12:00:00"));
-            for (int s = 0; s < 4; ++s)
-                q.bindValue(2 + s, SummaryCells.at(s));
-            q.exec();
-        }
-        q.finish();
-        db.commit();
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-    made[rows] = path;
-    return path;
-}
 
 void BM_InsertRow(benchmark::State& state) {
     HistoryStore store;
@@ -82,7 +27,8 @@ void BM_InsertRow(benchmark::State& state) {
     const QString caption = QStringLiteral("15/12/2025 12:00:00");
     qint64 t = 1'765'800'000'000;
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.append(t++, caption, SummaryCells, RowKind::Summary));
+        benchmark::DoNotOptimize(
+            store.append(t++, caption, tw::bench::summaryCells(), RowKind::Summary));
 }
 
 void BM_OpenAndFirstPage(benchmark::State& state) {

@@ -3,6 +3,7 @@
 
 #include "CommandLine.h"
 #include "FormFixture.h"
+#include "HeadlessRun.h"
 #include "Unprivileged.h"
 
 #include <QProcess>
@@ -28,32 +29,10 @@ void writeFile(const QString& path, const QByteArray& text) {
     f.write(text);
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using tw::test::Run;
 
-// The program with no X, no Wayland and no platform chosen: anything that
-// needed the GUI would fail.
 Run runProgram(const QStringList& arguments, const QString& workingDir) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workingDir);
-    process.start(Program, arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return tw::test::runHeadless(Program, arguments, workingDir);
 }
 
 } // namespace

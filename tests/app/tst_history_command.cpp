@@ -1,6 +1,7 @@
 // tidewatch --export-history: the real program, no display, the CSV read back
 // by Python's csv module.
 
+#include "HeadlessRun.h"
 #include "HistoryStore.h"
 
 #include <QDir>
@@ -18,34 +19,13 @@ namespace {
 const QString Program = QStringLiteral(TW_PROGRAM);
 const QString Python = QStringLiteral("/usr/bin/python3");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using tw::test::Run;
 
-// Without a display, and with the user's folders pointed into `home`.
+// With the user's folders pointed into `home`.
 Run runProgram(const QStringList& arguments, const QString& home) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("HOME", home);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home);
-    process.start(Program, arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return tw::test::runHeadless(
+        Program, arguments, home,
+        {{"XDG_DATA_HOME", home + "/data"}, {"XDG_CONFIG_HOME", home + "/config"}, {"HOME", home}});
 }
 
 // Cells that need quoting, or survive only as UTF-8.
