@@ -30,23 +30,34 @@ void TPanel::setCaption(const QString& caption) {
     update();
 }
 
+namespace {
+
+// Draws a caption where the label would draw its own text.
+void paintCaption(QLabel& label, const QString& caption) {
+    if (caption.isEmpty())
+        return;
+    QPainter painter(&label);
+    painter.setFont(label.font());
+    painter.setPen(label.palette().color(label.foregroundRole()));
+    const int margin = label.margin();
+    QRect area = label.contentsRect().adjusted(margin, margin, -margin, -margin);
+    // A framed label indents left- or right-aligned text by half an 'x'.
+    const int indentBy = label.indent() >= 0      ? label.indent()
+                         : label.frameWidth() > 0 ? label.fontMetrics().horizontalAdvance(u'x') / 2
+                                                  : 0;
+    const Qt::Alignment alignment = label.alignment();
+    if (alignment & Qt::AlignLeft)
+        area.setLeft(area.left() + indentBy);
+    else if (alignment & Qt::AlignRight)
+        area.setRight(area.right() - indentBy);
+    painter.drawText(area, static_cast<int>(alignment), caption);
+}
+
+} // namespace
+
 void TPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event); // the frame; the label's own text stays empty
-    if (caption_.isEmpty())
-        return;
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(foregroundRole()));
-    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    // A framed label indents left- or right-aligned text by half an 'x'.
-    const int indentBy = indent() >= 0      ? indent()
-                         : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2
-                                            : 0;
-    if (alignment() & Qt::AlignLeft)
-        area.setLeft(area.left() + indentBy);
-    else if (alignment() & Qt::AlignRight)
-        area.setRight(area.right() - indentBy);
-    painter.drawText(area, static_cast<int>(alignment()), caption_);
+    paintCaption(*this, caption_);
 }
 
 void TPanel::setColor(std::uint32_t color) {
@@ -60,6 +71,21 @@ void TPanel::applyColor() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(color_, QPalette()));
     setPalette(pal);
+}
+
+TStatusPane::TStatusPane(const QString& caption, QWidget* parent)
+    : QLabel(parent), caption_(caption) {}
+
+void TStatusPane::setCaption(const QString& caption) {
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    update();
+}
+
+void TStatusPane::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event); // the frame; the label's own text stays empty
+    paintCaption(*this, caption_);
 }
 
 void TStatusPane::mouseReleaseEvent(QMouseEvent* event) {

@@ -55,19 +55,24 @@ private:
     std::uint32_t color_;
 };
 
-// A status-bar pane that reports clicks.
+// A status-bar pane that reports clicks. Like the panel it paints its
+// caption itself, so the price it follows costs no layout pass.
 class TStatusPane : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
-    QString caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    explicit TStatusPane(const QString& caption, QWidget* parent = nullptr);
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
 };
 
 class TStatusBar : public QFrame {

@@ -50,7 +50,7 @@ StreamSession::StreamSession(StreamSink& sink, const StreamConfig& config)
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(IdleTimeoutMs);
     QObject::connect(&upgradeTimer_, &QTimer::timeout, &receiver_, [this] { upgradeTimeout(); });
-    QObject::connect(&idleTimer_, &QTimer::timeout, &receiver_, [this] { idleTimeout(); });
+    QObject::connect(&idleTimer_, &QTimer::timeout, &receiver_, [this] { idleTimerFired(); });
 
     QSslSocket* socket = &socket_;
     QObject::connect(socket, &QSslSocket::connected, &receiver_, [this] { onConnected(); });
@@ -77,7 +77,8 @@ void StreamSession::setReading(bool on) {
     if (on) {
         upgradeTimer_.stop();
         pingOutstanding_ = false;
-        idleTimer_.start();
+        lastHeard_.start();
+        idleTimer_.start(IdleTimeoutMs);
     } else {
         idleTimer_.stop();
     }
@@ -170,7 +171,17 @@ void StreamSession::idleTimeout() {
     }
     sendFrame(ws::Opcode::Ping, {});
     pingOutstanding_ = true;
-    idleTimer_.start();
+    lastHeard_.start();
+    idleTimer_.start(IdleTimeoutMs);
+}
+
+void StreamSession::idleTimerFired() {
+    const qint64 silence = lastHeard_.isValid() ? lastHeard_.elapsed() : IdleTimeoutMs;
+    if (silence < IdleTimeoutMs) {
+        idleTimer_.start(static_cast<int>(IdleTimeoutMs - silence));
+        return;
+    }
+    idleTimeout();
 }
 
 void StreamSession::processIncoming(std::string_view bytes) {
@@ -178,8 +189,7 @@ void StreamSession::processIncoming(std::string_view bytes) {
         return;
     counters_.bytes += bytes.size();
     pingOutstanding_ = false;
-    if (idleTimer_.isActive())
-        idleTimer_.start();
+    lastHeard_.start();
     const std::uint64_t generation = generation_;
     const bool reading = reading_;
     if (!framing_ || !reading) {

@@ -14,6 +14,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -86,6 +87,8 @@ public:
     // What the timers do when they fire.
     void upgradeTimeout();
     void idleTimeout();
+    // Fires IdleTimeoutMs after the timer was armed; the silence may be shorter.
+    void idleTimerFired();
     // Bytes as if read from the socket.
     void processIncoming(std::string_view bytes);
     // Sees every text message from the exchange before the reader does.
@@ -136,6 +139,7 @@ private:
 
     QTimer upgradeTimer_;
     QTimer idleTimer_;
+    QElapsedTimer lastHeard_; // restarting the timer per chunk costs a timer id each time
     Counters counters_;
     std::function<void(std::string_view)> tap_;
 };

@@ -2,10 +2,12 @@
 #include "NumberFormat.h"
 #include "VCDProgress.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdint>
 
 using tw::test::FormFixture;
 
@@ -40,6 +42,7 @@ private slots:
     void burstRendersOnceWithTheLatestValues();
     void tickComesAtTheNextTurnOrWithinTheInterval();
     void panelCaptionNeedsNoLayoutPass();
+    void priceCaptionNeedsNoLayoutPass();
 };
 
 void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
@@ -122,6 +125,26 @@ void TestDisplayTick::panelCaptionNeedsNoLayoutPass() {
     QCOMPARE(power.count, 0);
     QCOMPARE(fx.control<tw::TPanel>("txtcountdown")->geometry(), countdownBefore);
     QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->caption(), QString());
+}
+
+void TestDisplayTick::priceCaptionNeedsNoLayoutPass() {
+    FormFixture fx;
+    fx.control<QCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QTest::qWait(2 * TfrmMain::DisplayIntervalMs); // the first layout settles
+    auto* pane = fx.control<tw::TStatusPane>("TxtMarketPrice");
+    QVERIFY(pane->isVisible());
+    LayoutRequests bar(fx.control<QWidget>("Statusbar"));
+    const QRect paneBefore = pane->geometry();
+    for (const std::int64_t price : {9000, 123456789, 7, 9001}) {
+        fx->showMarketPrice(price);
+        fx->flushDisplay();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(bar.count, 0);
+    QCOMPARE(pane->geometry(), paneBefore);
+    QCOMPARE(pane->caption(), QStringLiteral("Market Price: $") + tw::formatN(9001.0));
 }
 
 QTEST_MAIN(TestDisplayTick)

@@ -43,6 +43,7 @@ private slots:
     void retryWaitsAsTheRefusalAsks_data();
     void retryWaitsAsTheRefusalAsks();
     void stallSendsPingThenCloses();
+    void streamKeepsTheIdleTimerArmed();
     void protocolViolationCloses_data();
     void protocolViolationCloses();
     void certificate_data();
@@ -366,6 +367,25 @@ void TestStreamConnection::stallSendsPingThenCloses() {
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
     QVERIFY(fx.stream.BitmexReconnect->isActive());
     QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestStreamConnection::streamKeepsTheIdleTimerArmed() {
+    TlsTestServer server(*good_);
+    StreamFixture fx(streamTo(server.port()));
+    QVERIFY(connectAndRead(fx, server));
+    const int timerId = fx.session().idleTimer().timerId();
+    const quint64 before = fx.session().counters().bytes;
+    for (int i = 0; i < 20; ++i)
+        server.send(textFrame(tradeMessage("9000", 1, "Buy")));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.session().counters().bytes > before, LongWait);
+    // Messages leave the armed timer alone: no timer per message.
+    QCOMPARE(fx.session().idleTimer().timerId(), timerId);
+    // Its firing so soon after a message waits for the rest of the silence.
+    fx.session().idleTimerFired();
+    QVERIFY(fx.session().idleTimer().isActive());
+    QVERIFY(fx.session().idleTimer().remainingTime() <= tw::StreamSession::IdleTimeoutMs);
+    QTest::qWait(50);
+    QCOMPARE(server.clientFrames(), QList<QByteArray>{});
 }
 
 void TestStreamConnection::protocolViolationCloses_data() {
