@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <cstdlib>
@@ -77,6 +78,16 @@ FormOptions noAutoconnect() {
     return options;
 }
 
+// Qt asks to hear of the tray window's destruction with a request it queues
+// lazily; a round trip on Qt's own connection makes sure the server has it
+// before the stand-in goes away, or the destruction would pass unseen.
+void syncQtWithXServer() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11);
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 // Minimises with the option on and says whether the window is still mapped.
 bool staysVisibleWhenMinimised(FormFixture& fx) {
     fx->show();
@@ -128,6 +139,7 @@ void TestHideOnMinimize::aTrayGoneSinceStartUpNoLongerHides() {
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     FormFixture fx(noAutoconnect());
     QVERIFY(fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
+    syncQtWithXServer();
     tray.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     QVERIFY(staysVisibleWhenMinimised(fx));
