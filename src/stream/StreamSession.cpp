@@ -48,6 +48,8 @@ StreamSession::StreamSession(StreamSink& sink, const StreamConfig& config)
     upgradeTimer_.setSingleShot(true);
     upgradeTimer_.setInterval(UpgradeTimeoutMs);
     idleTimer_.setSingleShot(true);
+    // A coarse timer may round the rest of a silence up past the full interval.
+    idleTimer_.setTimerType(Qt::PreciseTimer);
     idleTimer_.setInterval(IdleTimeoutMs);
     QObject::connect(&upgradeTimer_, &QTimer::timeout, &receiver_, [this] { upgradeTimeout(); });
     QObject::connect(&idleTimer_, &QTimer::timeout, &receiver_, [this] { idleTimerFired(); });
