@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimerEvent>
 #include <QtDebug>
 #include <algorithm>
 #include <exception>
@@ -51,8 +50,14 @@ void TVCDProgress::setProgressMax(std::int64_t value) {
     Invalidate();
 }
 void TVCDProgress::setProgressPosition(std::int64_t value) {
+    // The stream moves the position by one per trade; most steps change
+    // neither the bar's pixels nor the percentage, and those need no paint.
+    const bool samePicture = barWidth(width(), value, FMax) == barWidth(width(), FPosition, FMax) &&
+                             (FProgressType == TProgressType::ptText ||
+                              percentOf(value, FMax) == percentOf(FPosition, FMax));
     FPosition = value;
-    Invalidate();
+    if (!samePicture)
+        Invalidate();
 }
 void TVCDProgress::setColorBackground(tw::TColor color) {
     FBGColor = color;
@@ -172,15 +177,5 @@ void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TVCDProgress::Invalidate() {
-    if (!RepaintPending.isActive())
-        RepaintPending.start(RepaintIntervalMs, this);
-}
-
-void TVCDProgress::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != RepaintPending.timerId()) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    RepaintPending.stop();
     update();
 }

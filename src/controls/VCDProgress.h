@@ -2,7 +2,6 @@
 
 #include "TColor.h"
 
-#include <QBasicTimer>
 #include <QFont>
 #include <QImage>
 #include <QWidget>
@@ -72,15 +71,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
-    // Marks the gauge for repainting. The trade stream writes the position for
-    // every message; paints follow at most every RepaintIntervalMs, and the
-    // last value written is always the one painted.
+    // Marks the gauge for repainting at the next turn of the event loop; the
+    // window writes it at most once per display tick, and writes in between
+    // fold into one paint of the last value.
     void Invalidate();
-    static constexpr int RepaintIntervalMs = 40;
-    QBasicTimer RepaintPending;
 
     void DrawGradient(QPainter& canvas);
     void DrawFrame(QPainter& canvas);

@@ -95,6 +95,8 @@ private slots:
     void screenShowsComposedImage();
     void settersRepaintLater_data();
     void settersRepaintLater();
+    void positionStepsPaintOnlyWhatShows_data();
+    void positionStepsPaintOnlyWhatShows();
     void clickSignals();
 };
 
@@ -516,6 +518,50 @@ void TestVCDProgress::settersRepaintLater() {
     QCOMPARE(paints, painted);
     QTRY_VERIFY_WITH_TIMEOUT(paints > painted, 5000);
     QVERIFY(gauge.composedImage() != before);
+}
+
+void TestVCDProgress::positionStepsPaintOnlyWhatShows_data() {
+    QTest::addColumn<TProgressType>("type");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    QTest::addColumn<bool>("paints");
+    // 50 pixels for 1000 steps: a percent every 10 steps, a pixel every 20.
+    QTest::newRow("same pixel, same percent")
+        << TProgressType::ptPercent << 500LL << 501LL << false;
+    QTest::newRow("same position") << TProgressType::ptPercent << 500LL << 500LL << false;
+    QTest::newRow("same pixel, next percent") << TProgressType::ptPercent << 509LL << 510LL << true;
+    QTest::newRow("text mode, next percent only")
+        << TProgressType::ptText << 509LL << 510LL << false;
+    QTest::newRow("text mode, next pixel") << TProgressType::ptText << 519LL << 520LL << true;
+    QTest::newRow("below zero") << TProgressType::ptPercent << 0LL << -1LL << false;
+}
+
+// The stream moves the gauge by one step per trade; a step that changes no
+// pixel must not cost a paint, and one that does must show.
+void TestVCDProgress::positionStepsPaintOnlyWhatShows() {
+    QFETCH(TProgressType, type);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    QFETCH(bool, paints);
+    TVCDProgress gauge;
+    gauge.setFixedSize(50, 16);
+    gauge.setProgressType(type);
+    gauge.setCaptionRight(QStringLiteral("R"));
+    gauge.setProgressMax(1000);
+    gauge.setProgressPosition(from);
+    int paintCount = 0;
+    gauge.OnProgress = [&paintCount](QObject*, std::uint8_t, std::int64_t, std::int64_t) {
+        ++paintCount;
+    };
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QTRY_VERIFY_WITH_TIMEOUT(paintCount > 0, 5000);
+    QTest::qWait(20);
+    const int painted = paintCount;
+    gauge.setProgressPosition(to);
+    QCOMPARE(gauge.ProgressPosition(), to);
+    QTest::qWait(50);
+    QCOMPARE(paintCount > painted, paints);
 }
 
 void TestVCDProgress::clickSignals() {
