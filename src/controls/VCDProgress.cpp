@@ -89,6 +89,26 @@ void TVCDProgress::ComposeBitmap() {
     DrawRightCaption(canvas);
 }
 
+namespace {
+
+// One colour's shading over a whole gauge: band i covers the rows from
+// MulDiv(h, i, 63) to MulDiv(h, i + 1, 63) in the colour i/63 of the way from
+// faded to full.
+void shadeBands(QImage& image, tw::TColor faded, tw::TColor full) {
+    QPainter canvas(&image);
+    const int w = image.width();
+    const int h = image.height();
+    for (int i = 0; i < GradientSteps; ++i) {
+        const int top = MulDiv(h, i, 63);
+        const int bottom = std::min(MulDiv(h, i + 1, 63), h);
+        if (bottom > top && w > 0)
+            canvas.fillRect(QRect(0, top, w, bottom - top),
+                            tw::toQColor(BlendColor(faded, full, i)));
+    }
+}
+
+} // namespace
+
 void TVCDProgress::DrawGradient(QPainter& canvas) {
     const int w = width();
     const int h = height();
@@ -96,17 +116,22 @@ void TVCDProgress::DrawGradient(QPainter& canvas) {
     const tw::TColor faded = ColorToRGB(FColorFaded);
     const tw::TColor background = ColorToRGB(FBGColor);
     const tw::TColor progress = ColorToRGB(FProgressColor);
-    for (int i = 0; i < GradientSteps; ++i) {
-        const int top = MulDiv(h, i, 63);
-        const int bottom = MulDiv(h, i + 1, 63);
-        if (bottom > top && w > 0)
-            canvas.fillRect(QRect(0, top, w, bottom - top),
-                            tw::toQColor(BlendColor(faded, background, i)));
-        // The bar band reaches the bottom edge; the next pass covers its lower part.
-        if (bar > 0 && h > top)
-            canvas.fillRect(QRect(0, top, bar, h - top),
-                            tw::toQColor(BlendColor(faded, progress, i)));
+    // The two shadings change with the size and the colours, not with the
+    // position: they are shaded once and the bar is cut from its own.
+    if (Shading.size != size() || Shading.faded != faded || Shading.background != background ||
+        Shading.progress != progress) {
+        Shading = {size(),
+                   faded,
+                   background,
+                   progress,
+                   QImage(size(), QImage::Format_RGB32),
+                   QImage(size(), QImage::Format_RGB32)};
+        shadeBands(Shading.backgroundImage, faded, background);
+        shadeBands(Shading.progressImage, faded, progress);
     }
+    canvas.drawImage(0, 0, Shading.backgroundImage);
+    if (bar > 0)
+        canvas.drawImage(QPoint(0, 0), Shading.progressImage, QRect(0, 0, bar, h));
 }
 
 void TVCDProgress::DrawFrame(QPainter& canvas) {
@@ -130,14 +155,20 @@ void TVCDProgress::DrawCaption(QPainter& canvas, const QFont& font, int x, const
 }
 
 void TVCDProgress::DrawLeftCaption(QPainter& canvas) {
-    const QFontMetrics metrics(FFontLeft, &ProgresBitmap);
     const QString reserved =
         FProgressType == TProgressType::ptText ? FRightCaption : QStringLiteral("100%");
-    const int room = width() - metrics.horizontalAdvance(reserved);
-    const QString fitted = FitText(FLeftCaption, room, [&metrics](const QString& text) {
-        return metrics.horizontalAdvance(text);
-    });
-    DrawCaption(canvas, FFontLeft, LeftCaptionLeft, fitted);
+    // Fitting measures the caption over and over; it is redone only when
+    // something it depends on has changed.
+    if (FittedLeft.width != width() || FittedLeft.caption != FLeftCaption ||
+        FittedLeft.reserved != reserved || FittedLeft.font != FFontLeft) {
+        const QFontMetrics metrics(FFontLeft, &ProgresBitmap);
+        const int room = width() - metrics.horizontalAdvance(reserved);
+        FittedLeft = {width(), FLeftCaption, reserved, FFontLeft,
+                      FitText(FLeftCaption, room, [&metrics](const QString& text) {
+                          return metrics.horizontalAdvance(text);
+                      })};
+    }
+    DrawCaption(canvas, FFontLeft, LeftCaptionLeft, FittedLeft.text);
 }
 
 void TVCDProgress::DrawRightCaption(QPainter& canvas) {

@@ -84,6 +84,24 @@ private:
     void DrawRightCaption(QPainter& canvas);
     void DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text);
 
+    struct ShadingCache {
+        QSize size;
+        tw::TColor faded = 0;
+        tw::TColor background = 0;
+        tw::TColor progress = 0;
+        QImage backgroundImage;
+        QImage progressImage;
+    };
+    ShadingCache Shading;
+    struct FittedCaption {
+        int width = -1;
+        QString caption;
+        QString reserved;
+        QFont font;
+        QString text;
+    };
+    FittedCaption FittedLeft;
+
     std::int64_t FMax = 100;
     tw::TColor FBGColor = 0x808080;
     tw::TColor FProgressColor = 0x4080FF;

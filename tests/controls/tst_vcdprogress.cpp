@@ -97,6 +97,8 @@ private slots:
     void settersRepaintLater();
     void positionStepsPaintOnlyWhatShows_data();
     void positionStepsPaintOnlyWhatShows();
+    void reusedGaugeComposesLikeANewOne_data();
+    void reusedGaugeComposesLikeANewOne();
     void clickSignals();
 };
 
@@ -562,6 +564,52 @@ void TestVCDProgress::positionStepsPaintOnlyWhatShows() {
     QCOMPARE(gauge.ProgressPosition(), to);
     QTest::qWait(50);
     QCOMPARE(paintCount > painted, paints);
+}
+
+void TestVCDProgress::reusedGaugeComposesLikeANewOne_data() {
+    QTest::addColumn<Setter>("setter");
+    QTest::newRow("wider") << Setter([](TVCDProgress& g) { g.resize(260, 16); });
+    QTest::newRow("taller") << Setter([](TVCDProgress& g) { g.resize(200, 40); });
+    QTest::newRow("ColorFaded") << Setter([](TVCDProgress& g) { g.setColorFaded(tw::clSilver); });
+    QTest::newRow("ColorBackground")
+        << Setter([](TVCDProgress& g) { g.setColorBackground(tw::clBuyers); });
+    QTest::newRow("ColorProgress")
+        << Setter([](TVCDProgress& g) { g.setColorProgress(tw::clSellers); });
+    QTest::newRow("Position") << Setter([](TVCDProgress& g) { g.setProgressPosition(870); });
+    QTest::newRow("CaptionLeft") << Setter([](TVCDProgress& g) {
+        g.setCaptionLeft(QStringLiteral(" selling pressure over the last whale window"));
+    });
+    QTest::newRow("FontLeft") << Setter([](TVCDProgress& g) { g.setFontLeft(pixelFont(15)); });
+    QTest::newRow("text mode, long right caption") << Setter([](TVCDProgress& g) {
+        g.setProgressType(TProgressType::ptText);
+        g.setCaptionRight(QStringLiteral("a long right caption"));
+    });
+}
+
+// Shading and the fitted caption are kept between paints; whatever changes
+// must still show as it would on a gauge composed for the first time.
+void TestVCDProgress::reusedGaugeComposesLikeANewOne() {
+    QFETCH(Setter, setter);
+    const auto setUp = [](TVCDProgress& g) {
+        g.resize(200, 16);
+        g.setFontLeft(pixelFont(11));
+        g.setFontRight(pixelFont(11, true));
+        g.setCaptionLeft(QStringLiteral(" buying pressure over the last whale window"));
+        g.setProgressMax(1000);
+        g.setProgressPosition(300);
+    };
+    TVCDProgress reused;
+    setUp(reused);
+    reused.ComposeBitmap();
+    const QImage first = reused.composedImage();
+    setter(reused);
+    reused.ComposeBitmap();
+    TVCDProgress fresh;
+    setUp(fresh);
+    setter(fresh);
+    fresh.ComposeBitmap();
+    QVERIFY(reused.composedImage() != first);
+    QCOMPARE(reused.composedImage(), fresh.composedImage());
 }
 
 void TestVCDProgress::clickSignals() {
