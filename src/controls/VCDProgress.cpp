@@ -6,9 +6,11 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtDebug>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 using namespace tw::gauge;
@@ -50,14 +52,19 @@ void TVCDProgress::setProgressMax(std::int64_t value) {
     Invalidate();
 }
 void TVCDProgress::setProgressPosition(std::int64_t value) {
-    // The stream moves the position by one per trade; most steps change
-    // neither the bar's pixels nor the percentage, and those need no paint.
-    const bool samePicture = barWidth(width(), value, FMax) == barWidth(width(), FPosition, FMax) &&
-                             (FProgressType == TProgressType::ptText ||
-                              percentOf(value, FMax) == percentOf(FPosition, FMax));
+    // The stream moves the position by one per trade. A new percentage
+    // repaints the gauge; otherwise only the columns the bar's edge crossed
+    // change, and most steps cross none.
+    const bool newPercent = FProgressType == TProgressType::ptPercent &&
+                            percentOf(value, FMax) != percentOf(FPosition, FMax);
+    const int w = width();
+    const int before = std::clamp(barWidth(w, FPosition, FMax), 0, std::max(w, 0));
+    const int after = std::clamp(barWidth(w, value, FMax), 0, std::max(w, 0));
     FPosition = value;
-    if (!samePicture)
+    if (newPercent)
         Invalidate();
+    else if (before != after)
+        update(QRect(std::min(before, after), 0, std::abs(after - before), height()));
 }
 void TVCDProgress::setColorBackground(tw::TColor color) {
     FBGColor = color;
@@ -186,7 +193,7 @@ void TVCDProgress::DrawRightCaption(QPainter& canvas) {
                 text);
 }
 
-void TVCDProgress::paintEvent(QPaintEvent*) {
+void TVCDProgress::paintEvent(QPaintEvent* event) {
     // An event handler's exception cannot cross Qt's event dispatch: the
     // paint is dropped and the control shows its previous state.
     try {
@@ -198,7 +205,9 @@ void TVCDProgress::paintEvent(QPaintEvent*) {
         qWarning("TVCDProgress: paint abandoned");
         return;
     }
-    QPainter(this).drawImage(0, 0, ProgresBitmap);
+    // The whole image is composed, but only what changed goes to the screen.
+    const QRect changed = event->rect();
+    QPainter(this).drawImage(changed, ProgresBitmap, changed);
 }
 
 void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {

@@ -3,7 +3,9 @@
 #include "VCDProgress.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -70,6 +72,19 @@ QImage expectedWhiteGauge(QSize size, const QFont& leftFont, const QString& left
     }
     return image;
 }
+
+// Notes the rectangle of every paint a widget receives.
+class PaintRecorder : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -526,44 +541,53 @@ void TestVCDProgress::positionStepsPaintOnlyWhatShows_data() {
     QTest::addColumn<TProgressType>("type");
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("to");
-    QTest::addColumn<bool>("paints");
+    QTest::addColumn<QRect>("painted"); // empty: no paint
     // 50 pixels for 1000 steps: a percent every 10 steps, a pixel every 20.
+    const QRect whole(0, 0, 50, 16);
     QTest::newRow("same pixel, same percent")
-        << TProgressType::ptPercent << 500LL << 501LL << false;
-    QTest::newRow("same position") << TProgressType::ptPercent << 500LL << 500LL << false;
-    QTest::newRow("same pixel, next percent") << TProgressType::ptPercent << 509LL << 510LL << true;
+        << TProgressType::ptPercent << 500LL << 501LL << QRect();
+    QTest::newRow("same position") << TProgressType::ptPercent << 500LL << 500LL << QRect();
+    QTest::newRow("same pixel, next percent")
+        << TProgressType::ptPercent << 509LL << 510LL << whole;
     QTest::newRow("text mode, next percent only")
-        << TProgressType::ptText << 509LL << 510LL << false;
-    QTest::newRow("text mode, next pixel") << TProgressType::ptText << 519LL << 520LL << true;
-    QTest::newRow("below zero") << TProgressType::ptPercent << 0LL << -1LL << false;
+        << TProgressType::ptText << 509LL << 510LL << QRect();
+    QTest::newRow("text mode, one pixel up")
+        << TProgressType::ptText << 519LL << 520LL << QRect(25, 0, 1, 16);
+    QTest::newRow("text mode, three pixels down")
+        << TProgressType::ptText << 520LL << 460LL << QRect(23, 0, 3, 16);
+    QTest::newRow("text mode, past the end")
+        << TProgressType::ptText << 990LL << 5000LL << QRect(49, 0, 1, 16);
+    QTest::newRow("below zero") << TProgressType::ptPercent << 0LL << -1LL << QRect();
 }
 
-// The stream moves the gauge by one step per trade; a step that changes no
-// pixel must not cost a paint, and one that does must show.
+// The stream moves the gauge by one step per trade; a step must repaint
+// what it changes on the screen and nothing more.
 void TestVCDProgress::positionStepsPaintOnlyWhatShows() {
     QFETCH(TProgressType, type);
     QFETCH(qint64, from);
     QFETCH(qint64, to);
-    QFETCH(bool, paints);
+    QFETCH(QRect, painted);
     TVCDProgress gauge;
     gauge.setFixedSize(50, 16);
     gauge.setProgressType(type);
     gauge.setCaptionRight(QStringLiteral("R"));
     gauge.setProgressMax(1000);
     gauge.setProgressPosition(from);
-    int paintCount = 0;
-    gauge.OnProgress = [&paintCount](QObject*, std::uint8_t, std::int64_t, std::int64_t) {
-        ++paintCount;
-    };
+    PaintRecorder paints;
+    gauge.installEventFilter(&paints);
     gauge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gauge));
-    QTRY_VERIFY_WITH_TIMEOUT(paintCount > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!paints.rects.isEmpty(), 5000);
     QTest::qWait(20);
-    const int painted = paintCount;
+    paints.rects.clear();
     gauge.setProgressPosition(to);
     QCOMPARE(gauge.ProgressPosition(), to);
     QTest::qWait(50);
-    QCOMPARE(paintCount > painted, paints);
+    QCOMPARE(paints.rects, painted.isEmpty() ? QList<QRect>{} : QList<QRect>{painted});
+    // The window, painted in part, shows the whole gauge at its new position.
+    const QImage screen =
+        gauge.screen()->grabWindow(gauge.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen, gauge.composedImage());
 }
 
 void TestVCDProgress::reusedGaugeComposesLikeANewOne_data() {
