@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,22 +24,10 @@ TPanel::TPanel(QWidget* parent) : QLabel(parent), color_(clBtnFace) {
     applyColor();
 }
 
-void TPanel::setCaption(const QString& caption) {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    update();
-}
-
 namespace {
 
-// Draws a caption where the label would draw its own text.
-void paintCaption(QLabel& label, const QString& caption) {
-    if (caption.isEmpty())
-        return;
-    QPainter painter(&label);
-    painter.setFont(label.font());
-    painter.setPen(label.palette().color(label.foregroundRole()));
+// Where the label would draw its own text.
+QRect captionArea(const QLabel& label) {
     const int margin = label.margin();
     QRect area = label.contentsRect().adjusted(margin, margin, -margin, -margin);
     // A framed label indents left- or right-aligned text by half an 'x'.
@@ -50,10 +39,42 @@ void paintCaption(QLabel& label, const QString& caption) {
         area.setLeft(area.left() + indentBy);
     else if (alignment & Qt::AlignRight)
         area.setRight(area.right() - indentBy);
-    painter.drawText(area, static_cast<int>(alignment), caption);
+    return area;
+}
+
+void paintCaption(QLabel& label, const QString& caption) {
+    if (caption.isEmpty())
+        return;
+    QPainter painter(&label);
+    painter.setFont(label.font());
+    painter.setPen(label.palette().color(label.foregroundRole()));
+    painter.drawText(captionArea(label), static_cast<int>(label.alignment()), caption);
+}
+
+// Repaints what the old and the new caption cover, not the whole label: a
+// wide panel whose figures change with every trade would otherwise send all
+// its pixels to the display each time.
+void updateCaption(QLabel& label, const QString& before, const QString& after) {
+    const QRect area = captionArea(label);
+    const QFontMetrics metrics = label.fontMetrics();
+    const int flags = static_cast<int>(label.alignment());
+    QRect changed;
+    for (const QString* text : {&before, &after})
+        if (!text->isEmpty())
+            changed |= metrics.boundingRect(area, flags, *text);
+    // Glyphs may reach a little past their advance (bold, overhangs).
+    const int slack = metrics.averageCharWidth();
+    label.update(changed.adjusted(-slack, -1, slack, 1) & area);
 }
 
 } // namespace
+
+void TPanel::setCaption(const QString& caption) {
+    if (caption == caption_)
+        return;
+    updateCaption(*this, caption_, caption);
+    caption_ = caption;
+}
 
 void TPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event); // the frame; the label's own text stays empty
@@ -79,8 +100,8 @@ TStatusPane::TStatusPane(const QString& caption, QWidget* parent)
 void TStatusPane::setCaption(const QString& caption) {
     if (caption == caption_)
         return;
+    updateCaption(*this, caption_, caption);
     caption_ = caption;
-    update();
 }
 
 void TStatusPane::paintEvent(QPaintEvent* event) {
