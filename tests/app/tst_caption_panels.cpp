@@ -2,10 +2,9 @@
 // new caption cover, and the screen then shows what a full paint would.
 
 #include "Controls.h"
+#include "PaintRecorder.h"
 #include "TColor.h"
 
-#include <QEvent>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,18 +18,6 @@ QFont boldFont(int pixels) {
     font.setBold(true);
     return font;
 }
-
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted |= static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 QImage onScreen(QWidget& w) {
     return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -101,15 +88,15 @@ void TestCaptionPanels::newCaptionRepaintsItsSpan() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    PaintRecorder paints;
+    tw::test::PaintRecorder paints;
     label->installEventFilter(&paints);
     QTest::qWait(20);
-    paints.painted = QRegion();
+    paints.clear();
     setCaption(after);
-    QTRY_VERIFY_WITH_TIMEOUT(!paints.painted.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!paints.region.isEmpty(), 5000);
     QTest::qWait(20);
 
-    const QRect span = paints.painted.boundingRect();
+    const QRect span = paints.region.boundingRect();
     QVERIFY2(
         span.width() < label->width() - 10,
         qPrintable(

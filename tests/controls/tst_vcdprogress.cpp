@@ -1,9 +1,9 @@
 #include "FitText.h"
 #include "GaugeMath.h"
+#include "PaintRecorder.h"
 #include "VCDProgress.h"
 
 #include <QFontMetrics>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -72,19 +72,6 @@ QImage expectedWhiteGauge(QSize size, const QFont& leftFont, const QString& left
     }
     return image;
 }
-
-// Notes the rectangle of every paint a widget receives.
-class PaintRecorder : public QObject {
-public:
-    QList<QRect> rects;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            rects.append(static_cast<QPaintEvent*>(event)->rect());
-        return false;
-    }
-};
 
 } // namespace
 
@@ -573,13 +560,13 @@ void TestVCDProgress::positionStepsPaintOnlyWhatShows() {
     gauge.setCaptionRight(QStringLiteral("R"));
     gauge.setProgressMax(1000);
     gauge.setProgressPosition(from);
-    PaintRecorder paints;
+    tw::test::PaintRecorder paints;
     gauge.installEventFilter(&paints);
     gauge.show();
     QVERIFY(QTest::qWaitForWindowExposed(&gauge));
     QTRY_VERIFY_WITH_TIMEOUT(!paints.rects.isEmpty(), 5000);
     QTest::qWait(20);
-    paints.rects.clear();
+    paints.clear();
     gauge.setProgressPosition(to);
     QCOMPARE(gauge.ProgressPosition(), to);
     QTest::qWait(50);
