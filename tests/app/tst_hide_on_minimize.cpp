@@ -78,14 +78,24 @@ FormOptions noAutoconnect() {
     return options;
 }
 
-// Qt asks to hear of the tray window's destruction with a request it queues
-// lazily; a round trip on Qt's own connection makes sure the server has it
-// before the stand-in goes away, or the destruction would pass unseen.
-void syncQtWithXServer() {
+void roundTrip() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     QVERIFY(x11);
     xcb_connection_t* c = x11->connection();
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Qt follows the tray window it last found, and asks to hear of its
+// destruction with a request it queues lazily. Before a stand-in goes away,
+// Qt must have handled every event so far (an earlier tray's end, this one's
+// arrival) and the server must hold the request that follows from them, or
+// the destruction passes unseen and Qt keeps reporting a tray.
+void settleQtWithXServer() {
+    for (int i = 0; i < 3; ++i) {
+        roundTrip();
+        QCoreApplication::processEvents();
+    }
+    roundTrip();
 }
 
 // Minimises with the option on and says whether the window is still mapped.
@@ -139,7 +149,7 @@ void TestHideOnMinimize::aTrayGoneSinceStartUpNoLongerHides() {
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     FormFixture fx(noAutoconnect());
     QVERIFY(fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
-    syncQtWithXServer();
+    settleQtWithXServer();
     tray.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     QVERIFY(staysVisibleWhenMinimised(fx));
