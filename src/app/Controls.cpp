@@ -18,7 +18,7 @@ void TComboBox::showPopup() {
         QComboBox::showPopup();
 }
 
-TPanel::TPanel(QWidget* parent) : QLabel(parent), color_(clBtnFace) {
+TPanel::TPanel(QWidget* parent) : TCaptionLabel({}, parent), color_(clBtnFace) {
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     applyColor();
@@ -69,14 +69,14 @@ void updateCaption(QLabel& label, const QString& before, const QString& after) {
 
 } // namespace
 
-void TPanel::setCaption(const QString& caption) {
+void TCaptionLabel::setCaption(const QString& caption) {
     if (caption == caption_)
         return;
     updateCaption(*this, caption_, caption);
     caption_ = caption;
 }
 
-void TPanel::paintEvent(QPaintEvent* event) {
+void TCaptionLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event); // the frame; the label's own text stays empty
     paintCaption(*this, caption_);
 }
@@ -92,21 +92,6 @@ void TPanel::applyColor() {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, toQColor(color_, QPalette()));
     setPalette(pal);
-}
-
-TStatusPane::TStatusPane(const QString& caption, QWidget* parent)
-    : QLabel(parent), caption_(caption) {}
-
-void TStatusPane::setCaption(const QString& caption) {
-    if (caption == caption_)
-        return;
-    updateCaption(*this, caption_, caption);
-    caption_ = caption;
-}
-
-void TStatusPane::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event); // the frame; the label's own text stays empty
-    paintCaption(*this, caption_);
 }
 
 void TStatusPane::mouseReleaseEvent(QMouseEvent* event) {

@@ -34,45 +34,49 @@ private:
     bool readOnly_ = false;
 };
 
-// A panel with a centred caption and a settable colour. It paints the
-// caption itself: a new caption repaints the panel and nothing else, where a
-// label's text would ask its layout to run again.
-class TPanel : public QLabel {
+// A label that paints its caption itself: a new caption repaints the span
+// the old and the new caption cover, where a label's text would ask its
+// layout to run again and repaint all of it.
+class TCaptionLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TPanel(QWidget* parent = nullptr);
+    explicit TCaptionLabel(const QString& caption = {}, QWidget* parent = nullptr)
+        : QLabel(parent), caption_(caption) {}
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
-    std::uint32_t color() const { return color_; }
-    void setColor(std::uint32_t color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyColor();
     QString caption_;
+};
+
+// A panel with a centred caption and a settable colour.
+class TPanel : public TCaptionLabel {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent = nullptr);
+    std::uint32_t color() const { return color_; }
+    void setColor(std::uint32_t color);
+
+private:
+    void applyColor();
     std::uint32_t color_;
 };
 
-// A status-bar pane that reports clicks. Like the panel it paints its
-// caption itself, so the price it follows costs no layout pass.
-class TStatusPane : public QLabel {
+// A status-bar pane that reports clicks.
+class TStatusPane : public TCaptionLabel {
     Q_OBJECT
 public:
-    explicit TStatusPane(const QString& caption, QWidget* parent = nullptr);
-    QString caption() const { return caption_; }
-    void setCaption(const QString& caption);
+    explicit TStatusPane(const QString& caption, QWidget* parent = nullptr)
+        : TCaptionLabel(caption, parent) {}
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString caption_;
 };
 
 class TStatusBar : public QFrame {
