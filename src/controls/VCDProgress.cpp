@@ -84,11 +84,19 @@ tw::TColor TVCDProgress::ColorToRGB(tw::TColor color) const {
 }
 
 void TVCDProgress::ComposeBitmap() {
-    if (ProgresBitmap.size() != size())
+    Compose(QRect());
+}
+
+void TVCDProgress::Compose(const QRect& area) {
+    const bool resized = ProgresBitmap.size() != size();
+    if (resized)
         ProgresBitmap = QImage(size(), QImage::Format_RGB32);
     if (ProgresBitmap.isNull())
         return;
     QPainter canvas(&ProgresBitmap);
+    // Outside the area the image already shows the current state.
+    Limit = resized || area.isEmpty() ? ProgresBitmap.rect() : area & ProgresBitmap.rect();
+    canvas.setClipRect(Limit);
     DrawGradient(canvas);
     DrawFrame(canvas);
     if (!isBlankCaption(FLeftCaption))
@@ -151,10 +159,17 @@ void TVCDProgress::DrawFrame(QPainter& canvas) {
     canvas.fillRect(QRect(w - 1, 0, 1, h), black);
 }
 
-void TVCDProgress::DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text) {
+void TVCDProgress::DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text,
+                               int advance) {
     if (text.isEmpty())
         return;
     const QFontMetrics metrics(font, &ProgresBitmap);
+    // Shaping a caption costs more than the few columns a step repaints; a
+    // caption outside the area keeps its pixels. Glyphs may overhang their
+    // advance a little on either side.
+    const int overhang = metrics.averageCharWidth();
+    if (x - overhang >= Limit.right() + 1 || x + advance + overhang <= Limit.left())
+        return;
     canvas.setFont(font);
     canvas.setPen(Qt::black);
     canvas.setBrush(Qt::NoBrush);
@@ -170,12 +185,13 @@ void TVCDProgress::DrawLeftCaption(QPainter& canvas) {
         FittedLeft.reserved != reserved || FittedLeft.font != FFontLeft) {
         const QFontMetrics metrics(FFontLeft, &ProgresBitmap);
         const int room = width() - metrics.horizontalAdvance(reserved);
-        FittedLeft = {width(), FLeftCaption, reserved, FFontLeft,
-                      FitText(FLeftCaption, room, [&metrics](const QString& text) {
-                          return metrics.horizontalAdvance(text);
-                      })};
+        const QString fitted = FitText(FLeftCaption, room, [&metrics](const QString& text) {
+            return metrics.horizontalAdvance(text);
+        });
+        FittedLeft = {width(),   FLeftCaption, reserved,
+                      FFontLeft, fitted,       metrics.horizontalAdvance(fitted)};
     }
-    DrawCaption(canvas, FFontLeft, LeftCaptionLeft, FittedLeft.text);
+    DrawCaption(canvas, FFontLeft, LeftCaptionLeft, FittedLeft.text, FittedLeft.advance);
 }
 
 void TVCDProgress::DrawRightCaption(QPainter& canvas) {
@@ -188,16 +204,18 @@ void TVCDProgress::DrawRightCaption(QPainter& canvas) {
     const QString text = FProgressType == TProgressType::ptText
                              ? FRightCaption
                              : QString::number(percent) + QLatin1Char('%');
-    const QFontMetrics metrics(FFontRight, &ProgresBitmap);
-    DrawCaption(canvas, FFontRight, rightCaptionLeft(width(), metrics.horizontalAdvance(text)),
-                text);
+    if (MeasuredRight.text != text || MeasuredRight.font != FFontRight)
+        MeasuredRight = {text, FFontRight,
+                         QFontMetrics(FFontRight, &ProgresBitmap).horizontalAdvance(text)};
+    DrawCaption(canvas, FFontRight, rightCaptionLeft(width(), MeasuredRight.advance), text,
+                MeasuredRight.advance);
 }
 
 void TVCDProgress::paintEvent(QPaintEvent* event) {
     // An event handler's exception cannot cross Qt's event dispatch: the
     // paint is dropped and the control shows its previous state.
     try {
-        ComposeBitmap();
+        Compose(event->rect());
     } catch (const std::exception& e) {
         qWarning("TVCDProgress: paint abandoned: %s", e.what());
         return;

@@ -82,7 +82,12 @@ private:
     void DrawFrame(QPainter& canvas);
     void DrawLeftCaption(QPainter& canvas);
     void DrawRightCaption(QPainter& canvas);
-    void DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text);
+    void DrawCaption(QPainter& canvas, const QFont& font, int x, const QString& text, int advance);
+
+    // Composes the part of ProgresBitmap inside area (all of it when empty
+    // or when the size changed); the events fire either way.
+    void Compose(const QRect& area);
+    QRect Limit; // the part being composed
 
     struct ShadingCache {
         QSize size;
@@ -99,8 +104,15 @@ private:
         QString reserved;
         QFont font;
         QString text;
+        int advance = 0;
     };
     FittedCaption FittedLeft;
+    struct MeasuredCaption {
+        QString text;
+        QFont font;
+        int advance = 0;
+    };
+    MeasuredCaption MeasuredRight;
 
     std::int64_t FMax = 100;
     tw::TColor FBGColor = 0x808080;

@@ -545,6 +545,10 @@ void TestVCDProgress::positionStepsPaintOnlyWhatShows_data() {
     QTest::newRow("text mode, past the end")
         << TProgressType::ptText << 990LL << 5000LL << QRect(49, 0, 1, 16);
     QTest::newRow("below zero") << TProgressType::ptPercent << 0LL << -1LL << QRect();
+    QTest::newRow("text mode, under the left caption")
+        << TProgressType::ptText << 60LL << 100LL << QRect(3, 0, 2, 16);
+    QTest::newRow("text mode, under the right caption")
+        << TProgressType::ptText << 940LL << 960LL << QRect(47, 0, 1, 16);
 }
 
 // The stream moves the gauge by one step per trade; a step must repaint
@@ -571,10 +575,18 @@ void TestVCDProgress::positionStepsPaintOnlyWhatShows() {
     QCOMPARE(gauge.ProgressPosition(), to);
     QTest::qWait(50);
     QCOMPARE(paints.rects, painted.isEmpty() ? QList<QRect>{} : QList<QRect>{painted});
-    // The window, painted in part, shows the whole gauge at its new position.
+    // The window, painted in part, shows what a gauge composed at once would.
+    TVCDProgress fresh;
+    fresh.resize(gauge.size());
+    fresh.setProgressType(type);
+    fresh.setCaptionRight(QStringLiteral("R"));
+    fresh.setProgressMax(1000);
+    fresh.setProgressPosition(to);
+    fresh.ComposeBitmap();
     const QImage screen =
         gauge.screen()->grabWindow(gauge.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(screen, gauge.composedImage());
+    QCOMPARE(screen, fresh.composedImage());
+    QCOMPARE(gauge.composedImage(), fresh.composedImage());
 }
 
 void TestVCDProgress::reusedGaugeComposesLikeANewOne_data() {
