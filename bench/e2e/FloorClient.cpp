@@ -1,7 +1,11 @@
 // The floor of the end-to-end measurement: the least a Qt program does to
 // follow the trade stream with a window on screen. It speaks TLS and the
 // WebSocket upgrade, reads frames, and shows a fixed label; it looks at no
-// message. Usage: tw_e2e_floor HOST PORT CAFILE SECONDS
+// message. With SHOWS "label" (or "title") it also shows the message count
+// in its label (and its title) on a 50 ms tick while messages come: the
+// least a Qt program pays to keep one value on screen as fresh as Tidewatch
+// keeps its figures.
+// Usage: tw_e2e_floor HOST PORT CAFILE SECONDS [SHOWS]
 #include <QApplication>
 #include <QByteArray>
 #include <QLabel>
@@ -83,8 +87,11 @@ private:
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: tw_e2e_floor HOST PORT CAFILE SECONDS\n");
+    const QString shows = args.size() == 6 ? args[5] : QStringLiteral("nothing");
+    const bool showsTitle = shows == QLatin1String("title");
+    if ((args.size() != 5 && args.size() != 6) ||
+        (shows != QLatin1String("nothing") && shows != QLatin1String("label") && !showsTitle)) {
+        std::fprintf(stderr, "usage: tw_e2e_floor HOST PORT CAFILE SECONDS [nothing|label|title]\n");
         return 2;
     }
     QLabel window(QStringLiteral("XBTUSD stream"));
@@ -93,6 +100,20 @@ int main(int argc, char* argv[]) {
 
     FloorStream stream(args[1], static_cast<quint16>(args[2].toUInt()), args[3]);
     QTimer::singleShot(args[4].toInt() * 1000, &app, &QApplication::quit);
+
+    QTimer tick;
+    std::uint64_t shown = 0;
+    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        if (stream.messages() == shown)
+            return;
+        shown = stream.messages();
+        const QString text = QString::number(shown);
+        window.setText(text);
+        if (showsTitle)
+            window.setWindowTitle(text);
+    });
+    if (shows != QLatin1String("nothing"))
+        tick.start(50);
     const int rc = QApplication::exec();
     std::printf("messages %llu\n", static_cast<unsigned long long>(stream.messages()));
     return rc;

@@ -11,6 +11,12 @@ process is read from /proc over the measuring window and printed as percent
 of one core, with the ratio (Tidewatch + its X server) / (floor + its X
 server). With --runs N the medians and ranges follow.
 
+--floor-shows label (or title) makes the floor also show its message count
+in its label (and window title) on a 50 ms tick: what keeping one value on
+screen costs a bare Qt program. --node-client adds the exchange's official
+Node.js client (bench/e2e/node_client, installed there with npm ci on first
+use; needs node and npm) on a third server, and prints its CPU as "node %".
+
 Needs the packages of scripts/packages.txt (Qt, Xvfb, dbus, openssl,
 python3). Builds build-release (Release, with the benchmarks) unless given
 the binaries.
@@ -25,7 +31,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -160,6 +168,35 @@ def write_settings(config_home, port, listener_port, cafile, options):
     (d / "whales.ini").write_text("\n".join(lines))
 
 
+class StreamList(BaseHTTPRequestHandler):
+    """The REST answer the official Node client asks for before it subscribes."""
+
+    def do_GET(self):
+        body = b'{"subscriptionSubjects": {"public": ["trade"], "authenticationRequired": []}}'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def start_stream_list():
+    httpd = ThreadingHTTPServer(("127.0.0.1", 0), StreamList)
+    threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    return httpd
+
+
+def install_node_client():
+    folder = HERE / "node_client"
+    if not (folder / "node_modules" / "bitmex-realtime-api").exists():
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund"], cwd=folder, check=True,
+                       stdout=subprocess.DEVNULL)
+    return folder
+
+
 def one_run(args, tidewatch, floor, messages, work, displays):
     procs = Processes()
     run_dir = Path(tempfile.mkdtemp(prefix="run-", dir=work))
@@ -168,6 +205,9 @@ def one_run(args, tidewatch, floor, messages, work, displays):
                                                     run_dir.name + "-tw")
         fl_server, fl_port, fl_stats = start_server(procs, messages, args.rate, work,
                                                     run_dir.name + "-floor")
+        if args.node_client:
+            nd_server, nd_port, nd_stats = start_server(procs, messages, args.rate, work,
+                                                        run_dir.name + "-node")
         log = open(run_dir / "x.log", "w")
         tw_x = start_x(procs, displays[0], log)
         fl_x = start_x(procs, displays[1], log)
@@ -191,7 +231,7 @@ def one_run(args, tidewatch, floor, messages, work, displays):
                          stderr=open(run_dir / "tidewatch.log", "w"))
         floor_seconds = int(args.warmup + args.seconds) + 30
         fl = procs.start([str(floor), "localhost", str(fl_port), str(work / "ca.pem"),
-                          str(floor_seconds)], cwd=cwd,
+                          str(floor_seconds), args.floor_shows], cwd=cwd,
                          env=dict(base, DISPLAY=f":{displays[1]}",
                                   DBUS_SESSION_BUS_ADDRESS=fl_bus_address),
                          stdout=subprocess.PIPE, stderr=open(run_dir / "floor.log", "w"),
@@ -199,28 +239,42 @@ def one_run(args, tidewatch, floor, messages, work, displays):
 
         wait_for(lambda: server_count(tw_stats)[0] > 0, 30, "Tidewatch to receive messages")
         wait_for(lambda: server_count(fl_stats)[0] > 0, 30, "the floor to receive messages")
+        watched = {}
+        if args.node_client:
+            node = procs.start(["node", str(args.node_client / "client.js")], cwd=run_dir,
+                               env=dict(base, NODE_EXTRA_CA_CERTS=str(work / "ca.pem"),
+                                        TW_E2E_ENDPOINT=f"wss://localhost:{nd_port}/realtime",
+                                        TW_E2E_HTTP=f"http://127.0.0.1:{args.stream_list}/api/v1"),
+                               stderr=open(run_dir / "node.log", "w"))
+            wait_for(lambda: server_count(nd_stats)[0] > 0, 30, "the Node client to receive")
+            watched["node"] = node
         time.sleep(args.warmup)
 
-        watched = {"tidewatch": tw, "tidewatch X": tw_x, "floor": fl, "floor X": fl_x,
-                   "tidewatch bus": tw_bus, "floor bus": fl_bus, "tidewatch server": tw_server,
-                   "floor server": fl_server}
+        watched.update({"tidewatch": tw, "tidewatch X": tw_x, "floor": fl, "floor X": fl_x,
+                        "tidewatch bus": tw_bus, "floor bus": fl_bus,
+                        "tidewatch server": tw_server, "floor server": fl_server})
         load0 = loadavg()
         before = {k: cpu_seconds(p.pid) for k, p in watched.items()}
-        sent0 = server_count(tw_stats), server_count(fl_stats)
+        counters = {"tidewatch": tw_stats, "floor": fl_stats}
+        if args.node_client:
+            counters["node"] = nd_stats
+        sent0 = {k: server_count(v) for k, v in counters.items()}
         t0 = time.monotonic()
         time.sleep(args.seconds)
         after = {k: cpu_seconds(p.pid) for k, p in watched.items()}
         wall = time.monotonic() - t0
-        sent1 = server_count(tw_stats), server_count(fl_stats)
+        sent1 = {k: server_count(v) for k, v in counters.items()}
         load1 = loadavg()
         if tw.poll() is not None:
             raise RuntimeError(f"Tidewatch ended early (exit {tw.returncode})")
+        if args.node_client and node.poll() is not None:
+            raise RuntimeError(f"the Node client ended early (exit {node.returncode})")
 
         result = {k: 100.0 * (after[k] - before[k]) / wall for k in watched}
-        for name, (a, b) in (("tidewatch rate", (sent0[0], sent1[0])),
-                             ("floor rate", (sent0[1], sent1[1]))):
-            result[name] = (b[0] - a[0]) / (b[2] - a[2]) if b[2] > a[2] else 0.0
-            result[name.replace("rate", "late")] = b[1] - a[1]
+        for name in counters:
+            a, b = sent0[name], sent1[name]
+            result[f"{name} rate"] = (b[0] - a[0]) / (b[2] - a[2]) if b[2] > a[2] else 0.0
+            result[f"{name} late"] = b[1] - a[1]
         result["load"] = (load0 + load1) / 2
         result["ratio"] = (result["tidewatch"] + result["tidewatch X"]) / max(
             1e-9, result["floor"] + result["floor X"])
@@ -265,9 +319,17 @@ def main():
                         help="first X display number to try")
     parser.add_argument("--option", action="append", default=[], metavar="KEY=VALUE",
                         help="extra [default] option of whales.ini (repeatable)")
+    parser.add_argument("--floor-shows", choices=("nothing", "label", "title"),
+                        default="nothing", help="what the floor keeps on screen (see above)")
+    parser.add_argument("--node-client", action="store_true",
+                        help="also measure the exchange's official Node.js client")
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs)")
     args = parser.parse_args()
     args.option = dict(o.split("=", 1) for o in args.option)
+    columns = COLUMNS + ([("node", "node %")] if args.node_client else [])
+    if args.node_client:
+        args.node_client = install_node_client()
+        args.stream_list = start_stream_list().server_port
 
     if args.tidewatch and args.floor:
         tidewatch, floor = args.tidewatch.resolve(), args.floor.resolve()
@@ -286,20 +348,21 @@ def main():
                         "--rate", str(args.rate), "--out", str(messages)], check=True)
         print(f"{args.rate:.0f} msgs/s, {args.kind}, {args.seconds:.0f} s per run "
               f"(CPU in % of one core)")
-        print("  ".join(f"{title:>12}" for _, title in COLUMNS))
+        print("  ".join(f"{title:>12}" for _, title in columns))
         results = []
         for _ in range(args.runs):
             first = free_display(args.display)
             displays = (first, free_display(first + 1))
             r = one_run(args, tidewatch, floor, messages, work, displays)
             results.append(r)
-            print("  ".join(f"{fmt(k, r[k]):>12}" for k, _ in COLUMNS), flush=True)
-            if r["tidewatch late"] or r["floor late"]:
-                print(f"  late (skipped) messages: Tidewatch {r['tidewatch late']}, "
-                      f"floor {r['floor late']}")
+            print("  ".join(f"{fmt(k, r[k]):>12}" for k, _ in columns), flush=True)
+            late = {k[:-5]: v for k, v in r.items() if k.endswith(" late") and v}
+            if late:
+                print("  late (skipped) messages: " +
+                      ", ".join(f"{k} {v}" for k, v in late.items()))
         if len(results) > 1:
             print("median (min-max):")
-            for key, title in COLUMNS:
+            for key, title in columns:
                 values = [r[key] for r in results]
                 print(f"  {title:>12}: {fmt(key, statistics.median(values))} "
                       f"({fmt(key, min(values))}-{fmt(key, max(values))})")
