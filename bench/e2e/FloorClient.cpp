@@ -91,7 +91,8 @@ int main(int argc, char* argv[]) {
     const bool showsTitle = shows == QLatin1String("title");
     if ((args.size() != 5 && args.size() != 6) ||
         (shows != QLatin1String("nothing") && shows != QLatin1String("label") && !showsTitle)) {
-        std::fprintf(stderr, "usage: tw_e2e_floor HOST PORT CAFILE SECONDS [nothing|label|title]\n");
+        std::fprintf(stderr,
+                     "usage: tw_e2e_floor HOST PORT CAFILE SECONDS [nothing|label|title]\n");
         return 2;
     }
     QLabel window(QStringLiteral("XBTUSD stream"));
