@@ -2,8 +2,8 @@
 // follow the trade stream with a window on screen. It speaks TLS and the
 // WebSocket upgrade, reads frames, and shows a fixed label; it looks at no
 // message. With SHOWS "label" (or "title") it also shows the message count
-// in its label (and its title) on a 50 ms tick while messages come: the
-// least a Qt program pays to keep one value on screen as fresh as Tidewatch
+// in its label (and its title) on a 50 ms tick while messages come: what a
+// plain Qt program pays to keep one value on screen as fresh as Tidewatch
 // keeps its figures.
 // Usage: tw_e2e_floor HOST PORT CAFILE SECONDS [SHOWS]
 #include <QApplication>

@@ -13,7 +13,7 @@ server). With --runs N the medians and ranges follow.
 
 --floor-shows label (or title) makes the floor also show its message count
 in its label (and window title) on a 50 ms tick: what keeping one value on
-screen costs a bare Qt program. --node-client adds the exchange's official
+screen that fresh costs a plain Qt program. --node-client adds the exchange's official
 Node.js client (bench/e2e/node_client, installed there with npm ci on first
 use; needs node and npm) on a third server, and prints its CPU as "node %".
 
