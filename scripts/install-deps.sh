@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in packages.txt that are missing.
+# Installs the missing Debian packages of the named lists (packages-NAME.txt).
+# Usage: scripts/install-deps.sh run [package] [test]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+if (($# == 0)); then
+    echo "usage: $0 run [package] [test]" >&2
+    exit 2
+fi
+wanted=()
+for list in "$@"; do
+    file="$here/packages-$list.txt"
+    [ -f "$file" ] || { echo "$0: no package list $file" >&2; exit 2; }
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -vE '^\s*(#|$)' "$file")
+done
 missing=()
 for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -5,7 +5,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$top/build-package}")"
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run package
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF \
     -DTW_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build "$build"

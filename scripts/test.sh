@@ -4,7 +4,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$top/build-test"
-"$top/scripts/install-deps.sh"
+"$top/scripts/install-deps.sh" run package test
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_WERROR=ON \
     -DTW_BUILD_BENCH=ON

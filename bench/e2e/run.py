@@ -17,7 +17,7 @@ screen that fresh costs a plain Qt program. --node-client adds the exchange's of
 Node.js client (bench/e2e/node_client, installed there with npm ci on first
 use; needs node and npm) on a third server, and prints its CPU as "node %".
 
-Needs the packages of scripts/packages.txt (Qt, Xvfb, dbus, openssl,
+Needs the packages of scripts/packages-run.txt and packages-test.txt (Qt, Xvfb, dbus, openssl,
 python3). Builds build-release (Release, with the benchmarks) unless given
 the binaries.
 """
