@@ -1,0 +1,26 @@
+#pragma once
+
+// The one record every venue's trades become: what one aggressive (taker)
+// order took in one market, valued in USD. Everything after the feeds (the
+// whale analysis, the window, history, recording, forwarding, the chart)
+// reads these and never a venue's own message.
+
+#include <cstdint>
+#include <string>
+
+namespace tw {
+
+enum class TakerSide : std::uint8_t { Buy, Sell };
+
+struct TakerOrder {
+    std::string venue;  // the venue's id: "bitmex", "binance", "bybit", "okx", "coinbase"
+    std::string symbol; // the market as the venue spells it: "XBTUSD", "BTCUSDT", "BTC-USD"
+    TakerSide side = TakerSide::Buy;
+    double usd = 0;          // notional in USD; USDT and USDC count as USD
+    double price = 0;        // the price of the order's last fill
+    std::int64_t timeMs = 0; // the venue's trade time in Unix ms; 0 when it gives none
+    std::uint32_t fills = 1; // trades folded into this order
+    std::int64_t size = 0;   // the venue's own size units summed (BitMEX: contracts)
+};
+
+} // namespace tw
