@@ -33,6 +33,15 @@ void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
     if (!word.empty())
         subItems << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
     output_.AddEventRow(DateTimeToStr(now), subItems);
+    if (alerts_) {
+        const double buys = double(state_.TotalPurchaseBuys);
+        const double sells = double(state_.TotalPurchaseSells);
+        alerts_->alertEvent({AlertKind::Summary, QDateTime::currentDateTimeUtc(), QString(),
+                             buys >= sells ? QStringLiteral("Buy") : QStringLiteral("Sell"),
+                             buys + sells, 0,
+                             QString::fromLatin1(word.data(), qsizetype(word.size())),
+                             u"Bulls " % formatUsd(buys) % u" vs Bears " % formatUsd(sells)});
+    }
 
     // Reset: the next whale order opens a fresh window.
     output_.setCountdownCaption(QString());
