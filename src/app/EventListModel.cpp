@@ -5,8 +5,8 @@
 namespace tw {
 
 void EventListModel::insertTop(QString caption, QStringList subItems) {
-    if (subItems.size() > MaxSubItems)
-        subItems.resize(MaxSubItems);
+    if (subItems.size() > maxSubItems())
+        subItems.resize(maxSubItems());
     beginInsertRows({}, 0, 0);
     rows_.push_front({std::move(caption), std::move(subItems)});
     endInsertRows();
@@ -79,8 +79,8 @@ void EventListModel::fetchMore(const QModelIndex& parent) {
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     for (EventRow& r : page) {
-        if (r.subItems.size() > MaxSubItems)
-            r.subItems.resize(MaxSubItems);
+        if (r.subItems.size() > maxSubItems())
+            r.subItems.resize(maxSubItems());
         rows_.push_back(std::move(r));
     }
     endInsertRows();

@@ -10,7 +10,7 @@ namespace tw {
 
 struct EventRow {
     QString caption;
-    QStringList subItems; // up to five, in column order; the fifth is the market
+    QStringList subItems; // up to four in column order, and the market fifth
 };
 
 // The event list: newest row first, constant-time insertion at the top,
@@ -21,7 +21,7 @@ public:
     static constexpr int ColumnCount = 5;
     // "Market", the extra last column, shown when several markets are followed.
     static constexpr int MarketColumn = 5;
-    static constexpr int MaxSubItems = 5;
+    static constexpr int MaxSubItems = 4;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -35,6 +35,8 @@ public:
 
     void setMarketColumn(bool shown);
     bool marketColumn() const { return marketColumn_; }
+    // Four, and the market fifth while its column shows.
+    int maxSubItems() const { return MaxSubItems + (marketColumn_ ? 1 : 0); }
 
     int count() const { return static_cast<int>(rows_.size()); }
     const EventRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }

@@ -171,6 +171,7 @@ void TestTradePipeline::priceOfTheLeadMarketShows() {
 
 void TestTradePipeline::summaryNamesTheWindowsMarkets() {
     Harness fx(TwoMarkets);
+    fx.form.rows.setMarketColumn(true); // as the window does with several markets
     fx.pipeline.takerOrder(order("binance", "BTCUSDT", tw::TakerSide::Buy, 1500000));
     fx.pipeline.takerOrder(order("bitmex", "XBTUSD", tw::TakerSide::Buy, 200000));
     fx.pipeline.takerOrder(order("binance", "BTCUSDT", tw::TakerSide::Buy, 1200000));
