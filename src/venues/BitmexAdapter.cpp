@@ -1,5 +1,7 @@
 #include "BitmexAdapter.h"
 
+#include "Digits.h"
+
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -8,28 +10,18 @@ namespace tw::venues {
 
 namespace {
 
-std::optional<int> digits(std::string_view text) {
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // "2024-05-01T12:00:01.234Z" as Unix ms; 0 for any other form.
 std::int64_t isoTimeMs(std::string_view text) {
     if (text.size() != 24 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':' || text[19] != '.' || text[23] != 'Z')
         return 0;
-    const auto year = digits(text.substr(0, 4));
-    const auto month = digits(text.substr(5, 2));
-    const auto day = digits(text.substr(8, 2));
-    const auto hour = digits(text.substr(11, 2));
-    const auto minute = digits(text.substr(14, 2));
-    const auto second = digits(text.substr(17, 2));
-    const auto ms = digits(text.substr(20, 3));
+    const auto year = parseDigits(text.substr(0, 4));
+    const auto month = parseDigits(text.substr(5, 2));
+    const auto day = parseDigits(text.substr(8, 2));
+    const auto hour = parseDigits(text.substr(11, 2));
+    const auto minute = parseDigits(text.substr(14, 2));
+    const auto second = parseDigits(text.substr(17, 2));
+    const auto ms = parseDigits(text.substr(20, 3));
     if (!year || !month || !day || !hour || !minute || !second || !ms)
         return 0;
     using namespace std::chrono;
