@@ -52,10 +52,11 @@ QString whaleDetails(const ChartData& data, const WhaleMark& w, std::int64_t off
     const QString market = w.market >= 0 && static_cast<std::size_t>(w.market) < markets.size()
                                ? marketName(markets[static_cast<std::size_t>(w.market)])
                                : QString();
-    return QStringLiteral("%1\n%2 $%3 at %4\n%5 fills, %6")
+    const QString fills = w.fills == 1 ? QStringLiteral("1 fill")
+                                       : QString::number(w.fills) + QStringLiteral(" fills");
+    return QStringLiteral("%1\n%2 $%3 at %4\n%5, %6")
         .arg(market, w.side == TakerSide::Buy ? QStringLiteral("Buy") : QStringLiteral("Sell"),
-             formatN(w.usd), priceText(w.price), QString::number(w.fills),
-             clockText(w.timeMs, offset, true));
+             formatN(w.usd), priceText(w.price), fills, clockText(w.timeMs, offset, true));
 }
 
 QString windowDetails(const WindowSpan& w, std::int64_t offset) {
