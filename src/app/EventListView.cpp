@@ -66,8 +66,9 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
     // does until the user drags a column edge.
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setStretchLastSection(true);
-    connect(header(), &QHeaderView::sectionResized, this, [this] {
-        if (!sharing_)
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        // The last column follows the others by itself.
+        if (!sharing_ && column + 1 < header()->count())
             sizedByUser_ = true;
     });
     QPalette pal = palette();

@@ -63,9 +63,9 @@ void TfrmMain::ShowReplayMode() {
     txtReplay->setToolTip(status);
     const QMargins frame = txtReplay->contentsMargins();
     const int indent = txtReplay->fontMetrics().horizontalAdvance(u'x');
-    txtReplay->setFixedWidth(std::min(MaxReplayPaneWidth,
-                                      txtReplay->fontMetrics().horizontalAdvance(status) + indent +
-                                          frame.left() + frame.right()));
+    txtReplay->setFixedWidth(
+        std::min(MaxReplayPaneWidth, txtReplay->fontMetrics().horizontalAdvance(status) + indent +
+                                         frame.left() + frame.right()));
     txtReplay->show();
     SetMainCaption();
 }

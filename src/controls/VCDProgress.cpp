@@ -257,8 +257,9 @@ void TVCDProgress::paintEvent(QPaintEvent* event) {
     // The whole image is composed, but only what changed goes to the screen.
     const QRect changed = event->rect();
     const qreal ratio = ProgresBitmap.devicePixelRatio();
-    QPainter(this).drawImage(changed, ProgresBitmap,
-                             QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio));
+    QPainter(this).drawImage(
+        changed, ProgresBitmap,
+        QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio));
 }
 
 void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {

@@ -7,9 +7,6 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
-#include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QTest>
 #include <functional>
 
@@ -28,9 +25,8 @@ void record(QAccessibleEvent* event) {
 }
 
 bool wasAnnounced(QObject* object, QAccessible::Event type) {
-    return std::any_of(announced.cbegin(), announced.cend(), [&](const Announced& a) {
-        return a.object == object && a.type == type;
-    });
+    return std::any_of(announced.cbegin(), announced.cend(),
+                       [&](const Announced& a) { return a.object == object && a.type == type; });
 }
 
 // One way of changing what a caption widget shows, as the program does it.
@@ -75,8 +71,8 @@ private slots:
 };
 
 void TestAccessibility::initTestCase() {
-    // The X11 bridge turns active once it reaches the accessibility bus,
-    // which the session bus starts on demand.
+    // The X11 bridge turns active once it has reached the accessibility
+    // bus of the test's session (tests/common/a11y_session.py).
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
 }
 
@@ -169,15 +165,5 @@ void TestAccessibility::replayPaneReadsItsFile() {
              QStringLiteral("Replay: " TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl"));
 }
 
-int main(int argc, char** argv) {
-    // As when a screen reader has switched accessibility on.
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    QApplication app(argc, argv);
-    // The bridge looks for the accessibility bus once, at its start; a
-    // desktop has it running, the test's session bus starts it on request.
-    if (QDBusConnection::sessionBus().isConnected())
-        QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"
