@@ -61,11 +61,11 @@ void TfrmMain::ShowReplayMode() {
         QStringLiteral("Replay: ") + QDir::toNativeSeparators(Config_.replayFile);
     txtReplay->setCaption(status);
     txtReplay->setToolTip(status);
-    const QMargins frame = txtReplay->contentsMargins();
-    const int indent = txtReplay->fontMetrics().horizontalAdvance(u'x');
+    // Room for the frame and the half 'x' a framed label indents by, each side.
+    const QFontMetrics metrics = txtReplay->fontMetrics();
+    const int padding = 2 * txtReplay->frameWidth() + metrics.horizontalAdvance(u'x');
     txtReplay->setFixedWidth(
-        std::min(MaxReplayPaneWidth, txtReplay->fontMetrics().horizontalAdvance(status) + indent +
-                                         frame.left() + frame.right()));
+        std::min(MaxReplayPaneWidth, metrics.horizontalAdvance(status) + padding));
     txtReplay->show();
     SetMainCaption();
 }
