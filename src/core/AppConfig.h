@@ -34,6 +34,10 @@ struct AppConfig {
     // is used instead.
     QStringList notes;
 
+    // Whether the start names the sounds the enabled options need and no
+    // folder has; the program sets it, tests that do not look leave it off.
+    bool reportMissingSounds = false;
+
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath; // the event history store
     QString recordFile;
