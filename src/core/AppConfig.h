@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <vector>
 
 namespace tw {
 
@@ -15,19 +17,49 @@ struct StreamConfig {
 struct ListenerConfig {
     QString address = QStringLiteral("0.0.0.0");
     quint16 port = 80;
-    // Comma-separated IPv4 addresses and CIDR ranges allowed to send signals.
-    QString allow = QStringLiteral("127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,"
+    // Comma-separated IPv4 addresses and CIDR ranges allowed to send signals:
+    // loopback and the chart service's webhook senders; a private range only
+    // when the user adds it.
+    QString allow = QStringLiteral("127.0.0.0/8,"
                                    "52.89.214.238,34.212.75.30,54.218.53.128,52.32.178.7");
+    // When set, a signal must carry it as "secret". Never shown, logged or stored.
+    QByteArray secret;
 };
 
-// The settings beyond the option boxes: read at start-up, never written.
+// One line of [markets]: "venue:symbol=threshold", the whale threshold in USD.
+struct MarketConfig {
+    QString venue;  // "bitmex", "binance", ...
+    QString symbol; // as the venue spells it
+    qint64 thresholdUsd = 0;
+    friend bool operator==(const MarketConfig&, const MarketConfig&) = default;
+};
+
+// [stream.<venue>]: where a venue's feed connects; empty or 0 takes the
+// venue's own default.
+struct VenueStreamConfig {
+    QString venue;
+    QString host;
+    quint16 port = 0;
+    QString path;
+    QString caFile;
+};
+
+// The settings beyond the option boxes: read at start-up; [markets] is also
+// written by the Markets page.
 struct AppConfig {
     std::filesystem::path settingsPath; // the "whales.ini" in use
     StreamConfig stream;
     ListenerConfig listener;
+    // The followed markets in file order; without [markets], BitMEX XBTUSD alone.
+    std::vector<MarketConfig> markets{{QStringLiteral("bitmex"), QStringLiteral("XBTUSD"), 100000}};
+    std::vector<VenueStreamConfig> venueStreams;
     // Values that could not be used, each stated once at start-up with what
     // is used instead.
     QStringList notes;
+
+    // Whether the start names the sounds the enabled options need and no
+    // folder has; the program sets it, tests that do not look leave it off.
+    bool reportMissingSounds = false;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath; // the event history store
