@@ -65,8 +65,11 @@ class TestForwardingWindow : public QObject {
     FormOptions options(const QString& historyPath) const {
         FormOptions o;
         o.iniText = "[forwarding]\ncafile=" + certs_.caFile().toUtf8() + "\n";
-        o.listener =
-            tw::ListenerConfig{QStringLiteral("127.0.0.1"), 0, QStringLiteral("127.0.0.0/8")};
+        tw::ListenerConfig listener;
+        listener.address = QStringLiteral("127.0.0.1");
+        listener.port = 0;
+        listener.allow = QStringLiteral("127.0.0.0/8");
+        o.listener = listener;
         o.configure = [historyPath](tw::AppConfig& c) { c.historyPath = historyPath; };
         return o;
     }
