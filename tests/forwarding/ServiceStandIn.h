@@ -38,11 +38,7 @@ struct StandInAnswer {
 class ServiceStandIn : public QObject {
 public:
     explicit ServiceStandIn(const ServerIdentity& identity) {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setLocalCertificate(identity.certificate());
-        c.setPrivateKey(identity.key());
-        c.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server_.setSslConfiguration(c);
+        server_.setSslConfiguration(identity.serverConfiguration());
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, this,
                          [this] { accept(); });
