@@ -345,7 +345,6 @@ void TfrmMain::BuildComponents() {
     Taskbar1 = Analytics_->Taskbar1;
 
     Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this, this);
-    WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % late, past the promised interval.
@@ -535,6 +534,22 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 bool TfrmMain::TrayIconShown() const {
     return MyTrayicon && MyTrayicon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TfrmMain::StartAfterFirstPaint() {
+    if (StartedAfterFirstPaint_)
+        return;
+    StartedAfterFirstPaint_ = true;
+    WebSockets = &Stream_->session().socket();
+    if (chkAutoconnect->isChecked())
+        btnConnectClick(btnConnect);
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // Once this paint is on screen, not inside it.
+    if (!StartedAfterFirstPaint_)
+        QTimer::singleShot(0, this, [this] { StartAfterFirstPaint(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
