@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "DateTime.h"
 #include "MonitorState.h"
+#include "PacedCall.h"
 #include "Platform.h"
 #include "SignalSink.h"
 #include "StreamView.h"
@@ -41,6 +42,7 @@ class ReplayFeed;
 class EventListView;
 class StreamConnection;
 class StreamSession;
+class TradePipeline;
 struct CellStyle;
 } // namespace tw
 
@@ -109,6 +111,7 @@ private:
     QPushButton* btnToggle = nullptr;
     QPushButton* cmdExpand = nullptr;
     tw::TStatusPane* txtLimitOrder = nullptr;
+    tw::TStatusPane* txtReplay = nullptr; // shown during --replay only
     QSystemTrayIcon* MyTrayicon = nullptr;
 
 public:
@@ -181,11 +184,16 @@ public:
     // them on a display tick, at the next turn of the event loop and at most
     // every DisplayIntervalMs, and only while something changed.
     static constexpr int DisplayIntervalMs = 50;
+    // The title (and the taskbar entry it names) changes far less often:
+    // the price there is read at a glance, and each change goes to the
+    // window manager and the taskbar.
+    static constexpr int TitleIntervalMs = 250;
     void showCaptionPrice(std::string_view priceText) override;
     void showMarketPrice(std::int64_t price) override;
     // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
     const QTimer& displayTick() const { return FlushTimer_; }
+    const QTimer& titleTick() const { return TitlePace_.timer(); }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
@@ -207,7 +215,7 @@ public:
     void setBuyingPressure(bool on) override;
 
     // ---- Whale detector (forwarders to the analysis) ----
-    void WhaleStep(std::int32_t Total, const QString& Side) override;
+    void WhaleStep(std::int32_t Total, const QString& Side);
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
@@ -235,6 +243,8 @@ public:
     void ExportHistoryClick(QObject* Sender);
     // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
     bool ReplayStandsIn() const override;
+    // Status pane, title and "Connect" tell that the stream is a replay.
+    void ShowReplayMode();
     // Asks where to write the CSV file; empty when cancelled. Tests replace it.
     std::function<QString()> ExportFileDialog;
 
@@ -245,6 +255,7 @@ public:
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
     tw::StreamConnection& stream() const { return *Stream_; }
     tw::WhaleAnalytics& analytics() const { return *Analytics_; }
+    tw::TradePipeline& pipeline() const { return *Pipeline_; }
     tw::StreamSession* streamSession() const;
     tw::EventHistory* eventHistory() const { return History_.get(); }
     tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
@@ -276,6 +287,7 @@ private:
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
+    std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
@@ -288,6 +300,11 @@ private:
     std::array<char, 64> Caption_{};
     std::size_t CaptionLength_ = 0;
     bool CaptionPending_ = false;
+    void showPriceTitle();
+    tw::PacedCall TitlePace_{std::chrono::milliseconds(TitleIntervalMs),
+                             [this] { showPriceTitle(); }};
+    // What follows the title during a replay.
+    QString titleSuffix() const;
     std::int64_t MarketPrice_ = 0;
     bool MarketPricePending_ = false;
     std::optional<QString> PendingWhaleCount_;
