@@ -99,7 +99,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                   config = QStringLiteral("config"),
                   exportHistory = QStringLiteral("export-history"),
                   record = QStringLiteral("record"), replay = QStringLiteral("replay"),
-                  speed = QStringLiteral("speed");
+                  speed = QStringLiteral("speed"), headless = QStringLiteral("headless");
     if (parser.isSet(help))
         return exitWith(0, helpText(parser));
     if (parser.isSet(version))
@@ -126,6 +126,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return exitWith(1, ProgramName % u": --" % name % u" needs a file name\n");
     }
     result.exportHistoryFile = parser.value(exportHistory);
+    result.headless = parser.isSet(headless);
     result.recordFile = parser.value(record);
     result.replayFile = parser.value(replay);
     if (!result.recordFile.isEmpty() && !result.replayFile.isEmpty())

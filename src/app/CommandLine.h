@@ -25,6 +25,8 @@ struct CommandLine {
     // --replay FILE [--speed X]: play FILE instead of connecting.
     QString replayFile;
     double replaySpeed = 1.0;
+    // --headless: no window and no display; status lines on stderr.
+    bool headless = false;
 };
 
 // `arguments` starts with the program name, as argv does.

@@ -40,6 +40,16 @@ constexpr std::array Options{
         "and \"Connect\" do nothing meanwhile. A file of messages without times plays at ten "
         "messages a second. Rows say \"Replay started: FILE\" and \"Replay ended: N messages "
         "played from FILE\". The signal listener runs as usual."},
+    CommandLineOption{"", "headless", "",
+        "Run without a window or a display, for a server: the stream, whale alerts, listener, "
+        "history, recording and forwarding, with status lines on stderr.",
+        "Run without a window and without a display (DISPLAY may be unset), for a server or a "
+        "systemd user service: the same stream, whale analysis, signal listener, history, "
+        "recording, replay and forwarding as the window, with sounds and desktop notifications "
+        "off. Every row the window would show is a status line on standard error in the "
+        "journal's format (\"<6>\" and \"<4>\" priority prefixes). The stream connects at "
+        "once unless --replay stands in. SIGTERM and SIGINT end it cleanly, with the history and "
+        "the recording written. It reads the same settings file as the window."},
     CommandLineOption{"", "speed", "X",
         "Play --replay X times as fast as recorded; 0 plays as fast as possible. Default 1.",
         "Play --replay X times as fast as recorded (default 1); 0 plays as fast as possible. "
@@ -47,8 +57,9 @@ constexpr std::array Options{
         "session falls into a few whale windows."},
 };
 
-constexpr std::array<std::string_view, 3> Usages{
+constexpr std::array<std::string_view, 4> Usages{
     "[--config FILE] [--record FILE | --replay FILE [--speed X]]",
+    "[--config FILE] --headless [--record FILE | --replay FILE [--speed X]]",
     "[--config FILE] --export-history FILE",
     "--help | --version",
 };

@@ -17,6 +17,11 @@ void ReplayFeed::record(std::string_view message) {
         recorder_->record(QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
 }
 
+void ReplayFeed::flushRecording() {
+    if (recorder_)
+        recorder_->flush();
+}
+
 void ReplayFeed::startReplay(const QString& path, double speed, Deliver deliver) {
     source_ = std::make_unique<replay::ReplaySource>(std::move(deliver));
     const QString name = QDir::toNativeSeparators(path);

@@ -29,6 +29,8 @@ public:
     void startRecording(const QString& path);
     bool recording() const { return recorder_ && recorder_->isRecording(); }
     void record(std::string_view message);
+    // Writes what the recorder still holds (at a clean exit).
+    void flushRecording();
 
     // The exchange is not connected for the whole run.
     void startReplay(const QString& path, double speed, Deliver deliver);

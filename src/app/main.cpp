@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "DesktopPlatform.h"
+#include "HeadlessRun.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
 #include "datamod.h"
@@ -24,6 +25,9 @@ int main(int argc, char* argv[]) {
             tw::historyFileFor(commandLine, tw::settingsFileFor(commandLine)),
             commandLine.exportHistoryFile, stdout, stderr);
     }
+
+    if (commandLine.headless)
+        return tw::runHeadless(commandLine, argc, argv);
 
     tw::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tidewatch"));

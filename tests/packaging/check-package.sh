@@ -26,6 +26,7 @@ expected=(
     /usr/share/applications/tidewatch.desktop
     /usr/share/metainfo/org.tidewatch.tidewatch.metainfo.xml
     /usr/share/man/man1/tidewatch.1
+    /usr/lib/systemd/user/tidewatch-headless.service
     /usr/share/icons/hicolor/scalable/apps/tidewatch.svg)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tidewatch.png")
@@ -57,4 +58,6 @@ file "$root/usr/share/icons/hicolor/48x48/apps/tidewatch.png" | grep -q 'PNG ima
 
 desktop-file-validate "$root/usr/share/applications/tidewatch.desktop"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.tidewatch.tidewatch.metainfo.xml"
+grep -qx 'ExecStart=/usr/bin/tidewatch --headless' \
+    "$root/usr/lib/systemd/user/tidewatch-headless.service" || fail "unit starts no headless run"
 echo "package checks passed"

@@ -4,8 +4,9 @@
 
 namespace tw {
 
-// A desktop that does nothing: for benchmarks, where the recording double
-// would keep every call, and as a base for doubles that override a few calls.
+// A desktop that does nothing: for --headless (no sounds, no notifications),
+// for benchmarks, where the recording double would keep every call, and as a
+// base for doubles that override a few calls.
 class NullPlatform : public Platform {
 public:
     void showNotification(const QString&, const QString&, int) override {}

@@ -1,0 +1,159 @@
+#include "HeadlessMonitor.h"
+
+#include "DateTime.h"
+#include "EventHistory.h"
+#include "EventListModel.h"
+#include "Forwarder.h"
+#include "ForwardingSettings.h"
+#include "IniFile.h"
+#include "JournalLine.h"
+#include "Platform.h"
+#include "ReplayFeed.h"
+#include "SettingsKeys.h"
+#include "StreamConnection.h"
+#include "TradePipeline.h"
+#include "WhaleAnalytics.h"
+#include "datamod.h"
+
+namespace tw {
+
+namespace {
+
+bool option(const IniFile& settings, std::string_view key) {
+    for (const SettingsKey& k : SettingsKeys)
+        if (k.key == key)
+            return settings.readBool(SettingsSection, key, k.defaultValue);
+    return false;
+}
+
+} // namespace
+
+HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, AppConfig config,
+                                 const IniFile& settings, std::FILE* status)
+    : platform_(platform), listener_(listener), config_(std::move(config)), status_(status),
+      onlyPumpDump_(option(settings, "OnlyPumps")),
+      buyingPressure_(option(settings, "togglesentiment")),
+      list_(std::make_unique<EventListModel>()), history_(std::make_unique<EventHistory>(*list_)) {
+    analytics_ = std::make_unique<WhaleAnalytics>(platform_, *this, *this, *this, this);
+    std::vector<FollowedMarket> markets;
+    for (const MarketConfig& market : config_.markets) {
+        const std::string venue = market.venue.toStdString();
+        const std::string symbol = market.symbol.toStdString();
+        markets.push_back({venue, symbol, market.thresholdUsd, marketName(venue, symbol)});
+    }
+    pipeline_ = std::make_unique<TradePipeline>(std::move(markets), *analytics_, *this, *this);
+    stream_ = std::make_unique<StreamConnection>(platform_, config_.stream, *this, *this, this);
+    stream_->setOrderSink(pipeline_.get());
+    std::vector<std::string> bitmexSymbols;
+    for (const FollowedMarket& market : pipeline_->markets())
+        if (market.venue == "bitmex")
+            bitmexSymbols.push_back(market.symbol);
+    stream_->setMarketSymbols(std::move(bitmexSymbols));
+    list_->setMarketColumn(pipeline_->severalMarkets());
+    if (listener_)
+        listener_->MainWindow = this;
+}
+
+HeadlessMonitor::~HeadlessMonitor() {
+    if (listener_ && listener_->MainWindow == this)
+        listener_->MainWindow = nullptr;
+    if (listener_ && forwarder_ && listener_->Alerts == forwarder_.get())
+        listener_->Alerts = nullptr;
+    if (stream_)
+        stream_->session().setMessageTap({}); // the recorder goes first
+    flush();
+}
+
+void HeadlessMonitor::start() {
+    if (!config_.historyPath.isEmpty())
+        if (const auto failure = history_->open(config_.historyPath))
+            AddEventRowNow({*failure});
+    for (const QString& note : config_.notes)
+        AddEventRowNow({QStringLiteral("Settings"), QString(), QString(), note});
+    startForwarding();
+
+    const QString port = QString::number(config_.listener.port);
+    if (!listener_ || listener_->SocketServerDown)
+        AddEventRowNow({QStringLiteral("Socket error"), QString(), QString(),
+                        QStringLiteral("Unable to listen on port ") + port});
+    else
+        AddEventRowNow({QStringLiteral("Socket"), QStringLiteral("listening"),
+                        QStringLiteral("for alerts "), QStringLiteral("on port ") + port});
+
+    feed_ = std::make_unique<ReplayFeed>(
+        [this](const QString& sentence) { AddEventRowNow({sentence}); });
+    if (!config_.recordFile.isEmpty()) {
+        feed_->startRecording(config_.recordFile);
+        stream_->session().setMessageTap(
+            [this](std::string_view message) { feed_->record(message); });
+    }
+    if (!config_.replayFile.isEmpty()) {
+        feed_->startReplay(config_.replayFile, config_.replaySpeed,
+                           [this](const QByteArray& message) {
+                               CanReceiveJson = true;
+                               stream_->session().deliverMessage(
+                                   {message.constData(), static_cast<std::size_t>(message.size())});
+                           });
+        return;
+    }
+    stream_->btnConnectClick(nullptr);
+}
+
+void HeadlessMonitor::flush() {
+    if (feed_ && feed_->recording())
+        feed_->flushRecording();
+    if (status_)
+        std::fflush(status_);
+}
+
+void HeadlessMonitor::startForwarding() {
+    if (config_.settingsPath.empty())
+        return;
+    const forwarding::ForwardingConfig config =
+        readForwardingConfig(IniFile::load(config_.settingsPath));
+    if (config.destinations.isEmpty())
+        return;
+    secrets_ = forwarding::openSecretStore(secretsFileFor(config_.settingsPath));
+    forwarder_ = std::make_unique<forwarding::Forwarder>(
+        config, *secrets_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
+    analytics_->setAlertSink(forwarder_.get());
+    if (listener_)
+        listener_->Alerts = forwarder_.get();
+    AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")
+                        .arg(config.destinations.size())
+                        .arg(secrets_->where())});
+}
+
+QString HeadlessMonitor::contractSymbol() const {
+    return QStringLiteral("XBTUSD");
+}
+
+bool HeadlessMonitor::ReplayStandsIn() const {
+    return feed_ && feed_->replayMode();
+}
+
+void HeadlessMonitor::FirstTradeGaugeStep(const QString& side) {
+    analytics_->FirstTradeGaugeStep(side);
+}
+
+void HeadlessMonitor::AddEventRow(const QString& caption, const QStringList& subItems) {
+    writeRow(caption, subItems, caption == DateTimeToStr(Now()));
+}
+
+void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {
+    writeRow(DateTimeToStr(Now()), subItems, true);
+}
+
+void HeadlessMonitor::writeRow(const QString& caption, const QStringList& subItems,
+                               bool captionIsTime) {
+    // Rows are not kept in memory: a server runs for months.
+    if (const auto failure = history_->keep(caption, subItems))
+        writeRow(DateTimeToStr(Now()), {*failure}, true);
+    if (status_) {
+        const QByteArray line = journalLine(caption, subItems, captionIsTime);
+        std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+        std::fflush(status_);
+    }
+}
+
+} // namespace tw

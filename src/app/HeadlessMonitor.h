@@ -1,0 +1,123 @@
+#pragma once
+
+// Tidewatch without a window (--headless): the same stream, trade pipeline,
+// whale analysis, listener, history, recording, replay and forwarding as
+// the window, behind non-window implementations of the views they report
+// to. Options come from the settings file; sounds and notifications are off;
+// every row becomes a status line in the journal's format.
+
+#include "AnalyticsView.h"
+#include "AppConfig.h"
+#include "MonitorState.h"
+#include "SignalSink.h"
+#include "StreamView.h"
+
+#include <QObject>
+#include <cstdio>
+#include <memory>
+
+class TDataFunctions;
+
+namespace tw {
+
+class EventHistory;
+class EventListModel;
+class IniFile;
+class Platform;
+class ReplayFeed;
+class StreamConnection;
+class TradePipeline;
+class WhaleAnalytics;
+namespace forwarding {
+class Forwarder;
+class SecretStore;
+} // namespace forwarding
+
+class HeadlessMonitor final : public QObject,
+                              public MonitorState,
+                              public StreamView,
+                              public AnalyticsOptions,
+                              public AnalyticsOutput,
+                              public SignalSink {
+public:
+    // status: where the lines go (stderr). listener may be null.
+    HeadlessMonitor(Platform& platform, TDataFunctions* listener, AppConfig config,
+                    const IniFile& settings, std::FILE* status);
+    ~HeadlessMonitor() override;
+    HeadlessMonitor(const HeadlessMonitor&) = delete;
+    HeadlessMonitor& operator=(const HeadlessMonitor&) = delete;
+
+    // Opens the history, starts forwarding, the recording or the replay, and
+    // connects unless a replay stands in.
+    void start();
+    // Writes what is still buffered (the recording); the history commits each row.
+    void flush();
+
+    forwarding::Forwarder* forwarder() const { return forwarder_.get(); }
+    WhaleAnalytics& analytics() const { return *analytics_; }
+    StreamConnection& stream() const { return *stream_; }
+
+    // ---- StreamView ----
+    QString contractSymbol() const override;
+    bool showPriceInCaption() const override { return false; }
+    bool displayMarketPrice() const override { return true; }
+    bool autoCopyOn() const override { return false; }
+    bool ReplayStandsIn() const override;
+    void setContractReadOnly(bool) override {}
+    void setConnectEnabled(QObject*, bool) override {}
+    void AddEventRow(const QString& caption, const QStringList& subItems) override;
+    void showCaptionPrice(std::string_view) override {}
+    void showMarketPrice(std::int64_t) override {}
+    void FirstTradeGaugeStep(const QString& side) override;
+    void AutoCopyPrice(const QString&, const QString&) override {}
+
+    // ---- AnalyticsOptions: no sound, no notification ----
+    bool audioMuted() const override { return true; }
+    bool levelSoundOn(int) const override { return false; }
+    bool onlyPumpDump() const override { return onlyPumpDump_; }
+    bool notificationsOn() const override { return false; }
+    bool buyingPressure() const override { return buyingPressure_; }
+    bool resetSentimentOnToggle() const override { return false; }
+    bool taskbarSentiment() const override { return false; }
+
+    // ---- AnalyticsOutput: the values are kept, nothing shows ----
+    QString whaleCountCaption() const override { return whaleCount_; }
+    void setWhaleCountCaption(const QString& caption) override { whaleCount_ = caption; }
+    void setPowerCaption(const QString&) override {}
+    void setPowerColor(TColor) override {}
+    void setCountdownCaption(const QString&) override {}
+    std::int64_t gaugeMax() const override { return 100; }
+    std::int64_t gaugePosition() const override { return gauge_; }
+    void setGaugePosition(std::int64_t position) override { gauge_ = position; }
+    void setGaugeOrientation(const GaugeOrientation&) override {}
+    void setBuyingPressure(bool on) override { buyingPressure_ = on; }
+
+    // ---- SignalSink ----
+    void AddEventRowNow(const QStringList& subItems) override;
+    bool signalAlertWanted(bool) const override { return false; }
+    void playTradingViewAlert(const QString&, bool, QString) override {}
+
+private:
+    void startForwarding();
+    void writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
+
+    Platform& platform_;
+    TDataFunctions* listener_;
+    AppConfig config_;
+    std::FILE* status_;
+    bool onlyPumpDump_ = false;
+    bool buyingPressure_ = false;
+    QString whaleCount_;
+    std::int64_t gauge_ = 50;
+
+    std::unique_ptr<EventListModel> list_;
+    std::unique_ptr<EventHistory> history_;
+    std::unique_ptr<WhaleAnalytics> analytics_;
+    std::unique_ptr<TradePipeline> pipeline_;
+    std::unique_ptr<StreamConnection> stream_;
+    std::unique_ptr<ReplayFeed> feed_;
+    std::unique_ptr<forwarding::SecretStore> secrets_;
+    std::unique_ptr<forwarding::Forwarder> forwarder_;
+};
+
+} // namespace tw

@@ -1,0 +1,211 @@
+// tidewatch --headless as a server runs it: no DISPLAY, a recording with
+// whale orders replayed, a loopback Telegram stand-in receiving what is
+// forwarded, status lines in the journal's format, and SIGTERM ending the
+// run with the history written.
+
+#include "JournalLine.h"
+#include "LoopbackPort.h"
+#include "ServiceStandIn.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+const QByteArray Token = "555444:HEADLESStokenHEADLESStoken0123";
+
+QByteArray trade(int size, const char* side) {
+    return "{\"table\":\"trade\",\"action\":\"insert\",\"data\":[{\"symbol\":\"XBTUSD\",\"side\":"
+           "\"" +
+           QByteArray(side) + "\",\"size\":" + QByteArray::number(size) + ",\"price\":42000}]}";
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+} // namespace
+
+class TestHeadless : public QObject {
+    Q_OBJECT
+
+    tw::test::TestCertificates certs_;
+
+private slots:
+    void statusLines_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("subItems");
+        QTest::addColumn<bool>("captionIsTime");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("listener") << "1/1/27 1:00:00 AM"
+                                  << QStringList{"Socket", "listening", "for alerts ", "on port 80"}
+                                  << true
+                                  << QByteArray("<6>Socket listening for alerts on port 80\n");
+        QTest::newRow("summary") << "1/1/27 1:00:00 AM"
+                                 << QStringList{"0:00:11", "500,004.00", "0.00", "Bullish"} << true
+                                 << QByteArray("<6>0:00:11 500,004.00 0.00 Bullish\n");
+        QTest::newRow("disconnect") << "Disconnected..." << QStringList{"...", "...", "...", "..."}
+                                    << false << QByteArray("<4>Disconnected...\n");
+        QTest::newRow("forwarding stopped")
+            << "t" << QStringList{"Forwarding to Telegram stopped: 401 Unauthorized"} << true
+            << QByteArray("<4>Forwarding to Telegram stopped: 401 Unauthorized\n");
+        QTest::newRow("a signal cannot forge a line")
+            << "t" << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "go\n<3>fake"} << true
+            << QByteArray("<6>TRADINGVIEW SIGNAL LONG go <3>fake\n");
+    }
+    void statusLines() {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, subItems);
+        QFETCH(bool, captionIsTime);
+        QTEST(tw::journalLine(caption, subItems, captionIsTime), "line");
+    }
+
+    void replaysAndForwardsWithoutADisplay() {
+        QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
+        const auto identity = certs_.server("localhost", "localhost", "DNS:localhost");
+        QVERIFY(identity);
+        tw::test::ServiceStandIn telegram(*identity);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[listener]\naddress=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[forwarding]\ncafile=" + certs_.caFile().toUtf8() +
+                           "\ndestinations=forward.1\n[forward.1]\nservice=telegram\nurl=" +
+                           telegram.baseUrl().toUtf8() + "\nchat=42\nlevel=1\n");
+        const QString secrets = dir.filePath("forwarding-secrets.json");
+        writeFile(secrets, "{\"forward.1\": \"" + Token + "\"}");
+        QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner);
+        const QString replay = dir.filePath("session.jsonl");
+        writeFile(replay, trade(100, "Buy") + '\n' + trade(500000, "Buy") + '\n' +
+                              trade(150000, "Sell") + '\n' + trade(20, "Sell") + '\n');
+
+        QProcess tidewatch;
+        tidewatch.setProcessEnvironment(withoutDisplay());
+        tidewatch.setWorkingDirectory(dir.path());
+        tidewatch.start(TW_PROGRAM,
+                        {"--config", ini, "--headless", "--replay", replay, "--speed", "0"});
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        // The whale orders at once, the summary when the window closes (about 11 s).
+        const auto texts = [&] {
+            QStringList all;
+            for (const auto& r : telegram.requests)
+                all << QJsonDocument::fromJson(r.body).object().value("text").toString();
+            return all.join('\n');
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(texts().contains("Whale window:"), qPrintable(texts()), 30000);
+        QVERIFY2(texts().contains(" UTC Whale Buy $500,000, level 2"), qPrintable(texts()));
+        QVERIFY2(texts().contains(" UTC Whale Sell $150,000, level 1"), qPrintable(texts()));
+        QVERIFY2(texts().contains("Whale window: Bulls $500,006 vs Bears $150,020, Bullish"),
+                 qPrintable(texts()));
+        QCOMPARE(tidewatch.state(), QProcess::Running);
+
+        tidewatch.terminate(); // SIGTERM
+        QVERIFY(tidewatch.waitForFinished(20000));
+        QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tidewatch.exitCode(), 0);
+        const QByteArray err = tidewatch.readAllStandardError();
+        QVERIFY2(err.contains("<6>Replay started: "), err.constData());
+        QVERIFY2(err.contains("<6>Replay ended: 4 messages played from "), err.constData());
+        QVERIFY2(err.contains("<6>Tidewatch stopped\n"), err.constData());
+        QVERIFY(!err.contains(Token));
+        for (const QByteArray& line : err.split('\n'))
+            QVERIFY2(line.isEmpty() || (line.startsWith('<') && line.at(2) == '>'),
+                     line.constData());
+
+        // The history holds the summary row, and no file but the secrets the token.
+        QProcess exporter;
+        exporter.setProcessEnvironment(withoutDisplay());
+        exporter.start(TW_PROGRAM, {"--config", ini, "--export-history", dir.filePath("h.csv")});
+        QVERIFY(exporter.waitForFinished(20000));
+        QCOMPARE(exporter.exitCode(), 0);
+        QFile csv(dir.filePath("h.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray rows = csv.readAll();
+        QVERIFY2(rows.contains("Bullish") && rows.contains("Replay ended"), rows.constData());
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            if (name != "forwarding-secrets.json") {
+                QFile f(dir.filePath(name));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QVERIFY2(!f.readAll().contains(Token), qPrintable(name));
+            }
+    }
+
+    // SIGINT too ends the run cleanly, with the recording of a live stream
+    // written to its last message.
+    void interruptWritesTheRecording() {
+        if (!QFile::exists("/usr/bin/python3"))
+            QSKIP("/usr/bin/python3 is not installed");
+        QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
+        const auto identity = certs_.server("stream", "localhost", "DNS:localhost,IP:127.0.0.1");
+        QVERIFY(identity);
+        QProcess server;
+        server.setStandardErrorFile(QProcess::nullDevice()); // its trace when the client goes
+        server.start("/usr/bin/python3",
+                     {TW_SOURCE_DIR "/tools/replay_server.py", "--cert", identity->certFile,
+                      "--key", identity->keyFile, "--interval", "0.02", "--loop",
+                      TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl"});
+        const auto stopServer = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() == QProcess::NotRunning,
+                                 60000);
+        const QByteArray port = server.readLine().trimmed();
+        QVERIFY(port.toUShort() != 0);
+
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" + port + "\ncafile=" +
+                           certs_.caFile().toUtf8() + "\n[listener]\naddress=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) + "\n");
+        const QString recording = dir.filePath("rec.txt");
+        QProcess tidewatch;
+        tidewatch.setProcessEnvironment(withoutDisplay());
+        tidewatch.start(TW_PROGRAM, {"--config", ini, "--headless", "--record", recording});
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        // The first periodic write shows the stream is flowing.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() > 0, 30000);
+        ::kill(pid_t(tidewatch.processId()), SIGINT);
+        QVERIFY(tidewatch.waitForFinished(20000));
+        QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tidewatch.exitCode(), 0);
+        const QByteArray err = tidewatch.readAllStandardError();
+        QVERIFY2(err.contains("<6>Tidewatch stopped\n"), err.constData());
+
+        QFile file(recording);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray recorded = file.readAll();
+        QVERIFY(recorded.endsWith('\n')); // no message cut short
+        const QList<QByteArray> lines = recorded.trimmed().split('\n');
+        QVERIFY(lines.size() >= 2);
+        for (const QByteArray& line : lines)
+            QVERIFY2(line.indexOf('\t') > 0 && line.contains('{'), line.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeadless)
+#include "tst_headless.moc"
