@@ -4,6 +4,7 @@
 // summary and the sentiment gauge driver. They work on the monitor state and
 // reach the window only through its options and output views.
 
+#include "AlertGate.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
 #include "Platform.h"
@@ -37,6 +38,9 @@ public:
     void playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring);
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
+    // Snooze and quiet hours, consulted after the option boxes.
+    AlertGate& gate() { return gate_; }
+    const AlertGate& gate() const { return gate_; }
 
     // ---- Whale window summary ----
     void PurchaseCounterTimer(QObject* Sender);
@@ -54,6 +58,7 @@ private:
     const AnalyticsOptions& options_;
     AnalyticsOutput& output_;
     TTaskbar taskbar_;
+    AlertGate gate_;
 };
 
 } // namespace tw

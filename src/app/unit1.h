@@ -27,7 +27,12 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QMenu;
 class QPushButton;
+class QSlider;
+class QTimeEdit;
+class QToolButton;
 class QSslSocket;
 class QStackedWidget;
 class QSystemTrayIcon;
@@ -35,6 +40,7 @@ class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
+class IniFile;
 class EventHistory;
 class EventListModel;
 class ReplayFeed;
@@ -110,6 +116,21 @@ private:
     QPushButton* cmdExpand = nullptr;
     tw::TStatusPane* txtLimitOrder = nullptr;
     QSystemTrayIcon* MyTrayicon = nullptr;
+
+    // At the desk: snooze, quiet hours, volume, test sounds, tray menu.
+    QToolButton* btnSnooze = nullptr;
+    QMenu* SnoozeMenu = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QLabel* txtSnoozed = nullptr;
+    QPushButton* btnEndSnooze = nullptr;
+    QGroupBox* GroupBoxDesk = nullptr;
+    tw::TCheckBox* chkQuietHours = nullptr;
+    QTimeEdit* txtQuietFrom = nullptr;
+    QTimeEdit* txtQuietTo = nullptr;
+    tw::TCheckBox* chkQuietNotifications = nullptr;
+    QSlider* trkVolume = nullptr;
+    QLabel* txtVolume = nullptr;
+    QLabel* txtSoundFound = nullptr;
 
 public:
     // ---- Components the stream and the analysis own ----
@@ -232,6 +253,23 @@ public:
     // Asks where to write the CSV file; empty when cancelled. Tests replace it.
     std::function<QString()> ExportFileDialog;
 
+    // ---- At the desk (snooze, quiet hours, volume, test sounds, tray, shortcuts) ----
+    QTimer* SnoozeTimer = nullptr; // ends the snooze
+    void SnoozeClick(tw::SnoozeLength length);
+    void btnEndSnoozeClick(QObject* Sender);
+    void SnoozeTimerTimer(QObject* Sender);
+    // "Play" beside a level, long or short box: the sound that box would play.
+    void btnPlaySoundClick(QObject* Sender);
+    void trkVolumeChange(QObject* Sender);
+    void QuietHoursChange(QObject* Sender);
+    // The tray icon's left click shows or hides the window.
+    void MyTrayiconClick(QObject* Sender);
+    void QuitClick(QObject* Sender);
+    // Shows the window in front, restored: the tray and a second start ask.
+    void BringToFront();
+    // Ends the program after the window closed; tests replace it.
+    std::function<void()> QuitProgram;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -261,6 +299,15 @@ private:
     void BuildStatusBar();
     void BuildComponents();
     void ConnectHandlers();
+    void BuildDesk();
+    void BuildDeskSettings(QWidget* panel);
+    void BuildPlayButtons();
+    void BuildTrayMenu();
+    void BuildShortcuts();
+    void LoadDeskSettings(const tw::IniFile& ini);
+    void SaveDeskOptions(tw::IniFile& ini) const;
+    void SaveSnooze();
+    void ShowSnoozeState();
     // The tray icon is up on a desktop that has a tray.
     bool TrayIconShown() const;
 
@@ -289,5 +336,6 @@ private:
     std::optional<tw::TColor> PendingPowerColor_;
     std::optional<std::int64_t> PendingGauge_;
     bool HideOnMinimize_ = false;
+    std::array<bool, 5> PlayBear_{}; // a level's "Play" takes turns: buy side, sell side
     bool Centred_ = false;
 };
