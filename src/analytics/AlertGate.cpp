@@ -37,11 +37,13 @@ bool AlertGate::notificationsAllowed() const {
 }
 
 QDateTime snoozeEnd(SnoozeLength length, const QDateTime& now) {
+    // Whole seconds: the end is stored as such.
+    const QDateTime from = now.addMSecs(-now.time().msec());
     switch (length) {
     case SnoozeLength::QuarterHour:
-        return now.addSecs(QuarterHourSecs);
+        return from.addSecs(QuarterHourSecs);
     case SnoozeLength::Hour:
-        return now.addSecs(HourSecs);
+        return from.addSecs(HourSecs);
     case SnoozeLength::Morning:
         break;
     }
