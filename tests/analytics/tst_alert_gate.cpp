@@ -153,8 +153,8 @@ void TestAlertGate::snoozeEnds_data() {
         << Morning << QDateTime(day, QTime(1, 30)) << QDateTime(day, QTime(8, 0));
     QTest::newRow("morning, a minute before")
         << Morning << QDateTime(day, QTime(7, 59)) << QDateTime(day, QTime(8, 0));
-    QTest::newRow("morning, at eight") << Morning << QDateTime(day, QTime(8, 0))
-                                       << QDateTime(next, QTime(8, 0));
+    QTest::newRow("morning, at eight")
+        << Morning << QDateTime(day, QTime(8, 0)) << QDateTime(next, QTime(8, 0));
 }
 
 void TestAlertGate::snoozeEnds() {

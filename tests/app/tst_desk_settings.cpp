@@ -107,16 +107,16 @@ void TestDeskSettings::roundTrip() {
 void TestDeskSettings::soundSource_data() {
     QTest::addColumn<QStringList>("present"); // "work", "user", "installed"
     QTest::addColumn<QString>("expected");
-    QTest::newRow("working directory")
-        << QStringList{u"work"_s, u"user"_s}
-        << u"Level3Bull.wav from the working directory (~/work)"_s;
+    QTest::newRow("working directory") << QStringList{u"work"_s, u"user"_s}
+                                       << u"Level3Bull.wav from the working directory (~/work)"_s;
     QTest::newRow("user folder") << QStringList{u"user"_s, u"installed"_s}
                                  << u"Level3Bull.wav from ~/.local/share/tidewatch/sounds"_s;
     QTest::newRow("installed") << QStringList{u"installed"_s}
                                << u"Level3Bull.wav from /ROOT/usr/share/tidewatch/sounds"_s;
-    QTest::newRow("none") << QStringList{}
-                          << u"No Level3Bull.wav found in the working directory, "
-                             "~/.local/share/tidewatch/sounds or /ROOT/usr/share/tidewatch/sounds"_s;
+    QTest::newRow("none")
+        << QStringList{}
+        << u"No Level3Bull.wav found in the working directory, "
+           "~/.local/share/tidewatch/sounds or /ROOT/usr/share/tidewatch/sounds"_s;
 }
 
 void TestDeskSettings::soundSource() {
@@ -127,9 +127,9 @@ void TestDeskSettings::soundSource() {
     const std::filesystem::path base = root.path().toStdString();
     const tw::SoundFolders folders{base / "home/work", base / "home/.local/share/tidewatch/sounds",
                                    base / "usr/share/tidewatch/sounds"};
-    const std::map<QString, std::filesystem::path> where{
-        {u"work"_s, folders.workingDir}, {u"user"_s, folders.user},
-        {u"installed"_s, folders.installed}};
+    const std::map<QString, std::filesystem::path> where{{u"work"_s, folders.workingDir},
+                                                         {u"user"_s, folders.user},
+                                                         {u"installed"_s, folders.installed}};
     for (const auto& [name, folder] : where) {
         QVERIFY(QDir().mkpath(QString::fromStdString(folder.string())));
         if (present.contains(name)) {

@@ -177,8 +177,8 @@ void TestDeskWindow::trayMenu() {
     QStringList texts;
     for (const QAction* item : menu->actions())
         texts << (item->isSeparator() ? u"-"_s : item->text());
-    QCOMPARE(texts, (QStringList{u"Hide"_s, u"Mute alerts"_s, u"Snooze alerts"_s, u"-"_s,
-                                 u"Quit"_s}));
+    QCOMPARE(texts,
+             (QStringList{u"Hide"_s, u"Mute alerts"_s, u"Snooze alerts"_s, u"-"_s, u"Quit"_s}));
     QCOMPARE(fx.control<QSystemTrayIcon>("MyTrayicon")->contextMenu(), menu);
 
     action(fx, "actMute")->trigger();
@@ -242,9 +242,9 @@ void TestDeskWindow::shortcuts() {
         QVERIFY2(it.value() == (it.key() == effect), qPrintable(it.key()));
     if (!tooltipOf.isEmpty()) {
         const QString tip = fx.control<QWidget>(tooltipOf.toLatin1().constData())->toolTip();
-        QVERIFY2(tip.endsWith(u" ("_s + QKeySequence(keys).toString(QKeySequence::NativeText) +
-                              u')'),
-                 qPrintable(tip));
+        QVERIFY2(
+            tip.endsWith(u" ("_s + QKeySequence(keys).toString(QKeySequence::NativeText) + u')'),
+            qPrintable(tip));
     }
 }
 
