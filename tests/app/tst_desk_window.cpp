@@ -2,6 +2,7 @@
 // "Play" buttons, the tray menu, quiet hours and the keyboard shortcuts.
 
 #include "DeskShortcuts.h"
+#include "FileContents.h"
 #include "FormFixture.h"
 
 #include <QAction>
@@ -19,10 +20,7 @@ using tw::test::FormOptions;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tw::test::fileContents;
 
 FormOptions sharedSettings(const QTemporaryDir& dir, QStringList files = {}) {
     FormOptions options;
@@ -67,7 +65,7 @@ void TestDeskWindow::snoozeSurvivesARestartAndEndsOnTime() {
         QVERIFY(fx.platform.sounds.isEmpty());
     }
     // Only the snooze was written: the boxes' section waits for "Save & Go Back".
-    const QByteArray ini = readAll(settings.filePath(u"whales.ini"_s));
+    const QByteArray ini = fileContents(settings.filePath(u"whales.ini"_s));
     QCOMPARE(ini, "[desk]\nsnoozeUntil=" + until.toString(Qt::ISODate).toLatin1() + '\n');
 
     FormFixture fx(sharedSettings(settings, {u"Level1Bull.wav"_s}));
@@ -112,7 +110,7 @@ void TestDeskWindow::snoozeEndsEarly() {
     QVERIFY(!fx->SnoozeTimer->isActive());
     QVERIFY(!fx.control<QLabel>("txtSnoozed")->isVisibleTo(&*fx));
     QVERIFY(!action(fx, "actEndSnooze")->isEnabled());
-    QCOMPARE(readAll(fx.settingsPath()), "[desk]\nsnoozeUntil=\n");
+    QCOMPARE(fileContents(fx.settingsPath()), "[desk]\nsnoozeUntil=\n");
 }
 
 void TestDeskWindow::quietHoursAndVolumeAreSavedInTheirOwnSection() {
@@ -131,7 +129,7 @@ void TestDeskWindow::quietHoursAndVolumeAreSavedInTheirOwnSection() {
         QCOMPARE(fx.control<QLabel>("txtVolume")->text(), u"40 %"_s);
         fx.control<QPushButton>("RzButton1")->click();
     }
-    const QByteArray ini = readAll(settings.filePath(u"whales.ini"_s));
+    const QByteArray ini = fileContents(settings.filePath(u"whales.ini"_s));
     QVERIFY(ini.startsWith("[default]\nautoconnect=1\n"));
     QVERIFY(ini.endsWith("alertShort=1\n[desk]\nquietHours=1\nquietFrom=22:30\nquietTo=06:00\n"
                          "quietNotifications=1\nvolume=40\n"));
