@@ -343,6 +343,10 @@ void TfrmMain::btnPlaySoundClick(QObject* Sender) {
     txtSoundFound->setText(tw::soundSourceText(name, folders, QDir::homePath()));
 }
 
+bool TfrmMain::deskAllowsNotifications() const {
+    return Analytics_->gate().notificationsAllowed();
+}
+
 void TfrmMain::MyTrayiconClick(QObject*) {
     if (isVisible() && !isMinimized())
         hide();

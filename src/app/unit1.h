@@ -242,6 +242,7 @@ public:
                               QString notifstring) override;
     // The listener asks whether a signal should sound.
     bool signalAlertWanted(bool Long) const override;
+    bool deskAllowsNotifications() const override;
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
 
