@@ -5,6 +5,7 @@
 // reach the window only through its options and output views.
 
 #include "AlertGate.h"
+#include "AlertEvent.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
 #include "Platform.h"
@@ -23,6 +24,10 @@ public:
                    AnalyticsOutput& output, QObject* parent = nullptr);
     WhaleAnalytics(const WhaleAnalytics&) = delete;
     WhaleAnalytics& operator=(const WhaleAnalytics&) = delete;
+
+    // Whale orders and window summaries also go to this output (forwarding);
+    // none: they stay in the window.
+    void setAlertSink(AlertEventSink* sink) { alerts_ = sink; }
 
     // The whale window's countdown, 1200 ms per tick.
     QTimer* const PurchaseCounter;
@@ -66,6 +71,7 @@ private:
     TTaskbar taskbar_;
     AlertGate gate_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
+    AlertEventSink* alerts_ = nullptr;
 };
 
 } // namespace tw

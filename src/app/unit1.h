@@ -30,6 +30,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
 class QTimeEdit;
@@ -42,8 +43,13 @@ class TVCDProgress;
 
 namespace tw {
 class IniFile;
+namespace forwarding {
+class Forwarder;
+class SecretStore;
+} // namespace forwarding
 class EventHistory;
 class EventListModel;
+class ForwardingPage;
 class ReplayFeed;
 class EventListView;
 class StreamConnection;
@@ -286,6 +292,17 @@ public:
     void BringToFront();
     // Ends the program after the window closed; tests replace it.
     std::function<void()> QuitProgram;
+    // ---- Forwarding to chat services and webhooks ----
+    // Reads the destinations of the settings file and starts their delivery.
+    void StartForwarding();
+    tw::forwarding::Forwarder* forwarder() const { return Forwarder_.get(); }
+    tw::forwarding::SecretStore& secretStore();
+    void BuildForwardingPage();
+    void btnForwardingClick(QObject* Sender);
+    // Writes the page's destinations and secrets, then starts them anew.
+    void btnForwardingSaveClick(QObject* Sender);
+    tw::ForwardingPage* TabForwarding = nullptr;
+    QPushButton* btnForwarding = nullptr;
 
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
@@ -339,6 +356,9 @@ private:
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
+    std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
+    std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
+    QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues
     void scheduleDisplay();
     // Puts the waiting panel and gauge values on screen; true when there were any.
     bool renderAnalytics();
