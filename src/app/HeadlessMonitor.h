@@ -95,6 +95,7 @@ public:
     // ---- SignalSink ----
     void AddEventRowNow(const QStringList& subItems) override;
     bool signalAlertWanted(bool) const override { return false; }
+    bool deskAllowsNotifications() const override { return false; }
     void playTradingViewAlert(const QString&, bool, QString) override {}
 
 private:
