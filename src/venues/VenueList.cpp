@@ -1,19 +1,34 @@
 #include "VenueList.h"
 
+#include "BinanceAdapter.h"
+#include "BybitAdapter.h"
+#include "CoinbaseAdapter.h"
+#include "OkxAdapter.h"
+
 #include <array>
 
 namespace tw::venues {
 
 namespace {
 
+template <class Adapter> std::unique_ptr<VenueAdapter> make() {
+    return std::make_unique<Adapter>();
+}
+
 // clang-format off
-constexpr std::array<VenueEntry, 0> Venues = {{
+constexpr std::array<VenueEntry, 4> Venues = {{
+    {"binance",  &make<BinanceAdapter>},
+    {"bybit",    &make<BybitAdapter>},
+    {"okx",      &make<OkxAdapter>},
+    {"coinbase", &make<CoinbaseAdapter>},
 }};
 // clang-format on
 
 } // namespace
 
-std::span<const VenueEntry> venueList() { return Venues; }
+std::span<const VenueEntry> venueList() {
+    return Venues;
+}
 
 std::unique_ptr<VenueAdapter> makeAdapter(std::string_view id) {
     for (const VenueEntry& entry : Venues)
