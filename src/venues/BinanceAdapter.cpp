@@ -31,8 +31,8 @@ std::vector<std::string> BinanceAdapter::subscribeMessages(std::span<const std::
 }
 
 KeepAlive BinanceAdapter::keepAlive() const {
-    // The venue pings us; BTCUSDT trades many times a second, so a minute
-    // without a message is a dead feed.
+    // The venue pings us and the session answers. A minute without a trade
+    // on a market that trades every second is a stalled feed.
     return {0, {}, 60000};
 }
 

@@ -35,8 +35,9 @@ BybitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
 }
 
 KeepAlive BybitAdapter::keepAlive() const {
-    // A pong comes back for every ping: two missed ones mean a dead link.
-    return {20000, R"({"op":"ping"})", 45000};
+    // Bybit drops a connection that sends no ping for a while; pongs do not
+    // count as life, a minute without a trade is a stalled feed.
+    return {20000, R"({"op":"ping"})", 60000};
 }
 
 MessageKind BybitAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {

@@ -42,8 +42,9 @@ CoinbaseAdapter::subscribeMessages(std::span<const std::string> symbols) const {
 }
 
 KeepAlive CoinbaseAdapter::keepAlive() const {
-    // Heartbeats come every second.
-    return {0, {}, 30000};
+    // The heartbeats channel keeps the connection open; they do not count as
+    // life, a minute without a trade is a stalled feed.
+    return {0, {}, 60000};
 }
 
 MessageKind CoinbaseAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {

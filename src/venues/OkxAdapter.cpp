@@ -29,8 +29,9 @@ std::vector<std::string> OkxAdapter::subscribeMessages(std::span<const std::stri
 }
 
 KeepAlive OkxAdapter::keepAlive() const {
-    // Pinged well before the venue's 30 seconds; a pong is due each time.
-    return {25000, "ping", 45000};
+    // Pinged well before the venue's 30 seconds; a minute without a trade is
+    // a stalled feed.
+    return {25000, "ping", 60000};
 }
 
 MessageKind OkxAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
