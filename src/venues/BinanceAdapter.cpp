@@ -11,18 +11,15 @@ Endpoint BinanceAdapter::defaultEndpoint() const {
 
 std::string BinanceAdapter::upgradeTarget(const Endpoint& endpoint,
                                           std::span<const std::string> symbols) const {
+    std::vector<std::string> streams = marketSymbols(symbols);
+    // Stream names are lower case.
+    for (std::string& name : streams)
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
     std::string target = endpoint.path.empty() ? std::string("/") : endpoint.path;
-    char separator = '?';
-    for (const std::string& symbol : marketSymbols(symbols)) {
-        target += separator;
-        if (separator == '?')
-            target += "streams=";
-        separator = '/';
-        // Stream names are lower case.
-        for (const char c : symbol)
-            target += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        target += "@aggTrade";
-    }
+    if (!streams.empty())
+        target.append("?streams=").append(joinSymbols(streams, "", "@aggTrade", '/'));
     return target;
 }
 

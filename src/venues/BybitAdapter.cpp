@@ -3,6 +3,8 @@
 #include "FieldReader.h"
 #include "MarketSymbol.h"
 
+#include <algorithm>
+
 namespace tw::venues {
 
 namespace {
@@ -26,10 +28,10 @@ BybitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;
     const std::vector<std::string> kept = marketSymbols(symbols);
     for (std::size_t at = 0; at < kept.size(); at += TopicsPerRequest) {
-        std::string m = R"({"op":"subscribe","args":[)";
-        for (std::size_t i = at; i < kept.size() && i < at + TopicsPerRequest; ++i)
-            m += (i == at ? "" : ",") + std::string(R"("publicTrade.)") + kept[i] + '"';
-        messages.push_back(m + "]}");
+        const auto topics =
+            std::span(kept).subspan(at, std::min(TopicsPerRequest, kept.size() - at));
+        messages.push_back(R"({"op":"subscribe","args":[)" +
+                           joinSymbols(topics, R"("publicTrade.)", "\"") + "]}");
     }
     return messages;
 }

@@ -34,10 +34,8 @@ CoinbaseAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
     if (kept.empty())
         return {};
-    std::string trades = R"({"type":"subscribe","product_ids":[)";
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        trades += (i == 0 ? "\"" : ",\"") + kept[i] + '"';
-    trades += R"(],"channel":"market_trades"})";
+    const std::string trades = R"({"type":"subscribe","product_ids":[)" +
+                               joinSymbols(kept, "\"", "\"") + R"(],"channel":"market_trades"})";
     return {trades, R"({"type":"subscribe","channel":"heartbeats"})"};
 }
 

@@ -21,4 +21,15 @@ std::vector<std::string> marketSymbols(std::span<const std::string> symbols) {
     return kept;
 }
 
+std::string joinSymbols(std::span<const std::string> symbols, std::string_view before,
+                        std::string_view after, char separator) {
+    std::string joined;
+    for (const std::string& symbol : symbols) {
+        if (!joined.empty())
+            joined += separator;
+        joined.append(before).append(symbol).append(after);
+    }
+    return joined;
+}
+
 } // namespace tw::venues

@@ -15,5 +15,8 @@ inline constexpr std::size_t MaxSymbolLength = 40;
 
 bool isMarketSymbol(std::string_view symbol);
 std::vector<std::string> marketSymbols(std::span<const std::string> symbols);
+// Each symbol between `before` and `after`, separated: ("BTC", "ETH") -> "\"BTC\",\"ETH\"".
+std::string joinSymbols(std::span<const std::string> symbols, std::string_view before,
+                        std::string_view after, char separator = ',');
 
 } // namespace tw::venues

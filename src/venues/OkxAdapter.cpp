@@ -21,11 +21,8 @@ std::vector<std::string> OkxAdapter::subscribeMessages(std::span<const std::stri
     const std::vector<std::string> kept = marketSymbols(symbols);
     if (kept.empty())
         return {};
-    std::string m = R"({"op":"subscribe","args":[)";
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        m += (i == 0 ? "" : ",") + std::string(R"({"channel":"trades","instId":")") + kept[i] +
-             R"("})";
-    return {m + "]}"};
+    return {R"({"op":"subscribe","args":[)" +
+            joinSymbols(kept, R"({"channel":"trades","instId":")", R"("})") + "]}"};
 }
 
 KeepAlive OkxAdapter::keepAlive() const {
