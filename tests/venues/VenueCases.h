@@ -234,3 +234,33 @@ inline void checkTotals(std::string_view venue, const QString& file, const Recor
 }
 
 } // namespace tw::test
+
+namespace tw::test {
+
+// A table of recorded frames: lines first to last of a file (one read),
+// the kinds they are and the taker orders they give.
+inline void addRecordedColumns() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<Orders>("orders");
+}
+
+inline void checkRecordedRow(std::string_view venue) {
+    QFETCH(QString, file);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QStringList, kinds);
+    QFETCH(Orders, orders);
+    const VenueRun run = runFrames(venue, recordedLines(file, first, last));
+    QCOMPARE(run.kinds, kinds);
+    compareOrders(run.orders, orders);
+}
+
+inline void checkCaseRow(std::string_view venue) {
+    QFETCH(VenueCase, venueCase);
+    checkCase(venue, venueCase);
+}
+
+} // namespace tw::test

@@ -30,11 +30,7 @@ private slots:
 };
 
 void TestBinanceAdapter::recorded_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    QTest::addColumn<QStringList>("kinds");
-    QTest::addColumn<Orders>("orders");
+    addRecordedColumns();
     const QStringList one{QStringLiteral("Trades")};
 
     QTest::newRow("1: m false, the taker bought")
@@ -59,14 +55,7 @@ void TestBinanceAdapter::recorded_data() {
 }
 
 void TestBinanceAdapter::recorded() {
-    QFETCH(QString, file);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    QFETCH(QStringList, kinds);
-    QFETCH(Orders, orders);
-    const VenueRun run = runFrames(Venue, recordedLines(file, first, last));
-    QCOMPARE(run.kinds, kinds);
-    compareOrders(run.orders, orders);
+    checkRecordedRow(Venue);
 }
 
 void TestBinanceAdapter::recordedTotals() {
@@ -85,8 +74,7 @@ void TestBinanceAdapter::synthetic_data() {
 }
 
 void TestBinanceAdapter::synthetic() {
-    QFETCH(VenueCase, venueCase);
-    checkCase(Venue, venueCase);
+    checkCaseRow(Venue);
 }
 
 void TestBinanceAdapter::requests_data() {

@@ -30,11 +30,7 @@ private slots:
 };
 
 void TestBybitAdapter::recorded_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    QTest::addColumn<QStringList>("kinds");
-    QTest::addColumn<Orders>("orders");
+    addRecordedColumns();
     const QStringList one{QStringLiteral("Trades")};
 
     QTest::newRow("1: S is the taker's side")
@@ -59,14 +55,7 @@ void TestBybitAdapter::recorded_data() {
 }
 
 void TestBybitAdapter::recorded() {
-    QFETCH(QString, file);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    QFETCH(QStringList, kinds);
-    QFETCH(Orders, orders);
-    const VenueRun run = runFrames(Venue, recordedLines(file, first, last));
-    QCOMPARE(run.kinds, kinds);
-    compareOrders(run.orders, orders);
+    checkRecordedRow(Venue);
 }
 
 void TestBybitAdapter::recordedTotals() {
@@ -85,8 +74,7 @@ void TestBybitAdapter::synthetic_data() {
 }
 
 void TestBybitAdapter::synthetic() {
-    QFETCH(VenueCase, venueCase);
-    checkCase(Venue, venueCase);
+    checkCaseRow(Venue);
 }
 
 void TestBybitAdapter::requests_data() {

@@ -29,11 +29,7 @@ private slots:
 };
 
 void TestCoinbaseAdapter::recorded_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    QTest::addColumn<QStringList>("kinds");
-    QTest::addColumn<Orders>("orders");
+    addRecordedColumns();
     const QStringList one{QStringLiteral("Trades")};
 
     QTest::newRow("1-5: snapshots repeat the past, subscriptions answer")
@@ -59,14 +55,7 @@ void TestCoinbaseAdapter::recorded_data() {
 }
 
 void TestCoinbaseAdapter::recorded() {
-    QFETCH(QString, file);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    QFETCH(QStringList, kinds);
-    QFETCH(Orders, orders);
-    const VenueRun run = runFrames(Venue, recordedLines(file, first, last));
-    QCOMPARE(run.kinds, kinds);
-    compareOrders(run.orders, orders);
+    checkRecordedRow(Venue);
 }
 
 void TestCoinbaseAdapter::recordedTotals() {
@@ -87,8 +76,7 @@ void TestCoinbaseAdapter::synthetic_data() {
 }
 
 void TestCoinbaseAdapter::synthetic() {
-    QFETCH(VenueCase, venueCase);
-    checkCase(Venue, venueCase);
+    checkCaseRow(Venue);
 }
 
 void TestCoinbaseAdapter::requests() {

@@ -34,11 +34,7 @@ private slots:
 };
 
 void TestOkxAdapter::recorded_data() {
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<int>("first");
-    QTest::addColumn<int>("last");
-    QTest::addColumn<QStringList>("kinds");
-    QTest::addColumn<Orders>("orders");
+    addRecordedColumns();
     const QStringList one{QStringLiteral("Trades")};
 
     QTest::newRow("1-6: subscribe answers")
@@ -61,14 +57,7 @@ void TestOkxAdapter::recorded_data() {
 }
 
 void TestOkxAdapter::recorded() {
-    QFETCH(QString, file);
-    QFETCH(int, first);
-    QFETCH(int, last);
-    QFETCH(QStringList, kinds);
-    QFETCH(Orders, orders);
-    const VenueRun run = runFrames(Venue, recordedLines(file, first, last));
-    QCOMPARE(run.kinds, kinds);
-    compareOrders(run.orders, orders);
+    checkRecordedRow(Venue);
 }
 
 void TestOkxAdapter::recordedTotals() {
@@ -153,8 +142,7 @@ void TestOkxAdapter::synthetic_data() {
 }
 
 void TestOkxAdapter::synthetic() {
-    QFETCH(VenueCase, venueCase);
-    checkCase(Venue, venueCase);
+    checkCaseRow(Venue);
 }
 
 void TestOkxAdapter::requests() {
