@@ -67,7 +67,7 @@ MessageKind BinanceAdapter::parse(std::string_view message, std::vector<TakerFil
     // An aggTrade folds the trades from "f" to "l".
     const auto first = wholeOf(event.member("f"));
     const auto last = wholeOf(event.member("l"));
-    if (first && last && *last >= *first && *last - *first < 1000000)
+    if (first && last && *first >= 0 && *last >= *first && *last - *first < 1000000)
         fill.order.fills = static_cast<std::uint32_t>(*last - *first + 1);
     fill.groupKey = static_cast<std::uint64_t>(*time);
     out.push_back(std::move(fill));
