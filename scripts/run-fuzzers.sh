@@ -30,12 +30,15 @@ for fuzzer in "$build"/fuzz_*; do
         seed "$corpus" "$data/trade_messages.jsonl" 30
         seed "$corpus" "$data/other_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_bitmex_adapter ] && [ -z "$(ls -A "$corpus")" ]; then
+        seed "$corpus" "$data/trade_messages.jsonl" 30
+    fi
     if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 10
     fi
     limit="$seconds"
     case "$name" in
-    fuzz_*_adapter)
+    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter)
         limit="$venue_seconds"
         if [ -z "$(ls -A "$corpus")" ]; then
             venue=${name#fuzz_}

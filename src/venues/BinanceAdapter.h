@@ -17,7 +17,9 @@ namespace tw::venues {
 
 class BinanceAdapter final : public VenueAdapter {
 public:
-    std::string_view id() const override { return "binance"; }
+    static constexpr std::string_view Id = "binance";
+
+    std::string_view id() const override { return Id; }
     std::string_view name() const override { return "Binance"; }
     std::string defaultSymbol() const override { return "BTCUSDT"; }
     Endpoint defaultEndpoint() const override;

@@ -16,7 +16,9 @@ namespace tw::venues {
 
 class BybitAdapter final : public VenueAdapter {
 public:
-    std::string_view id() const override { return "bybit"; }
+    static constexpr std::string_view Id = "bybit";
+
+    std::string_view id() const override { return Id; }
     std::string_view name() const override { return "Bybit"; }
     std::string defaultSymbol() const override { return "BTCUSDT"; }
     Endpoint defaultEndpoint() const override;

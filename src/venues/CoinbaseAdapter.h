@@ -17,7 +17,9 @@ namespace tw::venues {
 
 class CoinbaseAdapter final : public VenueAdapter {
 public:
-    std::string_view id() const override { return "coinbase"; }
+    static constexpr std::string_view Id = "coinbase";
+
+    std::string_view id() const override { return Id; }
     std::string_view name() const override { return "Coinbase"; }
     std::string defaultSymbol() const override { return "BTC-USD"; }
     Endpoint defaultEndpoint() const override;

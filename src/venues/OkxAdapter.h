@@ -15,7 +15,9 @@ namespace tw::venues {
 
 class OkxAdapter final : public VenueAdapter {
 public:
-    std::string_view id() const override { return "okx"; }
+    static constexpr std::string_view Id = "okx";
+
+    std::string_view id() const override { return Id; }
     std::string_view name() const override { return "OKX"; }
     std::string defaultSymbol() const override { return "BTC-USDT-SWAP"; }
     Endpoint defaultEndpoint() const override;

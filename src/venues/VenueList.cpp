@@ -1,6 +1,7 @@
 #include "VenueList.h"
 
 #include "BinanceAdapter.h"
+#include "BitmexAdapter.h"
 #include "BybitAdapter.h"
 #include "CoinbaseAdapter.h"
 #include "OkxAdapter.h"
@@ -11,17 +12,18 @@ namespace tw::venues {
 
 namespace {
 
-template <class Adapter> std::unique_ptr<VenueAdapter> make() {
+template <typename Adapter> std::unique_ptr<VenueAdapter> make() {
     return std::make_unique<Adapter>();
 }
 
 // clang-format off
-constexpr std::array<VenueEntry, 4> Venues = {{
-    {"binance",  &make<BinanceAdapter>},
-    {"bybit",    &make<BybitAdapter>},
-    {"okx",      &make<OkxAdapter>},
-    {"coinbase", &make<CoinbaseAdapter>},
-}};
+constexpr std::array Venues = {
+    VenueEntry{BitmexAdapter::Id,   &make<BitmexAdapter>},
+    VenueEntry{BinanceAdapter::Id,  &make<BinanceAdapter>},
+    VenueEntry{BybitAdapter::Id,    &make<BybitAdapter>},
+    VenueEntry{OkxAdapter::Id,      &make<OkxAdapter>},
+    VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
+};
 // clang-format on
 
 } // namespace

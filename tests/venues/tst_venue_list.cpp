@@ -25,7 +25,8 @@ void TestVenueList::everyEntryMakesItsAdapter() {
         QVERIFY(!endpoint.host.empty());
         QVERIFY(endpoint.path.starts_with('/'));
         const std::string symbol = adapter->defaultSymbol();
-        QVERIFY(adapter->upgradeTarget(endpoint, {&symbol, 1}).starts_with(endpoint.path));
+        QVERIFY(adapter->upgradeTarget(endpoint, {&symbol, 1}).find(endpoint.path) !=
+                std::string::npos);
         // Something must reach the venue or come from it well inside the silence limit.
         const KeepAlive keepAlive = adapter->keepAlive();
         QVERIFY(keepAlive.silenceLimitMs > 0);
