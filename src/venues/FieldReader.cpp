@@ -28,7 +28,7 @@ std::optional<double> decimalOf(json::Value value) {
     double result = 0;
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), last, result);
-    if (ec != std::errc() || ptr != last || !std::isfinite(result))
+    if (ec != std::errc() || ptr != last || !(std::fabs(result) <= MaxDecimal))
         return std::nullopt;
     return result;
 }

@@ -13,7 +13,11 @@
 
 namespace tw::venues {
 
-// A finite decimal from a string or a number.
+// No price or size a venue sends comes near this; below it, products and
+// sums of them stay finite.
+inline constexpr double MaxDecimal = 1e15;
+
+// A decimal of magnitude up to MaxDecimal from a string or a number.
 std::optional<double> decimalOf(json::Value value);
 // A whole number from an integer or a string of digits.
 std::optional<std::int64_t> wholeOf(json::Value value);
