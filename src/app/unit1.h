@@ -42,6 +42,7 @@ class ReplayFeed;
 class EventListView;
 class StreamConnection;
 class StreamSession;
+class TradePipeline;
 struct CellStyle;
 } // namespace tw
 
@@ -140,6 +141,10 @@ public:
     void SaveSettings();
     // One row naming the sounds the enabled options need and no folder has.
     void ReportMissingSounds();
+    // The socket and autoconnect: making the socket loads the TLS library and
+    // the first attempt the system's roots, so the window is painted first.
+    // Runs once, at the turn after the first paint; tests call it directly.
+    void StartAfterFirstPaint();
     void RzButton1Click(QObject* Sender);
 
     // ---- Event list colouring ----
@@ -210,7 +215,7 @@ public:
     void setBuyingPressure(bool on) override;
 
     // ---- Whale detector (forwarders to the analysis) ----
-    void WhaleStep(std::int32_t Total, const QString& Side) override;
+    void WhaleStep(std::int32_t Total, const QString& Side);
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
@@ -250,6 +255,7 @@ public:
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
     tw::StreamConnection& stream() const { return *Stream_; }
     tw::WhaleAnalytics& analytics() const { return *Analytics_; }
+    tw::TradePipeline& pipeline() const { return *Pipeline_; }
     tw::StreamSession* streamSession() const;
     tw::EventHistory* eventHistory() const { return History_.get(); }
     tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
@@ -264,6 +270,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
@@ -280,6 +287,7 @@ private:
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
+    std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
@@ -306,4 +314,5 @@ private:
     std::optional<std::int64_t> PendingGauge_;
     bool HideOnMinimize_ = false;
     bool Centred_ = false;
+    bool StartedAfterFirstPaint_ = false;
 };
