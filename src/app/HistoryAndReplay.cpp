@@ -10,7 +10,8 @@
 #include <QFileDialog>
 
 void TfrmMain::StartHistoryAndReplay() {
-    History_ = std::make_unique<tw::EventHistory>(*EventModel_);
+    History_ = std::make_unique<tw::EventHistory>(
+        *EventModel_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
     if (!Config_.historyPath.isEmpty())
         if (const auto failure = History_->open(Config_.historyPath))
             AddEventRowNow({*failure});
