@@ -30,12 +30,12 @@ void TfrmMain::StartHistoryAndReplay() {
 
     Feed_ = std::make_unique<tw::ReplayFeed>(
         [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!Config_.recordFile.isEmpty()) {
+    if (!Config_.recordFile.empty()) {
         Feed_->startRecording(Config_.recordFile);
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
     }
-    if (!Config_.replayFile.isEmpty())
+    if (!Config_.replayFile.empty())
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
                            [this](const QByteArray& message) {
                                CanReceiveJson = true;

@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
         return *commandLine.exitCode;
     }
 
-    if (!commandLine.exportHistoryFile.isEmpty()) {
+    if (!commandLine.exportHistoryFile.empty()) {
         const QCoreApplication app(argc, argv); // no window, no display
         return tw::exportHistoryCommand(
             tw::historyFileFor(commandLine, tw::settingsFileFor(commandLine)),

@@ -70,15 +70,25 @@ void TestCommandLine::answersWithoutADisplay_data() {
                                     << QByteArray("unexpected argument 'whales.ini'");
     QTest::newRow("--config without a file") << QStringList{"--config"} << 1 << QByteArray()
                                              << QByteArray("Missing value after '--config'.");
-    QTest::newRow("--speed without --replay") << QStringList{"--speed", "2"} << 1 << QByteArray()
+    QTest::newRow("--speed without --replay") << QStringList{"--speed", "2"} << 2 << QByteArray()
                                               << QByteArray("tidewatch: --speed needs --replay\n");
     QTest::newRow("--speed below 0")
-        << QStringList{"--replay", "x.txt", "--speed", "-1"} << 1 << QByteArray()
+        << QStringList{"--replay", "x.txt", "--speed", "-1"} << 2 << QByteArray()
         << QByteArray("--speed needs a number of 0 or more, not '-1'");
     QTest::newRow("--speed not a number") << QStringList{"--replay", "x.txt", "--speed", "fast"}
-                                          << 1 << QByteArray() << QByteArray("not 'fast'");
+                                          << 2 << QByteArray() << QByteArray("not 'fast'");
+    // Values that overflow a timer or mean nothing.
+    for (const char* speed : {"nan", "inf", "-inf", "1e400", "-0.5", "0x10", ""})
+        QTest::addRow("--speed '%s'", speed)
+            << QStringList{"--replay", "x.txt", "--speed", speed} << 2 << QByteArray()
+            << QByteArray("tidewatch: --speed needs a number of 0 or more, not '") + speed + "'\n";
+    // Options that cannot work together are refused, never dropped.
+    for (const char* other : {"--record", "--replay", "--speed"})
+        QTest::addRow("--export-history with %s", other)
+            << QStringList{"--export-history", "out.csv", other, "x"} << 2 << QByteArray()
+            << QByteArray("tidewatch: --export-history cannot be used with ") + other + "\n";
     QTest::newRow("--record and --replay")
-        << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 1 << QByteArray()
+        << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 2 << QByteArray()
         << QByteArray("--record and --replay cannot be used together");
     QTest::newRow("--export-history without a file")
         << QStringList{"--export-history"} << 1 << QByteArray()
@@ -141,8 +151,8 @@ void TestCommandLine::recordAndReplayOptions() {
     QFETCH(double, speed);
     const tw::CommandLine parsed = tw::parseCommandLine(QStringList{"tidewatch"} + arguments);
     QVERIFY2(!parsed.exitCode, qPrintable(parsed.message));
-    QCOMPARE(parsed.recordFile, record);
-    QCOMPARE(parsed.replayFile, replay);
+    QCOMPARE(QString::fromStdString(parsed.recordFile.string()), record);
+    QCOMPARE(QString::fromStdString(parsed.replayFile.string()), replay);
     QCOMPARE(parsed.replaySpeed, speed);
 }
 

@@ -153,8 +153,9 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
     Outcome live;
     std::uint64_t received = 0;
     {
-        FormStreamFixture fx(stream, Settings,
-                             [&](tw::AppConfig& config) { config.recordFile = recording; });
+        FormStreamFixture fx(stream, Settings, [&](tw::AppConfig& config) {
+            config.recordFile = recording.toStdString();
+        });
         fx->btnConnectClick(fx.control<QPushButton>("btnConnect"));
         QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, 240000);
         fx->BitmexReconnect->stop(); // one session only
@@ -185,7 +186,7 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
 
     stream.port = closedLoopbackPort();
     FormStreamFixture fx(stream, Settings, [&](tw::AppConfig& config) {
-        config.replayFile = recording;
+        config.replayFile = recording.toStdString();
         config.replaySpeed = 0.0;
     });
     // No exchange while the replay stands in for it.
@@ -214,7 +215,7 @@ void TestRecordReplay::unwritableRecordingStopsOnlyItself() {
     stream.port = closedLoopbackPort();
     const QString target = dir_.filePath("no such folder/session.txt");
     FormStreamFixture fx(stream, Settings,
-                         [&](tw::AppConfig& config) { config.recordFile = target; });
+                         [&](tw::AppConfig& config) { config.recordFile = target.toStdString(); });
     QCOMPARE(sentences(fx).size(), 1);
     QVERIFY2(sentences(fx).first().startsWith("Recording stopped: cannot open " +
                                               QDir::toNativeSeparators(target)),
