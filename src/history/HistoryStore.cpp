@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 #include <array>
 #include <atomic>
@@ -153,7 +154,17 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
 }
 
 std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
-    if (auto error = openDatabase()) {
+    auto error = openDatabase();
+    // A reader that may not create the shared-memory file beside a store
+    // (a read-only folder) reads it as unchanging; that holds while no
+    // writer has it open, and a writer always keeps its -wal file there.
+    if (error && error->failure == Failure::NoPermission && mode_ == Mode::ReadOnly &&
+        !QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        closeDatabase();
+        immutable_ = true;
+        error = openDatabase();
+    }
+    if (error) {
         const QString path = path_;
         close();
         path_ = path;
@@ -166,12 +177,19 @@ std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
 std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
     connection_ = nextConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(Driver), connection_);
-    db.setDatabaseName(path_);
+    if (immutable_)
+        db.setDatabaseName(QStringLiteral("file:") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(path_, "/")) +
+                           QStringLiteral("?immutable=1"));
+    else
+        db.setDatabaseName(path_);
     // The lock file keeps other instances out; a short wait covers shell
     // readers such as sqlite3.
-    db.setConnectOptions(mode_ == Mode::ReadOnly
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setConnectOptions(
+        mode_ == Mode::ReadWrite ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000")
+        : immutable_
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY"));
     if (!db.open())
         return fromSqlError(db.lastError(), path_);
     if (auto error = checkAndMigrate())
@@ -287,7 +305,7 @@ void HistoryStore::fail(const QSqlError& error) {
     lastError_ = described.reason;
 }
 
-void HistoryStore::close() {
+void HistoryStore::closeDatabase() {
     insert_.reset();
     newest_.reset();
     oldest_.reset();
@@ -299,8 +317,13 @@ void HistoryStore::close() {
         QSqlDatabase::removeDatabase(connection_);
         connection_.clear();
     }
+}
+
+void HistoryStore::close() {
+    closeDatabase();
     lock_.reset(); // after the database is closed
     open_ = false;
+    immutable_ = false;
 }
 
 std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption,

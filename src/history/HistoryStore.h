@@ -81,6 +81,7 @@ public:
 private:
     std::optional<OpenError> openOrFail();
     std::optional<OpenError> openDatabase();
+    void closeDatabase();
     std::optional<OpenError> checkAndMigrate();
     std::vector<HistoryRow> readRows(QSqlQuery& query, qint64 key, int limit);
     bool exec(const QString& statement);
@@ -96,6 +97,7 @@ private:
     std::optional<QSqlQuery> oldest_;
     Mode mode_ = Mode::ReadWrite;
     bool open_ = false;
+    bool immutable_ = false; // read-only, no shared memory beside it
 };
 
 } // namespace tw::history

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using tw::test::FormFixture;
@@ -215,6 +217,8 @@ void TestCommandLine::unusableConfigFileIsRefused_data() {
     QTest::newRow("a folder") << "folder" << QByteArray("it is a folder");
     QTest::newRow("no permission") << "unreadable" << QByteArray("permission denied");
     QTest::newRow("below a file") << "below a file" << QByteArray("Not a directory");
+    QTest::newRow("named pipe") << "named pipe" << QByteArray("it is not a regular file");
+    QTest::newRow("device") << "device" << QByteArray("it is not a regular file");
 }
 
 void TestCommandLine::unusableConfigFileIsRefused() {
@@ -236,6 +240,15 @@ void TestCommandLine::unusableConfigFileIsRefused() {
         tw::test::Unprivileged::giveAway(dir.path().toStdString());
         user.emplace();
         QVERIFY(user->ok());
+    } else if (kind == "named pipe") {
+        // Nobody writes it: reading it would wait for ever.
+        target = dir.filePath("settings.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else if (kind == "device") {
+        // A copy of /dev/null where root may make one: a fault must not write into /dev.
+        target = dir.filePath("null");
+        if (::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            target = "/dev/null";
     } else {
         writeFile(dir.filePath("plain"), "x");
         target = dir.filePath("plain/whales.ini");
@@ -246,12 +259,15 @@ void TestCommandLine::unusableConfigFileIsRefused() {
     QCOMPARE(parsed.exitCode, std::optional<int>(1));
     QVERIFY(parsed.message.contains(target));
 
-    const Run run = runProgram({"--config", target}, dir.path());
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("tidewatch: "), run.err.constData());
-    QVERIFY2(run.err.contains(target.toLocal8Bit()), run.err.constData());
-    QVERIFY2(run.err.contains(message), run.err.constData());
+    // Also before an export, which needs no display.
+    for (const QStringList& extra : {QStringList{}, QStringList{"--export-history", "out.csv"}}) {
+        const Run run = runProgram(QStringList{"--config", target} + extra, dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("tidewatch: "), run.err.constData());
+        QVERIFY2(run.err.contains(target.toLocal8Bit()), run.err.constData());
+        QVERIFY2(run.err.contains(message), run.err.constData());
+    }
     // Nothing written: no new file, and a folder stays empty.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     if (kind == "folder")
