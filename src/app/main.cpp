@@ -4,6 +4,7 @@
 #include "DesktopPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
+#include "NoDisplay.h"
 #include "datamod.h"
 #include "unit1.h"
 
@@ -25,7 +26,9 @@ int main(int argc, char* argv[]) {
             commandLine.exportHistoryFile, stdout, stderr);
     }
 
+    tw::DisplayStart displayStart; // no display: one line and exit 1
     tw::Application app(argc, argv);
+    displayStart.opened();
     QApplication::setApplicationName(QStringLiteral("Tidewatch"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "FormFixture.h"
 #include "HeadlessRun.h"
+#include "NoDisplay.h"
 #include "Unprivileged.h"
 
 #include <QProcess>
@@ -45,6 +46,8 @@ private slots:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void qtOptionsPassThrough();
+    void noDisplayIsOneLine_data();
+    void noDisplayIsOneLine();
     void recordAndReplayOptions_data();
     void recordAndReplayOptions();
     void relativeConfigIsMadeAbsolute();
@@ -121,6 +124,31 @@ void TestCommandLine::answersWithoutADisplay() {
     // The same answer in-process.
     const tw::CommandLine parsed = tw::parseCommandLine(QStringList{"tidewatch"} + arguments);
     QCOMPARE(parsed.exitCode, std::optional<int>(exitCode));
+}
+
+void TestCommandLine::noDisplayIsOneLine_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no DISPLAY") << QString() << QString();
+    QTest::newRow("a display nobody serves") << "DISPLAY"
+                                             << ":4711";
+    QTest::newRow("X11 asked for, no DISPLAY") << "QT_QPA_PLATFORM"
+                                               << "xcb";
+}
+
+void TestCommandLine::noDisplayIsOneLine() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    std::vector<std::pair<QString, QString>> env{{"XDG_CONFIG_HOME", dir.filePath("config")},
+                                                 {"XDG_DATA_HOME", dir.filePath("data")}};
+    if (!variable.isEmpty())
+        env.emplace_back(variable, value);
+    const Run run = tw::test::runHeadless(Program, {}, dir.path(), env);
+    QCOMPARE(run.exitCode, 1); // not Qt's abort
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray(tw::NoDisplayMessage) + '\n');
+    QVERIFY(QDir(dir.path()).isEmpty()); // nothing written before the display
 }
 
 void TestCommandLine::qtOptionsPassThrough() {
