@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CommandLineOptions.h"
 #include "RegularFile.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,26 @@ void addQtOptions(QCommandLineParser& parser) {
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QCommandLineOption parserOption(const CommandLineOption& row) {
+    QStringList names;
+    if (!row.shortName.empty())
+        names << fromView(row.shortName);
+    names << fromView(row.longName);
+    return QCommandLineOption(names, fromView(row.help), fromView(row.valueName));
+}
+
+// The description, then the forms the program is called in.
+QString applicationDescription() {
+    QString text = fromView(commandLineDescription()) % u'\n';
+    for (const std::string_view usage : commandLineUsages())
+        text += u"\n  " % ProgramName % u' ' % fromView(usage);
+    return text;
 }
 
 CommandLine exitWith(int code, QString message) {
@@ -82,51 +103,22 @@ QString shown(const QString& latin1) {
 
 CommandLine parseLatin1(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Watches the XBTUSD trade stream for whale orders and alerts on them."));
+    parser.setApplicationDescription(applicationDescription());
     // "-platform xcb" is one option, as Qt's own parser reads it.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption config(
-        QStringLiteral("config"),
-        QStringLiteral("Read and save the settings in FILE instead of whales.ini beside the "
-                       "program or in ~/.config/tidewatch/. A missing FILE is created at the "
-                       "first save."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption exportHistory(
-        QStringLiteral("export-history"),
-        QStringLiteral("Write the stored event history to FILE as CSV and exit."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption record(
-        QStringLiteral("record"),
-        QStringLiteral("Append every message received from the exchange to FILE, one per line "
-                       "after its receive time, for --replay."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption replay(
-        QStringLiteral("replay"),
-        QStringLiteral("Play FILE (a recording, or one message per line) through the whale "
-                       "alerts instead of connecting to the exchange."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption speed(
-        QStringLiteral("speed"),
-        QStringLiteral("Play --replay X times as fast as recorded; 0 plays as fast as possible. "
-                       "Default 1."),
-        QStringLiteral("X"));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(config);
-    parser.addOption(exportHistory);
-    parser.addOption(record);
-    parser.addOption(replay);
-    parser.addOption(speed);
+    for (const CommandLineOption& row : commandLineOptions())
+        parser.addOption(parserOption(row));
     addQtOptions(parser);
 
     if (!parser.parse(arguments))
         return exitWith(1, ProgramName % u": " % shown(parser.errorText()) %
                                u"\nTry 'tidewatch --help' for more information.\n");
+    // Long names of the option table's rows.
+    const QString help = QStringLiteral("help"), version = QStringLiteral("version"),
+                  config = QStringLiteral("config"),
+                  exportHistory = QStringLiteral("export-history"),
+                  record = QStringLiteral("record"), replay = QStringLiteral("replay"),
+                  speed = QStringLiteral("speed");
     if (parser.isSet(help))
         return exitWith(0, helpText(parser));
     if (parser.isSet(version))
@@ -141,10 +133,9 @@ CommandLine parseLatin1(const QStringList& arguments) {
         return exitWith(UsageExitCode, ProgramName % u": " % why % u'\n');
     };
     if (parser.isSet(exportHistory))
-        for (const auto* option : {&record, &replay, &speed})
-            if (parser.isSet(*option))
-                return refuse(u"--export-history cannot be used with --" %
-                              option->names().constFirst());
+        for (const QString& name : {record, replay, speed})
+            if (parser.isSet(name))
+                return refuse(u"--export-history cannot be used with --" % name);
     if (parser.isSet(record) && parser.isSet(replay))
         return refuse(QStringLiteral("--record and --replay cannot be used together"));
     if (parser.isSet(speed) && !parser.isSet(replay))
@@ -162,12 +153,9 @@ CommandLine parseLatin1(const QStringList& arguments) {
         if (const QString problem = settingsFileProblem(result.configFile); !problem.isEmpty())
             return exitWith(1, ProgramName % u": " % problem % u'\n');
     }
-    for (const auto* option : {&exportHistory, &record, &replay}) {
-        if (!parser.isSet(*option))
-            continue;
-        if (parser.value(*option).isEmpty())
-            return exitWith(1, ProgramName % u": --" % option->names().constFirst() %
-                                   u" needs a file name\n");
+    for (const QString& name : {exportHistory, record, replay}) {
+        if (parser.isSet(name) && parser.value(name).isEmpty())
+            return exitWith(1, ProgramName % u": --" % name % u" needs a file name\n");
     }
     result.exportHistoryFile = bytesOf(parser.value(exportHistory));
     result.recordFile = bytesOf(parser.value(record));

@@ -417,6 +417,8 @@ void TfrmMain::FormCreate() {
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
+    if (Config_.reportMissingSounds)
+        ReportMissingSounds();
     flushDisplay(); // the window opens with the values the settings left
 
     const QString port = QString::number(Config_.listener.port);

@@ -136,6 +136,8 @@ public:
     // ---- Settings file ----
     void LoadSettings();
     void SaveSettings();
+    // One row naming the sounds the enabled options need and no folder has.
+    void ReportMissingSounds();
     void RzButton1Click(QObject* Sender);
 
     // ---- Event list colouring ----

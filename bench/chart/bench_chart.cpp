@@ -1,0 +1,108 @@
+// The chart's costs: one trade into the series (on the trade path, goal:
+// well under 100 ns), one scene of a full hour and one paint of it (at each
+// display tick while the chart is shown, goal: together under 2 ms at DPR 2).
+
+#include "ChartData.h"
+#include "ChartPainter.h"
+#include "SceneBuilder.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+using namespace tw;
+using namespace tw::chart;
+
+constexpr std::int64_t T0 = 1'700'000'000'000;
+constexpr std::int64_t Hour = 3'600'000;
+
+TakerOrder trade(double price) {
+    TakerOrder o;
+    o.venue = "bitmex";
+    o.symbol = "XBTUSD";
+    o.price = price;
+    o.usd = 1000;
+    return o;
+}
+
+// An hour at 1,000 trades a second, a whale every 20 s, a window a minute.
+const ChartData& fullHour() {
+    static const ChartData data = [] {
+        ChartData d;
+        TakerOrder o = trade(64'000);
+        for (std::int64_t t = 0; t < Hour; ++t) {
+            o.price = 64'000 + 200 * std::sin(double(t) / 300'000.0) + double(t % 7);
+            d.addTrade(o, T0 + t);
+            if (t % 20'000 == 0) {
+                o.usd = 2e6;
+                d.addWhale(o, T0 + t);
+                o.usd = 1000;
+            }
+            if (t % 60'000 == 0) {
+                d.windowOpened(T0 + t);
+                d.windowClosed(T0 + t + 12'000, "Bullish", 2, 1);
+            }
+        }
+        return d;
+    }();
+    return data;
+}
+
+void BM_AddTrade(benchmark::State& state) {
+    ChartData data;
+    TakerOrder o = trade(64'000);
+    std::int64_t t = T0;
+    for (auto _ : state) {
+        o.price = 64'000 + double(t % 11);
+        data.addTrade(o, t++);
+    }
+}
+
+SceneRequest hourRequest() {
+    SceneRequest request;
+    request.plot = QRectF(4, 18, 840, 300);
+    request.endMs = T0 + Hour;
+    request.rangeMs = Hour;
+    request.devicePixelRatio = 2;
+    return request;
+}
+
+void BM_BuildSceneHour(benchmark::State& state) {
+    const ChartData& data = fullHour();
+    const SceneRequest request = hourRequest();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildScene(data, request));
+}
+
+void BM_PaintSceneHour(benchmark::State& state) {
+    const Scene scene = buildScene(fullHour(), hourRequest());
+    QImage image(QSize(920, 340) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    const ChartStyle style = ChartStyle::fromPalette(QPalette(), font);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        paintChart(painter, QRectF(0, 0, 920, 340), scene, style);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AddTrade);
+BENCHMARK(BM_BuildSceneHour)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintSceneHour)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "SceneBuilder.h"
+
+#include "AxisSteps.h"
+#include "ColumnReduction.h"
+#include "NumberFormat.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tw::chart {
+
+namespace {
+
+constexpr double MinPriceTickSpacing = 28; // pixels
+constexpr double MinTimeTickSpacing = 70;
+constexpr double RangePadding = 0.08;  // of the price range, above and below
+constexpr double FlatPadding = 0.0005; // of the price, when every price is the same
+constexpr std::int64_t Minute = 60 * 1000;
+
+QString clockText(std::int64_t ms, std::int64_t utcOffsetMs, bool seconds) {
+    const std::int64_t day = 24 * 60 * Minute;
+    std::int64_t ofDay = (ms + utcOffsetMs) % day;
+    if (ofDay < 0)
+        ofDay += day;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay));
+    return time.toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+}
+
+QString priceText(double price) {
+    return QLocale().toString(price, 'f', price >= 1000 ? 1 : (price >= 1 ? 2 : 6));
+}
+
+QString fromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString marketName(const std::string& key) {
+    // "venue:symbol" reads as "symbol (venue)".
+    const auto colon = key.find(':');
+    if (colon == std::string::npos)
+        return fromStd(key);
+    return fromStd(key.substr(colon + 1)) + QStringLiteral(" (") + fromStd(key.substr(0, colon)) +
+           u')';
+}
+
+QString whaleDetails(const ChartData& data, const WhaleMark& w, std::int64_t offset) {
+    const auto& markets = data.markets();
+    const QString market = w.market >= 0 && static_cast<std::size_t>(w.market) < markets.size()
+                               ? marketName(markets[static_cast<std::size_t>(w.market)])
+                               : QString();
+    const QString fills = w.fills == 1 ? QStringLiteral("1 fill")
+                                       : QString::number(w.fills) + QStringLiteral(" fills");
+    return QStringLiteral("%1\n%2 $%3 at %4\n%5, %6")
+        .arg(market, w.side == TakerSide::Buy ? QStringLiteral("Buy") : QStringLiteral("Sell"),
+             formatN(w.usd), priceText(w.price), fills, clockText(w.timeMs, offset, true));
+}
+
+QString windowDetails(const WindowSpan& w, std::int64_t offset) {
+    const QString from = clockText(w.openMs, offset, true);
+    if (w.open())
+        return QStringLiteral("Whale window open since %1").arg(from);
+    return QStringLiteral("%1\n%2 to %3\nContracts bought %4, sold %5")
+        .arg(w.word.empty() ? QStringLiteral("Whale window") : fromStd(w.word), from,
+             clockText(w.closeMs, offset, true), formatN(static_cast<double>(w.bought)),
+             formatN(static_cast<double>(w.sold)));
+}
+
+} // namespace
+
+double bubbleRadius(double usd) {
+    if (!(usd > 0))
+        return MinBubbleRadius;
+    const double radius = std::sqrt(usd / UsdPerSquarePixel / 3.14159265358979);
+    return std::clamp(radius, MinBubbleRadius, MaxBubbleRadius);
+}
+
+std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs,
+                                       std::int64_t closeMs) {
+    const std::int64_t end = closeMs == 0 ? view.endMs : closeMs;
+    if (end < view.startMs || openMs > view.endMs || end < openMs)
+        return std::nullopt;
+    double left = view.xOf(openMs);
+    double right = view.xOf(end);
+    if (right - left < MinSpanWidth) {
+        const double middle = (left + right) / 2;
+        left = middle - MinSpanWidth / 2;
+        right = middle + MinSpanWidth / 2;
+    }
+    left = std::max(left, view.plot.left());
+    right = std::min(right, view.plot.right());
+    if (right <= left)
+        return std::nullopt;
+    return SpanPlacement{left, right};
+}
+
+Scene buildScene(const ChartData& data, const SceneRequest& request) {
+    Scene scene;
+    Viewport& view = scene.view;
+    view.plot = request.plot;
+    view.endMs = request.endMs;
+    view.startMs = request.endMs - std::max<std::int64_t>(request.rangeMs, 1);
+    view.utcOffsetMs = request.utcOffsetMs;
+    scene.title = fromStd(data.priceSymbol()) + u' ' + QString::number(request.rangeMs / Minute) +
+                  QStringLiteral(" min");
+
+    const double dpr = std::max(request.devicePixelRatio, 1.0);
+    const int columns = std::max(1, static_cast<int>(std::lround(request.plot.width() * dpr)));
+    const std::vector<PriceColumn> reduced =
+        reduceColumns(data.prices(), view.startMs, view.endMs, columns);
+
+    // The price range: the line and the whales in the time shown.
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    for (const PriceColumn& c : reduced) {
+        low = std::min(low, c.low);
+        high = std::max(high, c.high);
+    }
+    const auto& whales = data.whales();
+    const std::size_t firstWhale = whales.lowerBound(
+        view.startMs, [](const WhaleMark& w, std::int64_t t) { return w.timeMs < t; });
+    for (std::size_t i = firstWhale; i < whales.size() && whales[i].timeMs <= view.endMs; ++i) {
+        low = std::min(low, whales[i].price);
+        high = std::max(high, whales[i].price);
+    }
+    if (low > high) {
+        scene.empty = QStringLiteral("Waiting for prices");
+        low = 0;
+        high = 1;
+    } else if (high - low <= 0) {
+        const double pad = std::max(std::abs(low) * FlatPadding, 0.01);
+        low -= pad;
+        high += pad;
+    } else {
+        const double pad = (high - low) * RangePadding;
+        low -= pad;
+        high += pad;
+    }
+    view.low = low;
+    view.high = high;
+
+    const double columnWidth = request.plot.width() / columns;
+    scene.line.reserve(reduced.size());
+    for (const PriceColumn& c : reduced)
+        scene.line.push_back({request.plot.left() + (c.column + 0.5) * columnWidth, view.yOf(c.low),
+                              view.yOf(c.high), view.yOf(c.open), view.yOf(c.close), c.joined});
+
+    for (std::size_t i = firstWhale; i < whales.size() && whales[i].timeMs <= view.endMs; ++i) {
+        const WhaleMark& w = whales[i];
+        scene.markers.push_back(
+            {w.side == TakerSide::Buy ? MarkerKind::WhaleBuy : MarkerKind::WhaleSell,
+             view.xOf(w.timeMs), view.yOf(w.price), bubbleRadius(w.usd), w.market,
+             whaleDetails(data, w, request.utcOffsetMs)});
+    }
+
+    const auto& windows = data.windows();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const WindowSpan& w = windows[i];
+        const auto placed = placeSpan(view, w.openMs, w.closeMs);
+        if (!placed)
+            continue;
+        Span span;
+        span.left = placed->left;
+        span.right = placed->right;
+        span.word = fromStd(w.word);
+        span.details = windowDetails(w, request.utcOffsetMs);
+        span.neutral = w.bought == w.sold;
+        span.colour = w.bought > w.sold ? clBuyers : clSellers;
+        span.id = w.openMs;
+        span.highlighted = request.highlightedWindow && *request.highlightedWindow == w.openMs;
+        scene.spans.push_back(std::move(span));
+    }
+
+    const double pStep = priceStep(low, high, request.plot.height(), MinPriceTickSpacing);
+    const int decimals = stepDecimals(pStep);
+    for (const double p : priceTicks(low, high, pStep))
+        scene.priceTicks.push_back({view.yOf(p), QLocale().toString(p, 'f', decimals)});
+    const std::int64_t tStep =
+        timeStep(view.startMs, view.endMs, request.plot.width(), MinTimeTickSpacing);
+    for (const std::int64_t t : timeTicks(view.startMs, view.endMs, tStep, request.utcOffsetMs))
+        scene.timeTicks.push_back(
+            {view.xOf(t), clockText(t, request.utcOffsetMs, tStep % Minute != 0)});
+    return scene;
+}
+
+std::int64_t localUtcOffsetMs(std::int64_t atMs) {
+    return static_cast<std::int64_t>(QDateTime::fromMSecsSinceEpoch(atMs).offsetFromUtc()) * 1000;
+}
+
+} // namespace tw::chart

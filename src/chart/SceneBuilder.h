@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ChartData.h"
+#include "ChartScene.h"
+
+#include <QRectF>
+#include <cstdint>
+#include <optional>
+
+namespace tw::chart {
+
+// USD per square pixel of a bubble: a 1 M USD order covers about 113 px²
+// (radius 6 px). The area follows the notional between the two radii below.
+inline constexpr double UsdPerSquarePixel = 1.0e6 / (3.14159265358979 * 36.0);
+inline constexpr double MinBubbleRadius = 2.0;
+inline constexpr double MaxBubbleRadius = 30.0;
+double bubbleRadius(double usd);
+
+// The x range a window covers in the plot, clipped to it; nothing when the
+// window lies outside the range shown. An open window reaches to endMs. A
+// window narrower than MinSpanWidth pixels is widened about its middle.
+struct SpanPlacement {
+    double left = 0;
+    double right = 0;
+};
+inline constexpr double MinSpanWidth = 2.0;
+std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs,
+                                       std::int64_t closeMs);
+
+struct SceneRequest {
+    QRectF plot;
+    std::int64_t endMs = 0;   // now, at the right edge
+    std::int64_t rangeMs = 0; // 5, 15 or 60 minutes
+    double devicePixelRatio = 1.0;
+    std::int64_t utcOffsetMs = 0;                  // for round times on the local clock
+    std::optional<std::int64_t> highlightedWindow; // open time of the window to highlight
+};
+
+// The whole mapping from data to pixels for one drawing.
+Scene buildScene(const ChartData& data, const SceneRequest& request);
+
+// How far the local clock is ahead of UTC at a time.
+std::int64_t localUtcOffsetMs(std::int64_t atMs);
+
+// Ranges the pane offers, in minutes.
+inline constexpr int RangeChoices[] = {5, 15, 60};
+
+} // namespace tw::chart

@@ -1,0 +1,240 @@
+#include "ChartPainter.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QLocale>
+#include <QPainter>
+#include <QPalette>
+#include <QTime>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace tw::chart {
+
+namespace {
+
+constexpr double Pad = 4;
+constexpr int SpanAlpha = 38;
+constexpr int HighlightAlpha = 96;
+constexpr int BubbleAlpha = 150;
+
+QColor fromTColor(TColor c) {
+    return QColor(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+QColor withAlpha(QColor c, int alpha) {
+    c.setAlpha(alpha);
+    return c;
+}
+
+// Markets after the first are told apart by their outline.
+// clang-format off
+constexpr std::array<Qt::PenStyle, 4> MarketOutlines{
+    Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+// clang-format on
+
+void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
+    const QRectF& plot = scene.view.plot;
+    const QFontMetricsF metrics(style.font);
+    for (const Span& s : scene.spans) {
+        const QColor base =
+            s.neutral ? style.neutralSpan : (s.colour == clBuyers ? style.buyers : style.sellers);
+        const QRectF area(QPointF(s.left, plot.top()), QPointF(s.right, plot.bottom()));
+        p.fillRect(area, withAlpha(base, s.highlighted ? HighlightAlpha : SpanAlpha));
+        if (s.highlighted) {
+            p.setPen(QPen(base, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(area.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+        if (!s.word.isEmpty() && !style.compact) {
+            p.setPen(style.text);
+            const double width = metrics.horizontalAdvance(s.word);
+            const double x = std::max(plot.left(), (s.left + s.right - width) / 2);
+            p.drawText(QPointF(x, plot.top() + metrics.ascent() + 2), s.word);
+        }
+    }
+}
+
+void drawAxes(QPainter& p, const Scene& scene, const ChartStyle& style) {
+    const QRectF& plot = scene.view.plot;
+    const QFontMetricsF metrics(style.font);
+    p.setPen(QPen(style.grid, 1));
+    for (const Tick& t : scene.priceTicks)
+        p.drawLine(QLineF(plot.left(), t.position, plot.right(), t.position));
+    for (const Tick& t : scene.timeTicks)
+        p.drawLine(QLineF(t.position, plot.top(), t.position, plot.bottom()));
+    p.drawRect(plot);
+    if (style.compact)
+        return;
+    p.setPen(style.text);
+    for (const Tick& t : scene.priceTicks)
+        p.drawText(QPointF(plot.right() + Pad, t.position + metrics.ascent() / 2 - 1), t.label);
+    for (const Tick& t : scene.timeTicks) {
+        const double width = metrics.horizontalAdvance(t.label);
+        p.drawText(QPointF(t.position - width / 2, plot.bottom() + Pad + metrics.ascent()),
+                   t.label);
+    }
+}
+
+void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style) {
+    std::vector<QLineF> lines;
+    lines.reserve(scene.line.size() * 2);
+    const LineColumn* previous = nullptr;
+    for (const LineColumn& c : scene.line) {
+        if (previous && c.joined)
+            lines.emplace_back(previous->x, previous->yClose, c.x, c.yOpen);
+        // One trade still shows: a range of no height is a dot.
+        const double low = std::max(c.yLow, c.yHigh + 0.5);
+        lines.emplace_back(c.x, c.yHigh, c.x, low);
+        previous = &c;
+    }
+    p.setPen(QPen(style.line, 1.25, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hovered) {
+    switch (m.kind) {
+    case MarkerKind::WhaleBuy:
+    case MarkerKind::WhaleSell: {
+        const QColor side = m.kind == MarkerKind::WhaleBuy ? style.buyers : style.sellers;
+        QPen outline(m.market == 0 ? side.darker(150) : style.text, hovered ? 2.0 : 1.0);
+        outline.setStyle(
+            MarketOutlines[static_cast<std::size_t>(m.market) % MarketOutlines.size()]);
+        p.setPen(outline);
+        p.setBrush(withAlpha(side, BubbleAlpha));
+        p.drawEllipse(QPointF(m.x, m.y), m.radius, m.radius);
+        break;
+    }
+    }
+}
+
+void drawLabelBox(QPainter& p, const QRectF& box, const QString& text, const ChartStyle& style) {
+    p.setPen(QPen(style.grid, 1));
+    p.setBrush(style.background);
+    p.drawRect(box);
+    p.setPen(style.text);
+    p.drawText(box.adjusted(Pad, 0, -Pad, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void drawCrosshair(QPainter& p, const Scene& scene, const ChartStyle& style, QPointF at) {
+    const QRectF& plot = scene.view.plot;
+    if (!plot.contains(at))
+        return;
+    QPen dashed(style.text, 1, Qt::DashLine);
+    p.setPen(dashed);
+    p.drawLine(QLineF(plot.left(), at.y(), plot.right(), at.y()));
+    p.drawLine(QLineF(at.x(), plot.top(), at.x(), plot.bottom()));
+    if (style.compact)
+        return;
+    const QFontMetricsF metrics(style.font);
+    const double h = metrics.height() + 2;
+    const QString price = crosshairPrice(scene.view, at.y());
+    drawLabelBox(
+        p, QRectF(plot.right(), at.y() - h / 2, metrics.horizontalAdvance(price) + 2 * Pad, h),
+        price, style);
+    const QString time = crosshairTime(scene.view, at.x());
+    const double w = metrics.horizontalAdvance(time) + 2 * Pad;
+    drawLabelBox(p, QRectF(at.x() - w / 2, plot.bottom(), w, h), time, style);
+}
+
+void drawDetails(QPainter& p, const QRectF& rect, const QString& text, QPointF at,
+                 const ChartStyle& style) {
+    const QFontMetricsF metrics(style.font);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 400, 400), Qt::AlignLeft, text);
+    QRectF box(at + QPointF(12, 12), bounds.size() + QSizeF(2 * Pad, 2 * Pad));
+    if (box.right() > rect.right())
+        box.moveRight(at.x() - 12);
+    if (box.bottom() > rect.bottom())
+        box.moveBottom(at.y() - 12);
+    p.setPen(QPen(style.grid, 1));
+    p.setBrush(style.background);
+    p.drawRect(box);
+    p.setPen(style.text);
+    p.drawText(box.adjusted(Pad, Pad, -Pad, -Pad), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+} // namespace
+
+ChartStyle ChartStyle::fromPalette(const QPalette& palette, const QFont& font) {
+    ChartStyle style;
+    style.background = palette.color(QPalette::Base);
+    style.text = palette.color(QPalette::Text);
+    style.grid = withAlpha(palette.color(QPalette::Text), 48);
+    style.line = palette.color(QPalette::Text);
+    style.neutralSpan = palette.color(QPalette::Mid);
+    style.buyers = fromTColor(clBuyers);
+    style.sellers = fromTColor(clSellers);
+    style.font = font;
+    return style;
+}
+
+QRectF plotArea(const QRectF& rect, const ChartStyle& style) {
+    if (style.compact)
+        return rect.adjusted(1, 1, -1, -1);
+    const QFontMetricsF metrics(style.font);
+    const double priceWidth = metrics.horizontalAdvance(QStringLiteral("000,000.0")) + 2 * Pad;
+    const double lineHeight = metrics.height();
+    return rect.adjusted(Pad, lineHeight + Pad, -priceWidth, -(lineHeight + 2 * Pad));
+}
+
+QString crosshairPrice(const Viewport& view, double y) {
+    const double price = view.priceAt(y);
+    const double range = view.high - view.low;
+    // Enough decimals to tell two pixels apart.
+    const double perPixel = range / std::max(view.plot.height(), 1.0);
+    const int decimals =
+        perPixel >= 1 ? 0 : std::min(8, static_cast<int>(std::ceil(-std::log10(perPixel))));
+    return QLocale().toString(price, 'f', decimals);
+}
+
+QString crosshairTime(const Viewport& view, double x) {
+    const std::int64_t day = 24LL * 60 * 60 * 1000;
+    std::int64_t ofDay = (view.msAt(x) + view.utcOffsetMs) % day;
+    if (ofDay < 0)
+        ofDay += day;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay))
+        .toString(QStringLiteral("HH:mm:ss"));
+}
+
+void paintChart(QPainter& p, const QRectF& rect, const Scene& scene, const ChartStyle& style,
+                const ChartOverlay& overlay) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(style.font);
+    p.fillRect(rect, style.background);
+
+    drawSpans(p, scene, style);
+    drawAxes(p, scene, style);
+    p.save();
+    p.setClipRect(scene.view.plot);
+    drawLine(p, scene, style);
+    for (std::size_t i = 0; i < scene.markers.size(); ++i)
+        drawMarker(p, scene.markers[i], style,
+                   overlay.hover.kind == Hit::Kind::Marker && overlay.hover.index == i);
+    p.restore();
+
+    const QFontMetricsF metrics(style.font);
+    if (!style.compact && !scene.title.isEmpty()) {
+        p.setPen(style.text);
+        p.drawText(QPointF(rect.left() + Pad, rect.top() + metrics.ascent() + 1), scene.title);
+    }
+    if (!scene.empty.isEmpty()) {
+        p.setPen(style.text);
+        p.drawText(scene.view.plot, Qt::AlignCenter, scene.empty);
+    }
+    if (overlay.pointer) {
+        drawCrosshair(p, scene, style, *overlay.pointer);
+        const QString* details = nullptr;
+        if (overlay.hover.kind == Hit::Kind::Marker && overlay.hover.index < scene.markers.size())
+            details = &scene.markers[overlay.hover.index].details;
+        else if (overlay.hover.kind == Hit::Kind::Span && overlay.hover.index < scene.spans.size())
+            details = &scene.spans[overlay.hover.index].details;
+        if (details && !style.compact)
+            drawDetails(p, rect, *details, *overlay.pointer, style);
+    }
+    p.restore();
+}
+
+} // namespace tw::chart

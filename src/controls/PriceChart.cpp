@@ -1,0 +1,107 @@
+#include "PriceChart.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tw {
+
+PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Price chart"));
+    describe();
+}
+
+void PriceChart::setSceneSource(SceneSource source) {
+    source_ = std::move(source);
+    invalidate();
+}
+
+void PriceChart::setCompact(bool compact) {
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    invalidate();
+}
+
+void PriceChart::invalidate() {
+    stale_ = true;
+    if (isVisible())
+        update();
+}
+
+chart::ChartStyle PriceChart::style() const {
+    chart::ChartStyle s = chart::ChartStyle::fromPalette(palette(), font());
+    s.compact = compact_;
+    return s;
+}
+
+QSize PriceChart::sizeHint() const {
+    return compact_ ? QSize(240, 40) : QSize(640, 220);
+}
+
+QSize PriceChart::minimumSizeHint() const {
+    return compact_ ? QSize(60, 16) : QSize(240, 120);
+}
+
+void PriceChart::rebuild() {
+    stale_ = false;
+    const QRectF plot = chart::plotArea(QRectF(rect()), style());
+    scene_ = source_ ? source_(plot, devicePixelRatioF()) : chart::Scene{};
+    if (!source_)
+        scene_.view.plot = plot;
+    if (overlay_.pointer)
+        overlay_.hover = chart::hitTest(scene_, overlay_.pointer->x(), overlay_.pointer->y());
+    describe();
+}
+
+void PriceChart::describe() {
+    // Counts and the tick range change far less often than the price, so
+    // assistive technology is not flooded with changes.
+    QString text;
+    if (!scene_.empty.isEmpty() || scene_.priceTicks.empty()) {
+        text = scene_.title.isEmpty() ? QStringLiteral("No prices yet")
+                                      : scene_.title + QStringLiteral(": no prices yet");
+    } else {
+        text =
+            QStringLiteral("%1: prices from %2 to %3, %4 whale orders, %5 whale windows")
+                .arg(scene_.title, scene_.priceTicks.front().label, scene_.priceTicks.back().label,
+                     QString::number(scene_.markers.size()), QString::number(scene_.spans.size()));
+    }
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
+}
+
+void PriceChart::paintEvent(QPaintEvent*) {
+    if (stale_)
+        rebuild();
+    QPainter painter(this);
+    chart::paintChart(painter, QRectF(rect()), scene_, style(), overlay_);
+}
+
+void PriceChart::mouseMoveEvent(QMouseEvent* event) {
+    overlay_.pointer = event->position();
+    overlay_.hover = chart::hitTest(scene_, event->position().x(), event->position().y());
+    update();
+}
+
+void PriceChart::leaveEvent(QEvent* event) {
+    overlay_ = {};
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void PriceChart::resizeEvent(QResizeEvent* event) {
+    stale_ = true;
+    QWidget::resizeEvent(event);
+}
+
+void PriceChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        invalidate();
+    QWidget::changeEvent(event);
+}
+
+} // namespace tw

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ChartPainter.h"
+#include "ChartScene.h"
+
+#include <QWidget>
+#include <functional>
+
+namespace tw {
+
+// The price chart widget: asks its scene source for a scene when it is
+// drawn after a change, paints it with the chart painter and follows the
+// pointer with a cross-hair and the details of what is under it. A hidden
+// chart builds nothing.
+class PriceChart final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool compact READ compact WRITE setCompact)
+public:
+    using SceneSource = std::function<chart::Scene(const QRectF& plot, double devicePixelRatio)>;
+
+    explicit PriceChart(QWidget* parent = nullptr);
+
+    void setSceneSource(SceneSource source);
+    bool compact() const { return compact_; }
+    void setCompact(bool compact);
+    // The data changed: the scene is built again at the next paint.
+    void invalidate();
+
+    // The scene of the last paint, and what the pointer is over.
+    const chart::Scene& scene() const { return scene_; }
+    chart::Hit hover() const { return overlay_.hover; }
+    chart::ChartStyle style() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void describe();
+
+    SceneSource source_;
+    chart::Scene scene_;
+    chart::ChartOverlay overlay_;
+    bool stale_ = true;
+    bool compact_ = false;
+};
+
+} // namespace tw

@@ -1,0 +1,127 @@
+// The chart widget: builds a scene only when drawn after a change, follows
+// the pointer, tells assistive technology what it shows, and draws at the
+// screen's device pixel ratio (2 here) in the palette's colours.
+
+#include "PriceChart.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+using namespace tw;
+using namespace tw::chart;
+
+namespace {
+
+// A scene with one bubble in the middle and a span at the left.
+Scene sampleScene(const QRectF& plot) {
+    Scene scene;
+    scene.view.plot = plot;
+    scene.title = QStringLiteral("XBTUSD 5 min");
+    scene.priceTicks = {{plot.bottom() - 10, QStringLiteral("64,100")},
+                        {plot.top() + 10, QStringLiteral("64,300")}};
+    scene.markers.push_back(
+        {MarkerKind::WhaleBuy, plot.center().x(), plot.center().y(), 8, 0, QStringLiteral("Buy")});
+    scene.spans.push_back(
+        {plot.left(), plot.left() + 20, QStringLiteral("Bullish"), {}, clBuyers, false, false, 1});
+    return scene;
+}
+
+struct Counted {
+    int builds = 0;
+    double lastRatio = 0;
+    PriceChart::SceneSource source() {
+        return [this](const QRectF& plot, double ratio) {
+            ++builds;
+            lastRatio = ratio;
+            return sampleScene(plot);
+        };
+    }
+};
+
+} // namespace
+
+class TestPriceChart : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsOnlyWhenDrawnAfterAChange() {
+        Counted counted;
+        PriceChart chart;
+        chart.resize(400, 200);
+        chart.setSceneSource(counted.source());
+        for (int i = 0; i < 100; ++i)
+            chart.invalidate(); // hidden: nothing is built
+        QCOMPARE(counted.builds, 0);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_COMPARE(counted.builds, 1);
+        for (int i = 0; i < 100; ++i)
+            chart.invalidate(); // many changes between two paints fold into one build
+        chart.repaint();
+        QCOMPARE(counted.builds, 2);
+        chart.repaint(); // nothing changed
+        QCOMPARE(counted.builds, 2);
+        QCOMPARE(counted.lastRatio, 2.0);
+    }
+
+    void pointerShowsWhatIsUnderIt() {
+        Counted counted;
+        PriceChart chart;
+        chart.resize(400, 200);
+        chart.setSceneSource(counted.source());
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.repaint();
+        const Marker& bubble = chart.scene().markers.front();
+        QTest::mouseMove(&chart, QPoint(int(bubble.x), int(bubble.y)));
+        QTRY_COMPARE(chart.hover().kind, Hit::Kind::Marker);
+        const Span& span = chart.scene().spans.front();
+        QTest::mouseMove(&chart,
+                         QPoint(int(span.left) + 5, int(chart.scene().view.plot.top()) + 5));
+        QTRY_COMPARE(chart.hover().kind, Hit::Kind::Span);
+    }
+
+    void tellsAssistiveTechnology() {
+        Counted counted;
+        PriceChart chart;
+        chart.resize(400, 200);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Price chart"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("No prices yet"));
+        chart.setSceneSource(counted.source());
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.repaint();
+        QCOMPARE(
+            iface->text(QAccessible::Description),
+            QStringLiteral(
+                "XBTUSD 5 min: prices from 64,100 to 64,300, 1 whale orders, 1 whale windows"));
+    }
+
+    void sharpAtRatioTwoInThePalettesColours() {
+        Counted counted;
+        PriceChart chart;
+        chart.resize(300, 150);
+        QPalette dark = chart.palette();
+        dark.setColor(QPalette::Base, QColor(20, 20, 24));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        chart.setPalette(dark);
+        chart.setSceneSource(counted.source());
+        const QImage image = chart.grab().toImage();
+        QCOMPARE(image.size(), QSize(600, 300));
+        QCOMPARE(image.pixelColor(1, image.height() - 2), QColor(20, 20, 24));
+        chart.setCompact(true);
+        QCOMPARE(chart.grab().toImage().size(), QSize(600, 300));
+    }
+};
+
+int main(int argc, char** argv) {
+    // The device pixel ratio of a high-density screen.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestPriceChart test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_price_chart.moc"
