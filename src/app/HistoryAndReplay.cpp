@@ -7,7 +7,17 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+// A long path is shortened in the middle; its tooltip holds all of it.
+constexpr int MaxReplayPaneWidth = 300;
+
+} // namespace
 
 void TfrmMain::StartHistoryAndReplay() {
     History_ = std::make_unique<tw::EventHistory>(
@@ -35,13 +45,31 @@ void TfrmMain::StartHistoryAndReplay() {
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
     }
-    if (!Config_.replayFile.empty())
+    if (!Config_.replayFile.empty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
                            [this](const QByteArray& message) {
                                CanReceiveJson = true;
                                Stream_->session().deliverMessage(
                                    {message.constData(), static_cast<std::size_t>(message.size())});
                            });
+        ShowReplayMode();
+    }
+}
+
+void TfrmMain::ShowReplayMode() {
+    // Nothing would connect: the button says so instead of doing nothing.
+    btnConnect->setEnabled(false);
+    const QString status = QStringLiteral("Replay: ") +
+                           QDir::toNativeSeparators(QFile::decodeName(Config_.replayFile.c_str()));
+    txtReplay->setCaption(status);
+    txtReplay->setToolTip(status);
+    // Room for the frame and the half 'x' a framed label indents by, each side.
+    const QFontMetrics metrics = txtReplay->fontMetrics();
+    const int padding = 2 * txtReplay->frameWidth() + metrics.horizontalAdvance(u'x');
+    txtReplay->setFixedWidth(
+        std::min(MaxReplayPaneWidth, metrics.horizontalAdvance(status) + padding));
+    txtReplay->show();
+    SetMainCaption();
 }
 
 bool TfrmMain::ReplayStandsIn() const {

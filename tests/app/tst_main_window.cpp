@@ -32,6 +32,8 @@ private slots:
     void timersArePreciseWithTheirIntervals_data();
     void timersArePreciseWithTheirIntervals();
     void eventRowsAreNewestFirstWithUpToFourSubItems();
+    void replaySaysSoInStatusTitleAndConnect_data();
+    void replaySaysSoInStatusTitleAndConnect();
 };
 
 void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
@@ -56,6 +58,7 @@ void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
     // No settings file appears until the first save.
     QVERIFY(!QFile::exists(fx.settingsPath()));
     QVERIFY(fx.control<tw::TRadioGroup>("chkLimit")->isHidden());
+    QVERIFY(fx.control<tw::TStatusPane>("txtReplay")->isHidden());
 }
 
 void TestMainWindow::listenerStatusRow_data() {
@@ -293,6 +296,46 @@ void TestMainWindow::eventRowsAreNewestFirstWithUpToFourSubItems() {
     QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("1"));
     QCOMPARE(model.data(model.index(1, 4), Qt::DisplayRole).toString(), QString());
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestMainWindow::replaySaysSoInStatusTitleAndConnect_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("recorded file")
+        << QStringLiteral(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
+    QTest::newRow("long path that cannot be read")
+        << QStringLiteral("/nowhere/") + QString(200, u'd') + QStringLiteral("/session.txt");
+}
+
+void TestMainWindow::replaySaysSoInStatusTitleAndConnect() {
+    QFETCH(QString, file);
+    FormOptions options;
+    options.configure = [&](tw::AppConfig& config) {
+        config.replayFile = file.toStdString();
+        config.replaySpeed = 0.0;
+    };
+    FormFixture fx(options);
+    const QString status = QStringLiteral("Replay: ") + file;
+    auto* pane = fx.control<tw::TStatusPane>("txtReplay");
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->caption(), status);
+    QCOMPARE(pane->toolTip(), status);
+    QVERIFY(pane->width() <= 300); // a long path is shortened in the middle
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION " [replay]"));
+
+    // Connect stays off, whatever the stream's handlers ask for.
+    auto* connectButton = fx.control<QPushButton>("btnConnect");
+    QVERIFY(!connectButton->isEnabled());
+    fx->setConnectEnabled(nullptr, true);
+    QVERIFY(!connectButton->isEnabled());
+
+    // The price in the title carries the mark too; switching it off puts
+    // the program's own caption back, still marked.
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
+    fx->showCaptionPrice("9124.5");
+    fx->flushDisplay();
+    QTRY_COMPARE(fx->windowTitle(), QStringLiteral("9124.5 [replay]"));
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(false);
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION " [replay]"));
 }
 
 QTEST_MAIN(TestMainWindow)
