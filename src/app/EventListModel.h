@@ -10,7 +10,7 @@ namespace tw {
 
 struct EventRow {
     QString caption;
-    QStringList subItems; // up to four, in column order
+    QStringList subItems; // up to four in column order, and the market fifth
 };
 
 // The event list: newest row first, constant-time insertion at the top,
@@ -19,6 +19,8 @@ class EventListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 5;
+    // "Market", the extra last column, shown when several markets are followed.
+    static constexpr int MarketColumn = 5;
     static constexpr int MaxSubItems = 4;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -30,6 +32,11 @@ public:
     using OlderRows = std::function<std::vector<EventRow>(int limit)>;
     static constexpr int PageSize = 200;
     void setOlderRows(OlderRows olderRows);
+
+    void setMarketColumn(bool shown);
+    bool marketColumn() const { return marketColumn_; }
+    // Four, and the market fifth while its column shows.
+    int maxSubItems() const { return MaxSubItems + (marketColumn_ ? 1 : 0); }
 
     int count() const { return static_cast<int>(rows_.size()); }
     const EventRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
@@ -45,6 +52,7 @@ public:
 private:
     std::deque<EventRow> rows_;
     OlderRows olderRows_;
+    bool marketColumn_ = false;
 };
 
 } // namespace tw

@@ -42,6 +42,7 @@ class ReplayFeed;
 class EventListView;
 class StreamConnection;
 class StreamSession;
+class TradePipeline;
 struct CellStyle;
 } // namespace tw
 
@@ -210,7 +211,7 @@ public:
     void setBuyingPressure(bool on) override;
 
     // ---- Whale detector (forwarders to the analysis) ----
-    void WhaleStep(std::int32_t Total, const QString& Side) override;
+    void WhaleStep(std::int32_t Total, const QString& Side);
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
@@ -250,6 +251,7 @@ public:
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
     tw::StreamConnection& stream() const { return *Stream_; }
     tw::WhaleAnalytics& analytics() const { return *Analytics_; }
+    tw::TradePipeline& pipeline() const { return *Pipeline_; }
     tw::StreamSession* streamSession() const;
     tw::EventHistory* eventHistory() const { return History_.get(); }
     tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
@@ -280,6 +282,7 @@ private:
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
+    std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;

@@ -35,7 +35,6 @@ public:
     virtual void showMarketPrice(std::int64_t price) = 0;
     virtual void FirstTradeGaugeStep(const QString& side) = 0;
     virtual void AutoCopyPrice(const QString& Side, const QString& Price) = 0;
-    virtual void WhaleStep(std::int32_t Total, const QString& Side) = 0;
 
 protected:
     StreamView() = default;
