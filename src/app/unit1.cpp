@@ -9,6 +9,7 @@
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "VCDProgress.h"
+#include "VenueFeed.h"
 #include "datamod.h"
 
 #include <QCloseEvent>
@@ -77,6 +78,10 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 TfrmMain::~TfrmMain() {
     if (Stream_)
         Stream_->session().setMessageTap({}); // the recorder goes first
+    for (const auto& feed : Feeds_) {
+        feed->session().setMessageTap({});
+        feed->statusChanged = {};
+    }
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
@@ -376,6 +381,7 @@ void TfrmMain::BuildComponents() {
             bitmexSymbols.push_back(market.symbol);
     Stream_->setMarketSymbols(std::move(bitmexSymbols));
     EventModel_->setMarketColumn(Pipeline_->severalMarkets());
+    BuildFeeds();
     WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
