@@ -25,6 +25,8 @@ class ReplaySource final : public QObject {
     Q_OBJECT
 public:
     using Sink = std::function<void(const QByteArray& message)>;
+    // The venue a line names; empty for BitMEX's lines, which name none.
+    using VenueSink = std::function<void(const QByteArray& venue, const QByteArray& message)>;
 
     // At speed 0 at most this many messages, or this much time, per turn of
     // the event loop.
@@ -34,6 +36,7 @@ public:
     static constexpr qsizetype MaxReadAhead = 1 << 20;
 
     explicit ReplaySource(Sink sink, QObject* parent = nullptr);
+    explicit ReplaySource(VenueSink sink, QObject* parent = nullptr);
     ~ReplaySource() override;
 
     // Opens path and starts playing on the next turn of the event loop.
@@ -58,7 +61,7 @@ private:
     bool wantsMore() const;
     void finish();
 
-    Sink sink_;
+    VenueSink sink_;
     int fd_ = -1;
     QString name_;
     bool pipe_ = false;
@@ -71,6 +74,7 @@ private:
     QElapsedTimer clock_;
     std::optional<ReplayPacer> pacer_;
     QByteArray next_;
+    QByteArray nextVenue_;
     double nextDue_ = 0.0;
     bool hasNext_ = false;
     qint64 played_ = 0;
