@@ -12,8 +12,11 @@
 #include "SettingsKeys.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
+#include "VenueFeeds.h"
 #include "WhaleAnalytics.h"
 #include "datamod.h"
+
+#include <algorithm>
 
 namespace tw {
 
@@ -50,6 +53,7 @@ HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, A
             bitmexSymbols.push_back(market.symbol);
     stream_->setMarketSymbols(std::move(bitmexSymbols));
     list_->setMarketColumn(pipeline_->severalMarkets());
+    feeds_ = makeVenueFeeds(*pipeline_, config_.venueStreams, this);
     if (listener_)
         listener_->MainWindow = this;
 }
@@ -61,6 +65,8 @@ HeadlessMonitor::~HeadlessMonitor() {
         listener_->Alerts = nullptr;
     if (stream_)
         stream_->session().setMessageTap({}); // the recorder goes first
+    for (const auto& feed : feeds_)
+        feed->session().setMessageTap({});
     flush();
 }
 
@@ -82,21 +88,28 @@ void HeadlessMonitor::start() {
 
     feed_ = std::make_unique<ReplayFeed>(
         [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!config_.recordFile.isEmpty()) {
+    if (!config_.recordFile.empty()) {
         feed_->startRecording(config_.recordFile);
         stream_->session().setMessageTap(
             [this](std::string_view message) { feed_->record(message); });
+        for (const auto& feed : feeds_)
+            feed->session().setMessageTap(
+                [this, venue = feed->adapter().id()](std::string_view message) {
+                    feed_->record(venue, message);
+                });
     }
-    if (!config_.replayFile.isEmpty()) {
+    if (!config_.replayFile.empty()) {
         feed_->startReplay(config_.replayFile, config_.replaySpeed,
-                           [this](const QByteArray& message) {
-                               CanReceiveJson = true;
-                               stream_->session().deliverMessage(
-                                   {message.constData(), static_cast<std::size_t>(message.size())});
+                           [this](const QByteArray& venue, const QByteArray& message) {
+                               replayMessage(venue, message);
                            });
         return;
     }
-    stream_->btnConnectClick(nullptr);
+    if (std::any_of(pipeline_->markets().begin(), pipeline_->markets().end(),
+                    [](const FollowedMarket& m) { return m.venue == "bitmex"; }))
+        stream_->btnConnectClick(nullptr);
+    for (const auto& feed : feeds_)
+        feed->start();
 }
 
 void HeadlessMonitor::flush() {
@@ -122,6 +135,18 @@ void HeadlessMonitor::startForwarding() {
     AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")
                         .arg(config.destinations.size())
                         .arg(secrets_->where())});
+}
+
+void HeadlessMonitor::replayMessage(const QByteArray& venue, const QByteArray& message) {
+    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
+    if (venue.isEmpty() || venue == "bitmex") {
+        CanReceiveJson = true;
+        stream_->session().deliverMessage(text);
+        return;
+    }
+    for (const auto& feed : feeds_)
+        if (feed->adapter().id() == std::string_view(venue.constData(), venue.size()))
+            feed->deliverMessage(text);
 }
 
 QString HeadlessMonitor::contractSymbol() const {

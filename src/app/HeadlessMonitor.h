@@ -15,6 +15,7 @@
 #include <QObject>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 class TDataFunctions;
 
@@ -27,6 +28,7 @@ class Platform;
 class ReplayFeed;
 class StreamConnection;
 class TradePipeline;
+class VenueFeed;
 class WhaleAnalytics;
 namespace forwarding {
 class Forwarder;
@@ -100,6 +102,8 @@ public:
 
 private:
     void startForwarding();
+    // A replayed message goes to the feed of its venue (none: BitMEX).
+    void replayMessage(const QByteArray& venue, const QByteArray& message);
     void writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
 
     Platform& platform_;
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<WhaleAnalytics> analytics_;
     std::unique_ptr<TradePipeline> pipeline_;
     std::unique_ptr<StreamConnection> stream_;
+    std::vector<std::unique_ptr<VenueFeed>> feeds_;
     std::unique_ptr<ReplayFeed> feed_;
     std::unique_ptr<forwarding::SecretStore> secrets_;
     std::unique_ptr<forwarding::Forwarder> forwarder_;

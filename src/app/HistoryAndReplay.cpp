@@ -3,10 +3,12 @@
 #include "EventListView.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
+#include "VenueFeed.h"
 #include "unit1.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -19,7 +21,8 @@ constexpr int MaxReplayPaneWidth = 300;
 } // namespace
 
 void TfrmMain::StartHistoryAndReplay() {
-    History_ = std::make_unique<tw::EventHistory>(*EventModel_);
+    History_ = std::make_unique<tw::EventHistory>(
+        *EventModel_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
     if (!Config_.historyPath.isEmpty())
         if (const auto failure = History_->open(Config_.historyPath))
             AddEventRowNow({*failure});
@@ -38,17 +41,20 @@ void TfrmMain::StartHistoryAndReplay() {
 
     Feed_ = std::make_unique<tw::ReplayFeed>(
         [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!Config_.recordFile.isEmpty()) {
+    if (!Config_.recordFile.empty()) {
         Feed_->startRecording(Config_.recordFile);
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
+        for (const auto& feed : Feeds_)
+            feed->session().setMessageTap(
+                [this, venue = feed->adapter().id()](std::string_view message) {
+                    Feed_->record(venue, message);
+                });
     }
-    if (!Config_.replayFile.isEmpty()) {
+    if (!Config_.replayFile.empty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
-                           [this](const QByteArray& message) {
-                               CanReceiveJson = true;
-                               Stream_->session().deliverMessage(
-                                   {message.constData(), static_cast<std::size_t>(message.size())});
+                           [this](const QByteArray& venue, const QByteArray& message) {
+                               ReplayMessage(venue, message);
                            });
         ShowReplayMode();
     }
@@ -57,8 +63,8 @@ void TfrmMain::StartHistoryAndReplay() {
 void TfrmMain::ShowReplayMode() {
     // Nothing would connect: the button says so instead of doing nothing.
     btnConnect->setEnabled(false);
-    const QString status =
-        QStringLiteral("Replay: ") + QDir::toNativeSeparators(Config_.replayFile);
+    const QString status = QStringLiteral("Replay: ") +
+                           QDir::toNativeSeparators(QFile::decodeName(Config_.replayFile.c_str()));
     txtReplay->setCaption(status);
     txtReplay->setToolTip(status);
     // Room for the frame and the half 'x' a framed label indents by, each side.
@@ -68,6 +74,19 @@ void TfrmMain::ShowReplayMode() {
         std::min(MaxReplayPaneWidth, metrics.horizontalAdvance(status) + padding));
     txtReplay->show();
     SetMainCaption();
+}
+
+void TfrmMain::ReplayMessage(const QByteArray& venue, const QByteArray& message) {
+    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
+    if (venue.isEmpty() || venue == "bitmex") {
+        CanReceiveJson = true;
+        Stream_->session().deliverMessage(text);
+        return;
+    }
+    // Venues this run does not follow have no feed: their orders would count for no market.
+    for (const auto& feed : Feeds_)
+        if (feed->adapter().id() == std::string_view(venue.constData(), venue.size()))
+            feed->deliverMessage(text);
 }
 
 bool TfrmMain::ReplayStandsIn() const {

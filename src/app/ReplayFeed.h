@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -18,7 +19,8 @@ public:
     // Adds a one-sentence row to the event list.
     using AddRow = std::function<void(const QString& sentence)>;
     // Hands one message to the trade reader as if the exchange had sent it.
-    using Deliver = std::function<void(const QByteArray& message)>;
+    // venue: what the line names, empty or "bitmex" for BitMEX.
+    using Deliver = std::function<void(const QByteArray& venue, const QByteArray& message)>;
 
     explicit ReplayFeed(AddRow addRow);
     ReplayFeed(const ReplayFeed&) = delete;
@@ -26,14 +28,15 @@ public:
 
     // A file that cannot be opened or written gives one row and ends the
     // recording; the stream goes on.
-    void startRecording(const QString& path);
+    void startRecording(const std::filesystem::path& path);
     bool recording() const { return recorder_ && recorder_->isRecording(); }
     void record(std::string_view message);
+    void record(std::string_view venue, std::string_view message);
     // Writes what the recorder still holds (at a clean exit).
     void flushRecording();
 
     // The exchange is not connected for the whole run.
-    void startReplay(const QString& path, double speed, Deliver deliver);
+    void startReplay(const std::filesystem::path& path, double speed, Deliver deliver);
     bool replayMode() const { return source_ != nullptr; }
     bool replaying() const { return source_ && source_->isPlaying(); }
     replay::ReplaySource* source() const { return source_.get(); }

@@ -5,6 +5,7 @@
 #include "HeadlessRun.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
+#include "NoDisplay.h"
 #include "RunningCopy.h"
 #include "datamod.h"
 #include "unit1.h"
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
         return *commandLine.exitCode;
     }
 
-    if (!commandLine.exportHistoryFile.isEmpty()) {
+    if (!commandLine.exportHistoryFile.empty()) {
         const QCoreApplication app(argc, argv); // no window, no display
         return tw::exportHistoryCommand(
             tw::historyFileFor(commandLine, tw::settingsFileFor(commandLine)),
@@ -30,7 +31,9 @@ int main(int argc, char* argv[]) {
     if (commandLine.headless)
         return tw::runHeadless(commandLine, argc, argv);
 
+    tw::DisplayStart displayStart; // no display: one line and exit 1
     tw::Application app(argc, argv);
+    displayStart.opened();
     QApplication::setApplicationName(QStringLiteral("Tidewatch"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));
