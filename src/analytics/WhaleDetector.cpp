@@ -46,6 +46,7 @@ void WhaleAnalytics::WhaleStep(std::int32_t Total, const QString& Side) {
     if (!state_.PurchaseTimerActive) {
         state_.PurchaseTimerActive = true;
         state_.PurchaseStart = Now();
+        output_.whaleWindowOpened();
     }
     const QString notification =
         TimeToStr(QTime::currentTime()) % u" - " % Side % u' ' % QString::number(Total) % u' ';

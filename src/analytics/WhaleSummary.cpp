@@ -33,6 +33,7 @@ void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
     if (!word.empty())
         subItems << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
     output_.AddEventRow(DateTimeToStr(now), subItems);
+    output_.whaleWindowClosed(word, state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
 
     // Reset: the next whale order opens a fresh window.
     output_.setCountdownCaption(QString());

@@ -26,7 +26,7 @@ std::optional<QString> EventHistory::open(const QString& path) {
         const auto rows = store_.newestBefore(olderThan_, limit);
         page.reserve(rows.size());
         for (const history::HistoryRow& row : rows)
-            page.push_back({row.caption, row.subItems});
+            page.push_back({row.caption, row.subItems, 0, {}});
         if (!rows.empty())
             olderThan_ = rows.back().id;
         return page;

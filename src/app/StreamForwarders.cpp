@@ -98,6 +98,7 @@ void TfrmMain::flushDisplay() {
                                    tw::formatN(static_cast<double>(MarketPrice_)));
     CaptionPending_ = false;
     MarketPricePending_ = false;
-    if (renderAnalytics() || any)
+    const bool chart = renderChart();
+    if (renderAnalytics() || any || chart)
         emit displayRendered();
 }

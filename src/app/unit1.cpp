@@ -1,9 +1,11 @@
 #include "unit1.h"
 
 #include "AppIcon.h"
+#include "ChartFeed.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
+#include "PriceChart.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "VCDProgress.h"
@@ -100,6 +102,7 @@ void TfrmMain::BuildControls() {
     BuildSettingsPage();
     BuildStatusBar();
     column->addWidget(Statusbar);
+    BuildChart();
 
     resize(ClientWidth, ClientHeight);
     setMinimumSize(MinWidth, NormalMinHeight);
@@ -417,6 +420,7 @@ void TfrmMain::FormCreate() {
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
+    LoadChartSettings();
     flushDisplay(); // the window opens with the values the settings left
 
     const QString port = QString::number(Config_.listener.port);
@@ -456,13 +460,20 @@ void TfrmMain::cmdExpandClick(QObject*) {
     auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
     if (Statusbar->Tag == 0) {
         MainPageControl->hide();
-        Statusbar->setMinimumHeight(0);
-        Statusbar->setMaximumHeight(QWIDGETSIZE_MAX);
-        column->setStretchFactor(Statusbar, 1);
+        if (chartShown()) {
+            // The strip keeps a small chart above the status bar.
+            StripChart->show();
+            column->setStretchFactor(StripChart, 1);
+        } else {
+            Statusbar->setMinimumHeight(0);
+            Statusbar->setMaximumHeight(QWIDGETSIZE_MAX);
+            column->setStretchFactor(Statusbar, 1);
+        }
         Statusbar->Tag = 1;
         setMinimumHeight(CompactHeight);
         resize(width(), CompactHeight);
     } else {
+        StripChart->hide();
         column->setStretchFactor(Statusbar, 0);
         Statusbar->setFixedHeight(StatusBarHeight);
         MainPageControl->show();

@@ -35,6 +35,9 @@ class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
+class ChartFeed;
+class ChartPane;
+class PriceChart;
 class EventHistory;
 class EventListModel;
 class ReplayFeed;
@@ -108,6 +111,9 @@ private:
     TVCDProgress* BullGauge = nullptr;
     QPushButton* btnToggle = nullptr;
     QPushButton* cmdExpand = nullptr;
+    QPushButton* cmdChart = nullptr;
+    tw::ChartPane* ChartPane1 = nullptr;  // the chart pane of the first page
+    tw::PriceChart* StripChart = nullptr; // the small chart of compact mode
     tw::TStatusPane* txtLimitOrder = nullptr;
     QSystemTrayIcon* MyTrayicon = nullptr;
 
@@ -224,6 +230,21 @@ public:
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
 
+    // ---- Price chart ----
+    // Shows or hides the chart pane (the "Chart" button and Ctrl+G) and
+    // remembers the choice in the [chart] section of the settings file.
+    void cmdChartClick(QObject* Sender);
+    void TakerOrderRead(const tw::TakerOrder& order) override;
+    void whaleWindowOpened() override;
+    void whaleWindowClosed(std::string_view word, std::uint64_t bought,
+                           std::uint64_t sold) override;
+    // A click on a row of the event list: a summary highlights its window's span.
+    void LstMarketSentimentClick(int row);
+    void LoadChartSettings();
+    void SaveChartSettings();
+    bool chartShown() const;
+    tw::ChartFeed& chartFeed() const { return *Chart_; }
+
     // ---- Stored history, CSV export, recording and replay ----
     void StartHistoryAndReplay();
     void ExportHistoryClick(QObject* Sender);
@@ -260,7 +281,11 @@ private:
     void BuildSettingsPage();
     void BuildStatusBar();
     void BuildComponents();
+    void BuildChart();
     void ConnectHandlers();
+    // Marks the charts for drawing when their data changed; true when shown.
+    bool renderChart();
+    void invalidateCharts();
     // The tray icon is up on a desktop that has a tray.
     bool TrayIconShown() const;
 
@@ -272,6 +297,9 @@ private:
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
+    std::unique_ptr<tw::ChartFeed> Chart_;
+    QTimer ChartClock_;
+    std::uint64_t ChartRevision_ = 0;
     void scheduleDisplay();
     // Puts the waiting panel and gauge values on screen; true when there were any.
     bool renderAnalytics();

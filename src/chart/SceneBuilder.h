@@ -27,6 +27,12 @@ inline constexpr double MinSpanWidth = 2.0;
 std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs,
                                        std::int64_t closeMs);
 
+// Whales of the market drawn are shown, and those of other markets whose
+// price lies within SameAssetBand of its last price (the same asset on
+// another venue); another instrument's price would make no sense on this axis.
+inline constexpr double SameAssetBand = 0.2;
+bool whaleShown(const ChartData& data, const WhaleMark& whale);
+
 struct SceneRequest {
     QRectF plot;
     std::int64_t endMs = 0;   // now, at the right edge

@@ -2,6 +2,7 @@
 #include "StreamConnection.h"
 
 #include <QFile>
+#include <charconv>
 
 namespace {
 
@@ -25,6 +26,22 @@ void writeLastException(const QByteArray& text) {
     file.write(normalised.data(), static_cast<qint64>(normalised.size()));
 }
 
+// One BitMEX trade message as one taker order: its contracts are USD.
+tw::TakerOrder takerOrderOf(const tw::json::Value& lastTrade, std::uint32_t total,
+                            const QString& firstSide, std::uint32_t trades,
+                            tw::json::TextBuffer& buffer) {
+    tw::TakerOrder order;
+    order.venue = "bitmex";
+    order.symbol = lastTrade.member("symbol").textInto(buffer);
+    order.side = firstSide == u"Sell" ? tw::TakerSide::Sell : tw::TakerSide::Buy;
+    order.size = static_cast<std::int32_t>(total);
+    order.usd = static_cast<double>(order.size);
+    order.fills = trades;
+    const std::string_view price = lastTrade.member("price").textInto(buffer);
+    std::from_chars(price.data(), price.data() + price.size(), order.price);
+    return order;
+}
+
 } // namespace
 
 namespace tw {
@@ -45,7 +62,9 @@ void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
         std::uint32_t total = 0; // 32-bit signed sum that wraps
         QString firstSide;
         int index = 0;
+        json::Value lastTrade;
         for (const json::Value trade : message.member("data").elements()) {
+            lastTrade = trade;
             if (view_.showPriceInCaption())
                 view_.showCaptionPrice(trade.member("price").textInto(buffer));
             if (view_.displayMarketPrice()) {
@@ -65,6 +84,14 @@ void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
                 }
             }
             ++index;
+        }
+        if (index > 0) {
+            // A message the chart cannot read is still counted and analysed.
+            try {
+                view_.TakerOrderRead(takerOrderOf(lastTrade, total, firstSide,
+                                                  static_cast<std::uint32_t>(index), buffer));
+            } catch (...) {
+            }
         }
         view_.WhaleStep(static_cast<std::int32_t>(total), firstSide);
         auto& counters = session_.counters();

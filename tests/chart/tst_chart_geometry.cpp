@@ -157,6 +157,31 @@ private slots:
         QVERIFY(m.details.contains(QStringLiteral("Sell $4,000,000.00")));
     }
 
+    // Other markets' whales share the axis only when they trade the same asset.
+    void whalesOfOtherMarkets_data() {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the market drawn, far off") << "bitmex" << 10.0 << true;
+        QTest::newRow("another venue, same asset") << "binance" << 110.0 << true;
+        QTest::newRow("another venue, at the band's edge") << "binance" << 120.0 << true;
+        QTest::newRow("another instrument") << "binance" << 0.5 << false;
+        QTest::newRow("beyond the band") << "binance" << 121.0 << false;
+    }
+    void whalesOfOtherMarkets() {
+        QFETCH(QString, venue);
+        QFETCH(double, price);
+        QFETCH(bool, shown);
+        ChartData data;
+        data.addTrade(order(100), T0 + 1000);
+        TakerOrder whale = order(price, 2e6);
+        whale.venue = venue.toStdString();
+        data.addWhale(whale, T0 + 2000);
+        QCOMPARE(whaleShown(data, data.whales().back()), shown);
+        const Scene scene = buildScene(data, request(QRectF(0, 0, 600, 100)));
+        QCOMPARE(scene.markers.size(), std::size_t(shown ? 1 : 0));
+    }
+
     void priceSteps_data() {
         QTest::addColumn<double>("low");
         QTest::addColumn<double>("high");
