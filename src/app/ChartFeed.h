@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChartData.h"
+#include "ChartHistory.h"
 #include "PriceContext.h"
 #include "TakerOrder.h"
 
@@ -23,6 +24,13 @@ public:
         std::function<void(std::int64_t windowMs, const chart::PriceContext& context)>;
     void setContextChanged(ContextChanged changed) { contextChanged_ = std::move(changed); }
 
+    // Keeps the price by the second, the whales and the windows in the
+    // store from now on, after filling the chart with the store's last hour
+    // of prices and last day of whales and windows.
+    void attachStore(history::ChartHistory* store, std::int64_t nowMs);
+    // Writes the second being filled and stops writing (before the store closes).
+    void detachStore();
+
     void takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs);
     void windowOpened(std::int64_t nowMs);
     // The window's open time, which names it, and its context so far.
@@ -30,8 +38,9 @@ public:
         std::int64_t windowMs = 0;
         chart::PriceContext context;
     };
+    // eventId: the stored summary row, 0 when it was not stored.
     Closed windowClosed(std::int64_t nowMs, std::string_view word, std::uint64_t bought,
-                        std::uint64_t sold);
+                        std::uint64_t sold, qint64 eventId = 0);
     // Settles contexts whose minute has passed even without a trade.
     void tick(std::int64_t nowMs);
 
@@ -45,10 +54,22 @@ public:
 private:
     struct Pending {
         std::int64_t windowMs = 0;
+        qint64 eventId = 0;
         std::int64_t dueMs = 0;
         chart::PriceContext context;
     };
     void settle(std::int64_t nowMs);
+    void keepSecond(double price, std::int64_t nowMs);
+    void restore(std::int64_t nowMs);
+
+    // The second being filled, written when the next one begins.
+    struct OpenSecond {
+        std::int64_t second = -1;
+        history::ChartHistory::Second prices;
+    };
+    OpenSecond second_;
+    history::ChartHistory* store_ = nullptr;
+    std::int64_t prunedMs_ = 0;
 
     chart::ChartData data_;
     std::optional<double> openPrice_;

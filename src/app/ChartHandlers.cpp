@@ -5,6 +5,7 @@
 #include "AlertLevels.h"
 #include "ChartFeed.h"
 #include "ChartPane.h"
+#include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
 #include "IniFile.h"
@@ -127,7 +128,8 @@ void TfrmMain::whaleWindowOpened() {
 
 void TfrmMain::whaleWindowClosed(std::string_view word, std::uint64_t bought, std::uint64_t sold) {
     // The summary row is the list's top row now.
-    const tw::ChartFeed::Closed closed = Chart_->windowClosed(nowMs(), word, bought, sold);
+    const qint64 eventId = History_ && History_->isOpen() ? History_->lastKeptId() : 0;
+    const tw::ChartFeed::Closed closed = Chart_->windowClosed(nowMs(), word, bought, sold, eventId);
     EventModel_->tagTopRow(closed.windowMs);
     EventModel_->setWindowToolTip(closed.windowMs, tw::chart::contextText(closed.context));
 }

@@ -75,6 +75,8 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 TfrmMain::~TfrmMain() {
     if (Stream_)
         Stream_->session().setMessageTap({}); // the recorder goes first
+    if (Chart_)
+        Chart_->detachStore(); // its last second goes in before the store closes
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)

@@ -18,7 +18,7 @@ namespace tw::history {
 // can act on.
 class HistoryStore {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
 
     enum class Failure { Locked, NoPermission, NotHistory, NewerSchema, NoDriver, Other };
@@ -63,6 +63,8 @@ public:
     bool clear();
     std::optional<qint64> count();
     QString lastError() const { return lastError_; }
+    // The open store's connection, for the chart's tables beside the events.
+    QString connectionName() const { return connection_; }
 
 private:
     std::optional<OpenError> openOrFail();

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using tw::test::FormFixture;
@@ -164,6 +165,43 @@ private slots:
                           list->visualRect(model.index(0, 1)).center());
         chart->repaint();
         QCOMPARE(highlighted(), std::int64_t{0});
+    }
+
+    void restartKeepsTheChartFull() {
+        QTemporaryDir storeDir;
+        const QString store = storeDir.filePath("history.sqlite");
+        FormOptions options = quiet();
+        options.configure = [store](tw::AppConfig& config) { config.historyPath = store; };
+        std::int64_t windowMs = 0;
+        {
+            FormFixture fx(options);
+            runWhaleWindow(*fx);
+            windowMs = fx->eventList().windowAt(0);
+            QVERIFY(windowMs != 0);
+        }
+        FormFixture fx(options);
+        const tw::chart::ChartData& data = fx->chartFeed().data();
+        QCOMPARE(*data.prices().lastPrice(), 64'150.0);
+        QCOMPARE(data.whales().size(), std::size_t{1});
+        QCOMPARE(data.whales().back().price, 64'100.0);
+        QCOMPARE(data.windows().size(), std::size_t{1});
+        QCOMPARE(data.windows().back().openMs, windowMs);
+        QCOMPARE(data.windows().back().word, std::string("Bullish"));
+
+        // The stored summary row comes back with its window and its context.
+        tw::EventListModel& model = fx->eventList();
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        int summary = -1;
+        for (int i = 0; i < model.count(); ++i)
+            if (model.windowAt(i) == windowMs)
+                summary = i;
+        QVERIFY(summary >= 0);
+        QVERIFY(model.data(model.index(summary, 0), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("At summary: 64,150.0")));
+        fx->LstMarketSentimentClick(summary);
+        QCOMPARE(fx->chartFeed().highlighted, std::optional<std::int64_t>(windowMs));
     }
 
     void compactModeShowsTheStrip() {
