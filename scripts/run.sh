@@ -5,4 +5,4 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/install-deps.sh" run
 cmake -S "$top" -B "$top/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF
 cmake --build "$top/build-release" --target tidewatch
-exec "$top/build-release/src/app/tidewatch" "$@"
+exec "$top/build-release/bin/tidewatch" "$@"

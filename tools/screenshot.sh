@@ -8,7 +8,7 @@
 # Needs python3-websockets, openssl, xvfb, xdotool and imagemagick.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-binary="$(realpath "${1:-$top/build-release/src/app/tidewatch}")"
+binary="$(realpath "${1:-$top/build-release/bin/tidewatch}")"
 output="$(realpath -m "${2:-$top/docs/main-window.png}")"
 capture="$top/tests/data/exchange/trade_messages.jsonl"
 # One pass of the capture takes 150 x 0.1 s; its whale order (line 6) opens a

@@ -94,7 +94,7 @@ def build(build_dir):
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", str(build_dir), "--target", "tidewatch", "tw_e2e_floor"],
                    check=True)
-    return build_dir / "src/app/tidewatch", build_dir / "bench/e2e/tw_e2e_floor"
+    return build_dir / "bin/tidewatch", build_dir / "bench/e2e/tw_e2e_floor"
 
 
 class Processes:

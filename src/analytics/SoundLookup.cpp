@@ -1,5 +1,7 @@
 #include "SoundLookup.h"
 
+#include "AlertLevels.h"
+
 #include <cstdlib>
 
 namespace tw {
@@ -38,8 +40,12 @@ SoundFolders soundFolders() {
 
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec)
-        folders.installed = (exe.parent_path() / TW_SOUNDS_FROM_BIN).lexically_normal();
+        folders.installed = installedSoundFolder(exe);
     return folders;
+}
+
+std::filesystem::path installedSoundFolder(const std::filesystem::path& executable) {
+    return (executable.parent_path() / TW_SOUNDS_FROM_BIN).lexically_normal();
 }
 
 std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders) {
@@ -56,6 +62,25 @@ std::optional<std::string> findSound(std::string_view name, const SoundFolders& 
 
 std::optional<std::string> findSound(std::string_view name) {
     return findSound(name, soundFolders());
+}
+
+std::vector<std::string> missingSounds(const SoundNeeds& needs, const SoundFolders& folders) {
+    std::vector<std::string_view> needed;
+    for (int level = 1; level <= 5; ++level) {
+        if (needs.muted || !needs.levels[std::size_t(level - 1)])
+            continue;
+        needed.push_back(levelSoundFile(level, true));
+        needed.push_back(levelSoundFile(level, false));
+    }
+    if (needs.longSignal)
+        needed.push_back("long.wav");
+    if (needs.shortSignal)
+        needed.push_back("short.wav");
+    std::vector<std::string> missing;
+    for (const std::string_view name : needed)
+        if (!findSound(name, folders))
+            missing.emplace_back(name);
+    return missing;
 }
 
 } // namespace tw

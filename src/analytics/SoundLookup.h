@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw {
 
@@ -15,6 +17,10 @@ struct SoundFolders {
     std::filesystem::path installed; // share/tidewatch/sounds of the install
 };
 
+// The installed sounds' folder for a program at `executable`: share/
+// beside its bin/ (the build tree has the same layout).
+std::filesystem::path installedSoundFolder(const std::filesystem::path& executable);
+
 // The folders of this process: its working directory, $XDG_DATA_HOME (or
 // ~/.local/share), and the share folder beside the executable's bin folder
 // (found from the executable, so an unpacked or moved install works too).
@@ -25,5 +31,18 @@ SoundFolders soundFolders();
 // when no folder has it (the alert stays silent). Links are followed.
 std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders);
 std::optional<std::string> findSound(std::string_view name);
+
+// The options that make sounds: the level boxes unless muted, and the two
+// chart signals (which sound also when muted).
+struct SoundNeeds {
+    bool muted = false;
+    std::array<bool, 5> levels{};
+    bool longSignal = false;
+    bool shortSignal = false;
+};
+
+// The sound names those options need that no folder has, in the order of the
+// option boxes (each level's buy then sell sound, then long, short).
+std::vector<std::string> missingSounds(const SoundNeeds& needs, const SoundFolders& folders);
 
 } // namespace tw

@@ -2,6 +2,7 @@
 // the stream address on the form, and the options and controls the analysis
 // reads and writes through its views.
 
+#include "SoundLookup.h"
 #include "VCDProgress.h"
 #include "WhaleAnalytics.h"
 #include "unit1.h"
@@ -58,6 +59,24 @@ void TfrmMain::btnToggleClick(QObject* Sender) {
 void TfrmMain::chkTaskbarSentimentClick(QObject* Sender) {
     Analytics_->chkTaskbarSentimentClick(Sender);
     flushDisplay();
+}
+
+void TfrmMain::ReportMissingSounds() {
+    tw::SoundNeeds needs;
+    needs.muted = audioMuted();
+    for (int level = 1; level <= 5; ++level)
+        needs.levels[std::size_t(level - 1)] = levelSoundOn(level);
+    needs.longSignal = signalAlertWanted(true);
+    needs.shortSignal = signalAlertWanted(false);
+    const std::vector<std::string> missing = tw::missingSounds(needs, tw::soundFolders());
+    if (missing.empty())
+        return;
+    QStringList names;
+    for (const std::string& name : missing)
+        names << QString::fromStdString(name);
+    AddEventRowNow({QStringLiteral("Sounds missing"), QString(), QString(),
+                    names.join(QStringLiteral(", ")) +
+                        QStringLiteral(" not found; those alerts stay silent")});
 }
 
 bool TfrmMain::audioMuted() const {

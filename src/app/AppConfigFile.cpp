@@ -64,6 +64,8 @@ AppConfig readAppConfig(const IniFile& ini) {
     config.listener.port =
         readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
+    if (const auto secret = ini.value("listener", "secret"))
+        config.listener.secret = QByteArray::fromStdString(*secret);
     return config;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ColorResolver.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetrics>
@@ -42,13 +43,17 @@ QRect captionArea(const QLabel& label) {
     return area;
 }
 
-void paintCaption(QLabel& label, const QString& caption) {
+void paintCaption(QLabel& label, const QString& caption, Qt::TextElideMode elide) {
     if (caption.isEmpty())
         return;
     QPainter painter(&label);
     painter.setFont(label.font());
     painter.setPen(label.palette().color(label.foregroundRole()));
-    painter.drawText(captionArea(label), static_cast<int>(label.alignment()), caption);
+    const QRect area = captionArea(label);
+    const QString shown = elide == Qt::ElideNone
+                              ? caption
+                              : label.fontMetrics().elidedText(caption, elide, area.width());
+    painter.drawText(area, static_cast<int>(label.alignment()), shown);
 }
 
 // Repaints what the old and the new caption cover, not the whole label: a
@@ -74,11 +79,21 @@ void TCaptionLabel::setCaption(const QString& caption) {
         return;
     updateCaption(*this, caption_, caption);
     caption_ = caption;
+    // Only while an accessibility client listens: the display tick runs this.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TCaptionLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event); // the frame; the label's own text stays empty
-    paintCaption(*this, caption_);
+    paintCaption(*this, caption_, elideMode_);
+}
+
+void TCaptionLabel::setElideMode(Qt::TextElideMode mode) {
+    elideMode_ = mode;
+    update();
 }
 
 void TPanel::setColor(std::uint32_t color) {

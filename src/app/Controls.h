@@ -44,12 +44,16 @@ public:
         : QLabel(parent), caption_(caption) {}
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    // How a caption wider than the label is shortened; none by default.
+    Qt::TextElideMode elideMode() const { return elideMode_; }
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString caption_;
+    Qt::TextElideMode elideMode_ = Qt::ElideNone;
 };
 
 // A panel with a centred caption and a settable colour.

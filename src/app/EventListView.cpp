@@ -5,8 +5,10 @@
 #include "EventListModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace tw {
 
@@ -34,6 +36,22 @@ public:
         painter->restore();
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        // A cut cell shows its whole text; a summary row adds its price context.
+        QString text = view_->clippedText(index);
+        const QString context = index.data(Qt::ToolTipRole).toString();
+        if (!context.isEmpty())
+            text = text.isEmpty() ? context : text + QStringLiteral("\n\n") + context;
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPos(), text, view->viewport(), view->visualRect(index));
+        return true;
+    }
+
 private:
     EventListView* view_;
 };
@@ -48,8 +66,15 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setItemDelegate(new CellDelegate(this));
-    header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Interactive, but sharing the width as the text's automatic sizing
+    // does until the user drags a column edge.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setStretchLastSection(true);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        // The last column follows the others by itself.
+        if (!sharing_ && column + 1 < header()->count())
+            sizedByUser_ = true;
+    });
     QPalette pal = palette();
     pal.setColor(QPalette::Base, toQColor(clSilver, pal));
     setPalette(pal);
@@ -57,6 +82,45 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
 
 void EventListView::setEventModel(EventListModel* model) {
     setModel(model);
+    shareWidth();
+}
+
+void EventListView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    if (!sizedByUser_)
+        shareWidth();
+}
+
+void EventListView::shareWidth() {
+    const int columns = header()->count();
+    if (columns == 0)
+        return;
+    sharing_ = true;
+    const int width = viewport()->width();
+    // The last column stretches to whatever is left.
+    for (int i = 0; i + 1 < columns; ++i)
+        header()->resizeSection(i, width / columns);
+    sharing_ = false;
+}
+
+QString EventListView::clippedText(const QModelIndex& index) const {
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.font.setBold(styleFor(index.row(), index.column()).bold);
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QRect room = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    // The style leaves a margin inside the text rectangle on either side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return option.fontMetrics.horizontalAdvance(text) > room.width() - 2 * margin ? text
+                                                                                  : QString();
 }
 
 CellStyle EventListView::styleFor(int row, int column) const {

@@ -10,6 +10,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+// A long path is shortened in the middle; its tooltip holds all of it.
+constexpr int MaxReplayPaneWidth = 300;
+
+} // namespace
 
 void TfrmMain::StartHistoryAndReplay() {
     History_ = std::make_unique<tw::EventHistory>(*EventModel_);
@@ -38,13 +47,31 @@ void TfrmMain::StartHistoryAndReplay() {
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
     }
-    if (!Config_.replayFile.isEmpty())
+    if (!Config_.replayFile.isEmpty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
                            [this](const QByteArray& message) {
                                CanReceiveJson = true;
                                Stream_->session().deliverMessage(
                                    {message.constData(), static_cast<std::size_t>(message.size())});
                            });
+        ShowReplayMode();
+    }
+}
+
+void TfrmMain::ShowReplayMode() {
+    // Nothing would connect: the button says so instead of doing nothing.
+    btnConnect->setEnabled(false);
+    const QString status =
+        QStringLiteral("Replay: ") + QDir::toNativeSeparators(Config_.replayFile);
+    txtReplay->setCaption(status);
+    txtReplay->setToolTip(status);
+    // Room for the frame and the half 'x' a framed label indents by, each side.
+    const QFontMetrics metrics = txtReplay->fontMetrics();
+    const int padding = 2 * txtReplay->frameWidth() + metrics.horizontalAdvance(u'x');
+    txtReplay->setFixedWidth(
+        std::min(MaxReplayPaneWidth, metrics.horizontalAdvance(status) + padding));
+    txtReplay->show();
+    SetMainCaption();
 }
 
 bool TfrmMain::ReplayStandsIn() const {

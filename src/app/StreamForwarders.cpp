@@ -63,14 +63,14 @@ void TfrmMain::setContractReadOnly(bool readOnly) {
 
 void TfrmMain::setConnectEnabled(QObject* control, bool enabled) {
     if (auto* widget = control ? qobject_cast<QWidget*>(control) : btnConnect)
-        widget->setEnabled(enabled);
+        widget->setEnabled(enabled && !ReplayStandsIn());
 }
 
 void TfrmMain::showCaptionPrice(std::string_view priceText) {
     CaptionLength_ = std::min(priceText.size(), Caption_.size());
     std::copy_n(priceText.data(), CaptionLength_, Caption_.data());
     CaptionPending_ = true;
-    scheduleDisplay();
+    TitlePace_.request();
 }
 
 void TfrmMain::showMarketPrice(std::int64_t price) {
@@ -89,16 +89,25 @@ void TfrmMain::scheduleDisplay() {
 void TfrmMain::flushDisplay() {
     FlushTimer_.stop();
     SinceFlush_.start();
-    const bool any = CaptionPending_ || MarketPricePending_;
+    bool any = MarketPricePending_;
+    if (CaptionPending_ && TitlePace_.due()) {
+        TitlePace_.run();
+        any = true;
+    }
     // An option switched off since then has had the last word.
-    if (CaptionPending_ && chkShowPriceTaskbar->isChecked())
-        setWindowTitle(QString::fromUtf8(Caption_.data(), static_cast<qsizetype>(CaptionLength_)));
     if (MarketPricePending_ && chkDontDisplayMarketPrice->isChecked())
         TxtMarketPrice->setCaption(QStringLiteral("Market Price: $") +
                                    tw::formatN(static_cast<double>(MarketPrice_)));
-    CaptionPending_ = false;
     MarketPricePending_ = false;
     const bool chart = renderChart();
     if (renderAnalytics() || any || chart)
         emit displayRendered();
+}
+
+void TfrmMain::showPriceTitle() {
+    // An option switched off since then has had the last word.
+    if (CaptionPending_ && chkShowPriceTaskbar->isChecked())
+        setWindowTitle(QString::fromUtf8(Caption_.data(), static_cast<qsizetype>(CaptionLength_)) +
+                       titleSuffix());
+    CaptionPending_ = false;
 }

@@ -37,6 +37,7 @@ int main(int argc, char* argv[]) {
     config.recordFile = commandLine.recordFile;
     config.replayFile = commandLine.replayFile;
     config.replaySpeed = commandLine.replaySpeed;
+    config.reportMissingSounds = true;
     const std::unique_ptr<tw::Platform> platform = tw::createDesktopPlatform();
 
     // The listener comes first, so its state is known when the window reports it.

@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "AppIcon.h"
+#include "CaptionAccessible.h"
 #include "ChartFeed.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
@@ -24,6 +25,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +68,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     ErrorBox = [this](const QString& message) {
         QMessageBox::critical(this, QStringLiteral("Tidewatch"), message);
     };
+    tw::installAccessibleFactories(); // before any widget is asked for its interface
     BuildControls();
     BuildComponents();
     ConnectHandlers();
@@ -161,6 +164,10 @@ void TfrmMain::BuildPage0() {
         inner->setAutoFillBackground(false); // painted in the power panel's colour
     }
     txtcountdown->setFont(tahoma(24, true));
+    // What each value is, for a screen reader; its name is the caption.
+    txtPurchaisingPower->setAccessibleDescription(QStringLiteral("Buying and selling power"));
+    txtcountdown->setAccessibleDescription(QStringLiteral("Whale window countdown"));
+    txtWhaleActivity->setAccessibleDescription(QStringLiteral("Whale orders in this window"));
     powerRow->addWidget(txtcountdown);
     powerRow->addStretch(1);
     powerRow->addWidget(txtWhaleActivity);
@@ -306,6 +313,7 @@ void TfrmMain::BuildStatusBar() {
     TxtMarketPrice->setFont(tahoma(11, true));
     TxtMarketPrice->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     TxtMarketPrice->setCursor(Qt::PointingHandCursor);
+    TxtMarketPrice->setAccessibleDescription(QStringLiteral("Click to copy the price"));
     TxtMarketPrice->hide();
 
     BullGauge = named(new TVCDProgress(Statusbar), "BullGauge");
@@ -318,6 +326,13 @@ void TfrmMain::BuildStatusBar() {
     BullGauge->setCaptionLeft(QStringLiteral("Progress Indicator"));
     BullGauge->setFontLeft(tahoma(11, true));
     BullGauge->setFontRight(tahoma(11, true));
+    BullGauge->setAccessibleDescription(QStringLiteral("Sentiment gauge"));
+
+    txtReplay = named(new tw::TStatusPane(QString(), Statusbar), "txtReplay");
+    txtReplay->setFont(tahoma(11, true));
+    txtReplay->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    txtReplay->setElideMode(Qt::ElideMiddle);
+    txtReplay->hide();
 
     btnToggle = button(Statusbar, "btnToggle", QStringLiteral("Reverse"), 75);
     cmdExpand = button(Statusbar, "cmdExpand", QStringLiteral("Expand"), 75);
@@ -332,6 +347,7 @@ void TfrmMain::BuildStatusBar() {
     gaugeMargins->addWidget(BullGauge);
     QHBoxLayout* row = Statusbar->row();
     row->addWidget(TxtMarketPrice);
+    row->addWidget(txtReplay);
     row->addLayout(gaugeMargins, 1);
     row->addWidget(btnToggle);
     row->addWidget(cmdExpand);
@@ -423,6 +439,8 @@ void TfrmMain::FormCreate() {
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();
+    if (Config_.reportMissingSounds)
+        ReportMissingSounds();
     flushDisplay(); // the window opens with the values the settings left
 
     const QString port = QString::number(Config_.listener.port);
@@ -521,7 +539,11 @@ void TfrmMain::chkShowPriceTaskbarClick(QObject*) {
 }
 
 void TfrmMain::SetMainCaption() {
-    setWindowTitle(QStringLiteral("Tidewatch " TW_VERSION));
+    setWindowTitle(QStringLiteral("Tidewatch " TW_VERSION) + titleSuffix());
+}
+
+QString TfrmMain::titleSuffix() const {
+    return ReplayStandsIn() ? QStringLiteral(" [replay]") : QString();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -554,8 +576,16 @@ void TfrmMain::showEvent(QShowEvent* event) {
         return;
     Centred_ = true;
     if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        // A scaled screen may be smaller than the built size: shrink to fit
+        // the area, down to the minimum size, then centre.
+        const QSize decoration = frameGeometry().size() - size();
+        resize(size().boundedTo(available.size() - decoration).expandedTo(minimumSize()));
         QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(available.center());
+        // Too big even at its minimum: keep the title bar on the screen.
+        frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()),
+                                 std::max(frame.top(), available.top())));
         move(frame.topLeft());
     }
 }

@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "DateTime.h"
 #include "MonitorState.h"
+#include "PacedCall.h"
 #include "Platform.h"
 #include "SignalSink.h"
 #include "StreamView.h"
@@ -115,6 +116,7 @@ private:
     tw::ChartPane* ChartPane1 = nullptr;  // the chart pane of the first page
     tw::PriceChart* StripChart = nullptr; // the small chart of compact mode
     tw::TStatusPane* txtLimitOrder = nullptr;
+    tw::TStatusPane* txtReplay = nullptr; // shown during --replay only
     QSystemTrayIcon* MyTrayicon = nullptr;
 
 public:
@@ -142,6 +144,8 @@ public:
     // ---- Settings file ----
     void LoadSettings();
     void SaveSettings();
+    // One row naming the sounds the enabled options need and no folder has.
+    void ReportMissingSounds();
     void RzButton1Click(QObject* Sender);
 
     // ---- Event list colouring ----
@@ -181,11 +185,16 @@ public:
     // them on a display tick, at the next turn of the event loop and at most
     // every DisplayIntervalMs, and only while something changed.
     static constexpr int DisplayIntervalMs = 50;
+    // The title (and the taskbar entry it names) changes far less often:
+    // the price there is read at a glance, and each change goes to the
+    // window manager and the taskbar.
+    static constexpr int TitleIntervalMs = 250;
     void showCaptionPrice(std::string_view priceText) override;
     void showMarketPrice(std::int64_t price) override;
     // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
     const QTimer& displayTick() const { return FlushTimer_; }
+    const QTimer& titleTick() const { return TitlePace_.timer(); }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
@@ -250,6 +259,8 @@ public:
     void ExportHistoryClick(QObject* Sender);
     // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
     bool ReplayStandsIn() const override;
+    // Status pane, title and "Connect" tell that the stream is a replay.
+    void ShowReplayMode();
     // Asks where to write the CSV file; empty when cancelled. Tests replace it.
     std::function<QString()> ExportFileDialog;
 
@@ -309,6 +320,11 @@ private:
     std::array<char, 64> Caption_{};
     std::size_t CaptionLength_ = 0;
     bool CaptionPending_ = false;
+    void showPriceTitle();
+    tw::PacedCall TitlePace_{std::chrono::milliseconds(TitleIntervalMs),
+                             [this] { showPriceTitle(); }};
+    // What follows the title during a replay.
+    QString titleSuffix() const;
     std::int64_t MarketPrice_ = 0;
     bool MarketPricePending_ = false;
     std::optional<QString> PendingWhaleCount_;

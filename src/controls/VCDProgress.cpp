@@ -4,22 +4,37 @@
 #include "FitText.h"
 #include "GaugeMath.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtDebug>
+#include <QtMath>
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 
 using namespace tw::gauge;
 
+namespace {
+
+// An image the gauge's size in device pixels, painted in the gauge's own
+// (logical) coordinates, so its captions stay sharp on a scaled screen.
+QImage imageFor(QSize size, qreal ratio) {
+    QImage image(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
 TVCDProgress::TVCDProgress(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the composed image, so Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(200, 16);
-    ProgresBitmap = QImage(size(), QImage::Format_RGB32);
+    ProgresBitmap = imageFor(size(), devicePixelRatio());
 }
 
 TVCDProgress::~TVCDProgress() {
@@ -30,6 +45,7 @@ TVCDProgress::~TVCDProgress() {
 void TVCDProgress::setProgressType(TProgressType value) {
     FProgressType = value;
     Invalidate();
+    announceValue();
 }
 void TVCDProgress::setFontLeft(const QFont& font) {
     FFontLeft = font;
@@ -40,16 +56,23 @@ void TVCDProgress::setFontRight(const QFont& font) {
     Invalidate();
 }
 void TVCDProgress::setCaptionLeft(const QString& caption) {
+    const bool changed = caption != FLeftCaption;
     FLeftCaption = caption;
     Invalidate();
+    if (changed)
+        announceName();
 }
 void TVCDProgress::setCaptionRight(const QString& caption) {
+    const bool changed = caption != FRightCaption;
     FRightCaption = caption;
     Invalidate();
+    if (changed && FProgressType == TProgressType::ptText)
+        announceValue();
 }
 void TVCDProgress::setProgressMax(std::int64_t value) {
     FMax = value;
     Invalidate();
+    announceValue();
 }
 void TVCDProgress::setProgressPosition(std::int64_t value) {
     // The stream moves the position by one per trade. A new percentage
@@ -61,9 +84,10 @@ void TVCDProgress::setProgressPosition(std::int64_t value) {
     const int before = std::clamp(barWidth(w, FPosition, FMax), 0, std::max(w, 0));
     const int after = std::clamp(barWidth(w, value, FMax), 0, std::max(w, 0));
     FPosition = value;
-    if (newPercent)
+    if (newPercent) {
         Invalidate();
-    else if (before != after)
+        announceValue(); // what a sighted user sees change
+    } else if (before != after)
         update(QRect(std::min(before, after), 0, std::abs(after - before), height()));
 }
 void TVCDProgress::setColorBackground(tw::TColor color) {
@@ -88,14 +112,17 @@ void TVCDProgress::ComposeBitmap() {
 }
 
 void TVCDProgress::Compose(const QRect& area) {
-    const bool resized = ProgresBitmap.size() != size();
+    const qreal ratio = devicePixelRatio();
+    const bool resized = ProgresBitmap.deviceIndependentSize() != QSizeF(size()) ||
+                         ProgresBitmap.devicePixelRatio() != ratio;
     if (resized)
-        ProgresBitmap = QImage(size(), QImage::Format_RGB32);
+        ProgresBitmap = imageFor(size(), ratio);
     if (ProgresBitmap.isNull())
         return;
     QPainter canvas(&ProgresBitmap);
     // Outside the area the image already shows the current state.
-    Limit = resized || area.isEmpty() ? ProgresBitmap.rect() : area & ProgresBitmap.rect();
+    const QRect whole = rect();
+    Limit = resized || area.isEmpty() ? whole : area & whole;
     canvas.setClipRect(Limit);
     DrawGradient(canvas);
     DrawFrame(canvas);
@@ -111,8 +138,9 @@ namespace {
 // faded to full.
 void shadeBands(QImage& image, tw::TColor faded, tw::TColor full) {
     QPainter canvas(&image);
-    const int w = image.width();
-    const int h = image.height();
+    const QSize logical = image.deviceIndependentSize().toSize();
+    const int w = logical.width();
+    const int h = logical.height();
     for (int i = 0; i < GradientSteps; ++i) {
         const int top = MulDiv(h, i, 63);
         const int bottom = std::min(MulDiv(h, i + 1, 63), h);
@@ -133,20 +161,23 @@ void TVCDProgress::DrawGradient(QPainter& canvas) {
     const tw::TColor progress = ColorToRGB(FProgressColor);
     // The two shadings change with the size and the colours, not with the
     // position: they are shaded once and the bar is cut from its own.
-    if (Shading.size != size() || Shading.faded != faded || Shading.background != background ||
-        Shading.progress != progress) {
+    const qreal ratio = ProgresBitmap.devicePixelRatio();
+    if (Shading.size != size() || Shading.ratio != ratio || Shading.faded != faded ||
+        Shading.background != background || Shading.progress != progress) {
         Shading = {size(),
+                   ratio,
                    faded,
                    background,
                    progress,
-                   QImage(size(), QImage::Format_RGB32),
-                   QImage(size(), QImage::Format_RGB32)};
+                   imageFor(size(), ratio),
+                   imageFor(size(), ratio)};
         shadeBands(Shading.backgroundImage, faded, background);
         shadeBands(Shading.progressImage, faded, progress);
     }
     canvas.drawImage(0, 0, Shading.backgroundImage);
-    if (bar > 0)
-        canvas.drawImage(QPoint(0, 0), Shading.progressImage, QRect(0, 0, bar, h));
+    if (bar > 0) // the source rectangle counts device pixels
+        canvas.drawImage(QRectF(0, 0, bar, h), Shading.progressImage,
+                         QRectF(0, 0, bar * ratio, h * ratio));
 }
 
 void TVCDProgress::DrawFrame(QPainter& canvas) {
@@ -225,7 +256,10 @@ void TVCDProgress::paintEvent(QPaintEvent* event) {
     }
     // The whole image is composed, but only what changed goes to the screen.
     const QRect changed = event->rect();
-    QPainter(this).drawImage(changed, ProgresBitmap, changed);
+    const qreal ratio = ProgresBitmap.devicePixelRatio();
+    QPainter(this).drawImage(
+        changed, ProgresBitmap,
+        QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio));
 }
 
 void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {
@@ -236,4 +270,26 @@ void TVCDProgress::mouseReleaseEvent(QMouseEvent* event) {
 
 void TVCDProgress::Invalidate() {
     update();
+}
+
+QString TVCDProgress::shownRightCaption() const {
+    return FProgressType == TProgressType::ptText
+               ? FRightCaption
+               : QString::number(percentOf(FPosition, FMax)) + QLatin1Char('%');
+}
+
+// Building an event costs little, but the trade path moves the gauge: only
+// while an accessibility client listens.
+void TVCDProgress::announceName() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TVCDProgress::announceValue() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, QVariant::fromValue<qint64>(FPosition));
+    QAccessible::updateAccessibility(&event);
 }

@@ -58,6 +58,9 @@ public:
     // unfinished and passes on to the caller.
     void ComposeBitmap();
 
+    // The right caption as the gauge shows it: the percentage or the text.
+    QString shownRightCaption() const;
+
     // The image composed by the last paint.
     const QImage& composedImage() const { return ProgresBitmap; }
 
@@ -77,6 +80,9 @@ private:
     // window writes it at most once per display tick, and writes in between
     // fold into one paint of the last value.
     void Invalidate();
+    // Tells assistive technology, when one listens, what a change did.
+    void announceName();
+    void announceValue();
 
     void DrawGradient(QPainter& canvas);
     void DrawFrame(QPainter& canvas);
@@ -91,6 +97,7 @@ private:
 
     struct ShadingCache {
         QSize size;
+        qreal ratio = 1.0;
         tw::TColor faded = 0;
         tw::TColor background = 0;
         tw::TColor progress = 0;

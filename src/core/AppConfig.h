@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -15,9 +16,13 @@ struct StreamConfig {
 struct ListenerConfig {
     QString address = QStringLiteral("0.0.0.0");
     quint16 port = 80;
-    // Comma-separated IPv4 addresses and CIDR ranges allowed to send signals.
-    QString allow = QStringLiteral("127.0.0.0/8,10.0.0.0/8,172.16.0.0/12,192.168.0.0/16,"
+    // Comma-separated IPv4 addresses and CIDR ranges allowed to send signals:
+    // loopback and the chart service's webhook senders; a private range only
+    // when the user adds it.
+    QString allow = QStringLiteral("127.0.0.0/8,"
                                    "52.89.214.238,34.212.75.30,54.218.53.128,52.32.178.7");
+    // When set, a signal must carry it as "secret". Never shown, logged or stored.
+    QByteArray secret;
 };
 
 // The settings beyond the option boxes: read at start-up, never written.
@@ -28,6 +33,10 @@ struct AppConfig {
     // Values that could not be used, each stated once at start-up with what
     // is used instead.
     QStringList notes;
+
+    // Whether the start names the sounds the enabled options need and no
+    // folder has; the program sets it, tests that do not look leave it off.
+    bool reportMissingSounds = false;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath; // the event history store

@@ -1,5 +1,8 @@
 #include "UsageReply.h"
 
+#include <array>
+#include <cstdio>
+
 namespace tw::listener {
 
 const QByteArrayList& usagePageLines() {
@@ -27,15 +30,45 @@ qsizetype usagePageLength() {
     return length;
 }
 
-QByteArrayList usageReplyHeaderLines(const QDateTime& now, const QLocale& locale) {
-    const QString date = locale.toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+QByteArray httpDate(const QDateTime& when) {
+    static constexpr std::array<const char*, 7> Days{"Mon", "Tue", "Wed", "Thu",
+                                                     "Fri", "Sat", "Sun"};
+    static constexpr std::array<const char*, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDateTime utc = when.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                  Days[std::size_t(date.dayOfWeek() - 1)], date.day(),
+                  Months[std::size_t(date.month() - 1)], date.year(), time.hour(), time.minute(),
+                  time.second());
+    return QByteArray(text);
+}
+
+QByteArrayList usageReplyHeaderLines(const QDateTime& now) {
     return {
         "HTTP/1.1 200 OK",
-        "Date: " + date.toUtf8() + " GMT+2",
+        "Date: " + httpDate(now),
         "Server: myserver",
         "Content-Type: text/html; charset=iso-8859-1",
         "Content-Length: " + QByteArray::number(usagePageLength()),
     };
+}
+
+QByteArray forbiddenReply(const QDateTime& now) {
+    const QByteArray body = "Forbidden\r\n";
+    return "HTTP/1.1 403 Forbidden\r\n"
+           "Date: " +
+           httpDate(now) +
+           "\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) +
+           "\r\n"
+           "Connection: close\r\n"
+           "\r\n" +
+           body;
 }
 
 } // namespace tw::listener

@@ -2,7 +2,6 @@
 
 #include <QByteArrayList>
 #include <QDateTime>
-#include <QLocale>
 
 namespace tw::listener {
 
@@ -11,8 +10,15 @@ const QByteArrayList& usagePageLines();
 // The page's length in bytes with a CR LF after each line.
 qsizetype usagePageLength();
 
+// An HTTP date, the IMF-fixdate form: "Sun, 06 Nov 1994 08:49:37 GMT", in
+// UTC with English names whatever the locale and time zone.
+QByteArray httpDate(const QDateTime& when);
+
 // The header lines of the reply (without their CR LF, the empty line
-// excluded): the date in the given locale's day and month abbreviations.
-QByteArrayList usageReplyHeaderLines(const QDateTime& now, const QLocale& locale);
+// excluded), dated `now`.
+QByteArrayList usageReplyHeaderLines(const QDateTime& now);
+
+// The whole reply to a signal without the listener's secret.
+QByteArray forbiddenReply(const QDateTime& now);
 
 } // namespace tw::listener

@@ -2,6 +2,7 @@
 
 #include "JsonBody.h"
 #include "JsonReader.h"
+#include "SignalSecret.h"
 #include "TNewClient.h"
 #include "UsageReply.h"
 
@@ -154,9 +155,14 @@ void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::ui
     };
     Client->SetLineMode(QByteArrayLiteral("\r\n"), true);
     Client->ConnectTime = tw::Now();
+    // With a secret the answer waits for the request: it may be a 403.
+    if (Config_.secret.isEmpty())
+        SendUsagePage(Client);
+}
 
+void TDataFunctions::SendUsagePage(TNewClient* Client) {
     const QByteArrayList header =
-        tw::listener::usageReplyHeaderLines(QDateTime::currentDateTime(), QLocale());
+        tw::listener::usageReplyHeaderLines(QDateTime::currentDateTimeUtc());
     for (const QByteArray& line : header)
         SendReplyLine(Client, line);
     SendReplyLine(Client, {});
@@ -165,13 +171,37 @@ void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::ui
     Client->write(QByteArrayLiteral("\r\n\r\n"));
 }
 
+bool TDataFunctions::RefuseWithoutSecret(TNewClient* Client, const tw::json::Value* Signal) {
+    if (Config_.secret.isEmpty())
+        return false;
+    if (Signal) {
+        tw::json::TextBuffer buffer;
+        const std::string_view given = Signal->memberText("secret", buffer);
+        if (tw::listener::secretMatches(
+                QByteArrayView(given.data(), static_cast<qsizetype>(given.size())),
+                Config_.secret)) {
+            SendUsagePage(Client);
+            return false;
+        }
+    }
+    platform().debugOutput(
+        QStringLiteral("Signal listener: refused a signal from %1 without the listener's secret")
+            .arg(Client->peerAddress().toString()));
+    if (Client->state() == QAbstractSocket::ConnectedState)
+        Client->write(tw::listener::forbiddenReply(QDateTime::currentDateTimeUtc()));
+    return true;
+}
+
 void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
     auto* Client = qobject_cast<TNewClient*>(Sender);
     if (!Client)
         return;
-    // Every request ends the same way, also when a step below throws.
-    const auto closing = qScopeGuard([this, Client] {
-        SendReplyLine(Client, QByteArrayLiteral("<br>Thank you<br>"));
+    // Every request ends the same way, also when a step below throws; a
+    // refused one ends with its 403 alone.
+    bool refused = false;
+    const auto closing = qScopeGuard([this, Client, &refused] {
+        if (!refused)
+            SendReplyLine(Client, QByteArrayLiteral("<br>Thank you<br>"));
         Client->ShutdownAndRelease();
     });
 
@@ -182,12 +212,18 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
                 .arg(Client->peerAddress().toString(), QString::fromLatin1(request.bodyUnread)));
     const QByteArray cut =
         request.body ? tw::listener::cutJsonObject(*request.body) : ExtractJsonBody(request.line);
-    if (cut.isEmpty())
+    if (cut.isEmpty()) {
+        // Not a signal: the usage page, which a secret held back.
+        if (!Config_.secret.isEmpty())
+            SendUsagePage(Client);
         return;
+    }
     try {
         tw::json::Document json;
         const tw::json::Value value =
             json.parse(std::string_view(cut.constData(), static_cast<std::size_t>(cut.size())));
+        if ((refused = RefuseWithoutSecret(Client, &value)))
+            return;
         if (memberText(value, "signal") == u"short") {
             const QString message = memberText(value, "message");
             AddSignalRow(message, false, false);
@@ -199,6 +235,9 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
             platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
         }
     } catch (...) {
+        // Unreadable JSON carries no secret that could be checked.
+        if ((refused = RefuseWithoutSecret(Client, nullptr)))
+            return;
         AddSignalRow(QString::fromUtf8(cut), false, true);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "AllowList.h"
 #include "AppConfig.h"
+#include "JsonReader.h"
 #include "Platform.h"
 #include "SignalSink.h"
 
@@ -55,6 +56,10 @@ private:
     QByteArray ExtractJsonBody(const QByteArray& Line) const;
     void AddSignalRow(const QString& Text, bool Long, bool Error);
     void SendReplyLine(TNewClient* Client, const QByteArray& Text);
+    void SendUsagePage(TNewClient* Client);
+    // With a secret set: true, after a 403 and a debug line, when Signal (null:
+    // unreadable) lacks it; on a match the usage page goes out first.
+    bool RefuseWithoutSecret(TNewClient* Client, const tw::json::Value* Signal);
     void MyServerIncoming(qintptr SocketDescriptor);
     // False when Client must be turned away; when every slot is taken it
     // makes room for Client.

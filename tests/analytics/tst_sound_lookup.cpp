@@ -47,6 +47,9 @@ private slots:
     void order();
     void userFolderFollowsXdgDataHome();
     void alertPlaysTheFirstFound();
+    void missingSounds_data();
+    void missingSounds();
+    void buildTreeHasItsSounds();
 };
 
 void TestSoundLookup::order_data() {
@@ -130,6 +133,62 @@ void TestSoundLookup::alertPlaysTheFirstFound() {
     fx.platform.sounds.clear();
     fx->playTradingViewAlert("short.wav", false, QString());
     QCOMPARE(fx.platform.sounds, QStringList{"short.wav"});
+}
+
+void TestSoundLookup::missingSounds_data() {
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<int>("levels"); // bit n-1: level n on
+    QTest::addColumn<bool>("chartSignals");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("nothing on") << false << 0 << false << QStringList() << QStringList();
+    QTest::newRow("level 3 on") << false << 0b00100 << false << QStringList()
+                                << QStringList{"Level3Bull.wav", "Level3Bear.wav"};
+    QTest::newRow("level 3, bull there")
+        << false << 0b00100 << false << QStringList{"Level3Bull.wav"}
+        << QStringList{"Level3Bear.wav"};
+    QTest::newRow("muted levels need nothing")
+        << true << 0b11111 << false << QStringList() << QStringList();
+    QTest::newRow("signals sound when muted")
+        << true << 0b11111 << true << QStringList{"long.wav"} << QStringList{"short.wav"};
+    QTest::newRow("levels 1 and 5 and the signals")
+        << false << 0b10001 << true << QStringList{"Level5Bear.wav"}
+        << QStringList{"Level1Bull.wav", "Level1Bear.wav", "Level5Bull.wav", "long.wav",
+                       "short.wav"};
+}
+
+void TestSoundLookup::missingSounds() {
+    QFETCH(bool, muted);
+    QFETCH(int, levels);
+    QFETCH(bool, chartSignals);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, missing);
+    QTemporaryDir dir;
+    for (const QString& name : present)
+        touch(dir.filePath(name));
+    // A folder of that name is no sound.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("short.wav")));
+    tw::SoundNeeds needs;
+    needs.muted = muted;
+    for (int level = 1; level <= 5; ++level)
+        needs.levels[std::size_t(level - 1)] = (levels & (1 << (level - 1))) != 0;
+    needs.longSignal = needs.shortSignal = chartSignals;
+    const tw::SoundFolders folders{dir.path().toStdString(), {}, {}};
+    QStringList got;
+    for (const std::string& name : tw::missingSounds(needs, folders))
+        got << QString::fromStdString(name);
+    QCOMPARE(got, missing);
+}
+
+void TestSoundLookup::buildTreeHasItsSounds() {
+    // The program in the build tree looks where an installed one does.
+    const std::filesystem::path folder = tw::installedSoundFolder(TW_PROGRAM);
+    tw::SoundNeeds everything;
+    everything.levels.fill(true);
+    everything.longSignal = everything.shortSignal = true;
+    const QTemporaryDir empty;
+    const auto missing = tw::missingSounds(everything, {empty.path().toStdString(), {}, folder});
+    QVERIFY2(missing.empty(), folder.c_str());
 }
 
 QTEST_MAIN(TestSoundLookup)

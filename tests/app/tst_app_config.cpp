@@ -25,6 +25,8 @@ private slots:
     void ports();
     void caFile_data();
     void caFile();
+    void listenerSecret_data();
+    void listenerSecret();
 };
 
 void TestAppConfig::ports_data() {
@@ -109,6 +111,27 @@ void TestAppConfig::caFile() {
                      QStringLiteral("CA file %1 cannot be read; using the system's trusted roots")
                          .arg(path)});
     }
+}
+
+void TestAppConfig::listenerSecret_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::newRow("none") << QByteArray("[listener]\nport=8080\n") << QByteArray();
+    QTest::newRow("set") << QByteArray("[listener]\nsecret=h0rse staple\n")
+                         << QByteArray("h0rse staple");
+    QTest::newRow("UTF-8 kept as bytes")
+        << QByteArray("[listener]\nsecret=clé\n") << QByteArray("clé");
+    QTest::newRow("empty: off") << QByteArray("[listener]\nsecret=\n") << QByteArray();
+    QTest::newRow("other section") << QByteArray("[stream]\nsecret=x\n") << QByteArray();
+}
+
+void TestAppConfig::listenerSecret() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, secret);
+    const AppConfig config = configOf(ini);
+    QCOMPARE(config.listener.secret, secret);
+    // No note repeats it.
+    QVERIFY(config.notes.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestAppConfig)

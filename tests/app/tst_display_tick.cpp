@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void tickComesAtTheNextTurnOrWithinTheInterval();
     void panelCaptionNeedsNoLayoutPass();
     void priceCaptionNeedsNoLayoutPass();
+    void titleFollowsAtMostFourTimesASecond();
 };
 
 void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
@@ -145,6 +147,45 @@ void TestDisplayTick::priceCaptionNeedsNoLayoutPass() {
     QCOMPARE(bar.count, 0);
     QCOMPARE(pane->geometry(), paneBefore);
     QCOMPARE(pane->caption(), QStringLiteral("Market Price: $") + tw::formatN(9001.0));
+}
+
+// The panels keep the 50 ms tick; the title (which names the taskbar
+// entry) shows the latest price at most every TitleIntervalMs.
+void TestDisplayTick::titleFollowsAtMostFourTimesASecond() {
+    FormFixture fx;
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
+    auto* countdown = fx.control<tw::TPanel>("txtcountdown");
+    fx->showCaptionPrice("100");
+    fx->flushDisplay();
+    QCOMPARE(fx->windowTitle(), QStringLiteral("100"));
+    QElapsedTimer sinceTitle;
+    sinceTitle.start();
+
+    QStringList titles{fx->windowTitle()};
+    QList<qint64> changedAt{0};
+    int ticks = 0;
+    connect(fx.form.get(), &QWidget::windowTitleChanged, this, [&](const QString& title) {
+        titles << title;
+        changedAt << sinceTitle.elapsed();
+    });
+    // A price and a panel value on every display tick for a second.
+    for (int i = 1; sinceTitle.elapsed() < 1000; ++i) {
+        fx->showCaptionPrice(QByteArray::number(100 + i).toStdString());
+        fx->setCountdownCaption(QString::number(i));
+        QSignalSpy rendered(fx.form.get(), &TfrmMain::displayRendered);
+        QVERIFY(rendered.wait(1000));
+        QCOMPARE(countdown->caption(), QString::number(i)); // the panel at once
+        ++ticks;
+    }
+    QVERIFY(ticks >= 10);
+    // The last price still reaches the title, within one interval.
+    const QString last = QString::number(100 + ticks);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->windowTitle(), last, 2 * TfrmMain::TitleIntervalMs);
+    QVERIFY(titles.size() >= 3);
+    for (qsizetype i = 1; i < changedAt.size(); ++i)
+        QVERIFY2(changedAt.at(i) - changedAt.at(i - 1) >= TfrmMain::TitleIntervalMs - 1,
+                 qPrintable(QStringLiteral("title changes %1 ms apart")
+                                .arg(changedAt.at(i) - changedAt.at(i - 1))));
 }
 
 QTEST_MAIN(TestDisplayTick)

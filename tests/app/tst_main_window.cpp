@@ -19,6 +19,8 @@ private slots:
     void firstRunShowsTheWindowAsBuilt();
     void listenerStatusRow_data();
     void listenerStatusRow();
+    void missingSoundsRow_data();
+    void missingSoundsRow();
     void captionsAndObjectNames();
     void compactModeTwiceRestoresTheMinimumHeight();
     void rowsAddedWhileCompactStay();
@@ -30,6 +32,8 @@ private slots:
     void timersArePreciseWithTheirIntervals_data();
     void timersArePreciseWithTheirIntervals();
     void eventRowsAreNewestFirstWithUpToFourSubItems();
+    void replaySaysSoInStatusTitleAndConnect_data();
+    void replaySaysSoInStatusTitleAndConnect();
 };
 
 void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
@@ -54,6 +58,7 @@ void TestMainWindow::firstRunShowsTheWindowAsBuilt() {
     // No settings file appears until the first save.
     QVERIFY(!QFile::exists(fx.settingsPath()));
     QVERIFY(fx.control<tw::TRadioGroup>("chkLimit")->isHidden());
+    QVERIFY(fx.control<tw::TStatusPane>("txtReplay")->isHidden());
 }
 
 void TestMainWindow::listenerStatusRow_data() {
@@ -76,6 +81,54 @@ void TestMainWindow::listenerStatusRow() {
     QCOMPARE(list.count(), 1);
     QCOMPARE(list.row(0).subItems, subItems);
     QVERIFY(!list.row(0).caption.isEmpty());
+}
+
+void TestMainWindow::missingSoundsRow_data() {
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QStringList>("files"); // in the working directory
+    QTest::addColumn<QString>("missing");   // empty: no row
+    QStringList all{"long.wav", "short.wav"};
+    for (int level = 1; level <= 5; ++level)
+        all << QStringLiteral("Level%1Bull.wav").arg(level)
+            << QStringLiteral("Level%1Bear.wav").arg(level);
+    QTest::newRow("all there") << QByteArray() << all << QString();
+    QTest::newRow("none there")
+        << QByteArray() << QStringList()
+        << "Level1Bull.wav, Level1Bear.wav, Level2Bull.wav, Level2Bear.wav, Level3Bull.wav, "
+           "Level3Bear.wav, Level4Bull.wav, Level4Bear.wav, Level5Bull.wav, Level5Bear.wav, "
+           "long.wav, short.wav";
+    QTest::newRow("one missing") << QByteArray() << QStringList(all.mid(1)) << "long.wav";
+    QTest::newRow("muted: the signals still sound")
+        << QByteArray("noaudio=1\n") << QStringList() << "long.wav, short.wav";
+    QTest::newRow("only what is switched on")
+        << QByteArray("noaudio=0\nalert1=0\nalert2=0\nalert3=0\nalert4=0\nalertLong=0\n"
+                      "alertShort=0\n")
+        << QStringList() << "Level5Bull.wav, Level5Bear.wav";
+    QTest::newRow("everything off")
+        << QByteArray("noaudio=1\nalertLong=0\nalertShort=0\n") << QStringList() << QString();
+}
+
+void TestMainWindow::missingSoundsRow() {
+    QFETCH(QByteArray, options);
+    QFETCH(QStringList, files);
+    QFETCH(QString, missing);
+    FormOptions form;
+    form.iniText = "[default]\nautoconnect=0\n" + options;
+    form.filesInWorkingDir = files;
+    form.configure = [](tw::AppConfig& config) { config.reportMissingSounds = true; };
+    FormFixture fx(form);
+    QList<QStringList> rows;
+    for (int i = 0; i < fx->eventList().count(); ++i)
+        if (fx->eventList().row(i).subItems.value(0) == u"Sounds missing")
+            rows << fx->eventList().row(i).subItems;
+    if (missing.isEmpty()) {
+        QCOMPARE(rows, QList<QStringList>());
+    } else {
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first(),
+                 QStringList({"Sounds missing", "", "",
+                              missing + QStringLiteral(" not found; those alerts stay silent")}));
+    }
 }
 
 void TestMainWindow::captionsAndObjectNames() {
@@ -243,6 +296,46 @@ void TestMainWindow::eventRowsAreNewestFirstWithUpToFourSubItems() {
     QCOMPARE(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("1"));
     QCOMPARE(model.data(model.index(1, 4), Qt::DisplayRole).toString(), QString());
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+}
+
+void TestMainWindow::replaySaysSoInStatusTitleAndConnect_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("recorded file")
+        << QStringLiteral(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
+    QTest::newRow("long path that cannot be read")
+        << QStringLiteral("/nowhere/") + QString(200, u'd') + QStringLiteral("/session.txt");
+}
+
+void TestMainWindow::replaySaysSoInStatusTitleAndConnect() {
+    QFETCH(QString, file);
+    FormOptions options;
+    options.configure = [&](tw::AppConfig& config) {
+        config.replayFile = file;
+        config.replaySpeed = 0.0;
+    };
+    FormFixture fx(options);
+    const QString status = QStringLiteral("Replay: ") + file;
+    auto* pane = fx.control<tw::TStatusPane>("txtReplay");
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->caption(), status);
+    QCOMPARE(pane->toolTip(), status);
+    QVERIFY(pane->width() <= 300); // a long path is shortened in the middle
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION " [replay]"));
+
+    // Connect stays off, whatever the stream's handlers ask for.
+    auto* connectButton = fx.control<QPushButton>("btnConnect");
+    QVERIFY(!connectButton->isEnabled());
+    fx->setConnectEnabled(nullptr, true);
+    QVERIFY(!connectButton->isEnabled());
+
+    // The price in the title carries the mark too; switching it off puts
+    // the program's own caption back, still marked.
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(true);
+    fx->showCaptionPrice("9124.5");
+    fx->flushDisplay();
+    QTRY_COMPARE(fx->windowTitle(), QStringLiteral("9124.5 [replay]"));
+    fx.control<tw::TCheckBox>("chkShowPriceTaskbar")->setChecked(false);
+    QCOMPARE(fx->windowTitle(), QStringLiteral("Tidewatch " TW_VERSION " [replay]"));
 }
 
 QTEST_MAIN(TestMainWindow)

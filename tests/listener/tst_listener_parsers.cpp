@@ -3,6 +3,7 @@
 #include "JsonBody.h"
 #include "LineReader.h"
 #include "SignalRequest.h"
+#include "SignalSecret.h"
 #include "UsageReply.h"
 
 #include <QTest>
@@ -55,6 +56,12 @@ private slots:
     void allowListRejectsEntries();
     void usagePage();
     void usageHeader();
+    void forbiddenReply();
+    void secretMatches_data();
+    void secretMatches();
+
+    void httpDate_data();
+    void httpDate();
 };
 
 void TestListenerParsers::lineReader_data() {
@@ -350,18 +357,25 @@ void TestListenerParsers::allowList_data() {
     const QString defaults = tw::ListenerConfig().allow;
     QTest::newRow("loopback") << defaults << QStringLiteral("127.0.0.1") << true;
     QTest::newRow("second loopback") << defaults << QStringLiteral("127.0.0.2") << true;
-    QTest::newRow("home network") << defaults << QStringLiteral("192.168.1.20") << true;
-    QTest::newRow("10/8") << defaults << QStringLiteral("10.200.3.4") << true;
-    QTest::newRow("172.16/12, low end") << defaults << QStringLiteral("172.16.0.1") << true;
-    QTest::newRow("172.16/12, high end") << defaults << QStringLiteral("172.31.255.254") << true;
-    QTest::newRow("just above 172.16/12") << defaults << QStringLiteral("172.32.0.1") << false;
+    // A device on the same network is no sender unless the user adds its range.
+    const QString withPrivate = defaults + u",10.0.0.0/8,172.16.0.0/12,192.168.0.0/16";
+    for (const char* address : {"192.168.1.20", "10.200.3.4", "172.16.0.1", "172.31.255.254"}) {
+        QTest::addRow("private %s by default", address)
+            << defaults << QString::fromLatin1(address) << false;
+        QTest::addRow("private %s added", address)
+            << withPrivate << QString::fromLatin1(address) << true;
+    }
+    QTest::newRow("just above 172.16/12") << withPrivate << QStringLiteral("172.32.0.1") << false;
+    QTest::newRow("link-local") << defaults << QStringLiteral("169.254.1.1") << false;
     for (const char* address : {"52.89.214.238", "34.212.75.30", "54.218.53.128", "52.32.178.7"})
         QTest::addRow("webhook sender %s", address)
             << defaults << QString::fromLatin1(address) << true;
     QTest::newRow("neighbour of a webhook sender")
         << defaults << QStringLiteral("52.89.214.239") << false;
     QTest::newRow("public address") << defaults << QStringLiteral("8.8.8.8") << false;
-    QTest::newRow("IPv4-mapped IPv6") << defaults << QStringLiteral("::ffff:192.168.0.9") << true;
+    QTest::newRow("IPv4-mapped IPv6")
+        << withPrivate << QStringLiteral("::ffff:192.168.0.9") << true;
+    QTest::newRow("IPv4-mapped loopback") << defaults << QStringLiteral("::ffff:127.0.0.1") << true;
     QTest::newRow("IPv6 loopback") << defaults << QStringLiteral("::1") << false;
     QTest::newRow("single host only")
         << QStringLiteral("127.0.0.1/32") << QStringLiteral("127.0.0.2") << false;
@@ -376,7 +390,9 @@ void TestListenerParsers::allowList() {
     QFETCH(QString, list);
     QFETCH(QString, peer);
     QFETCH(bool, allowed);
-    QCOMPARE(AllowList::parse(list).allows(QHostAddress(peer)), allowed);
+    const AllowList parsed = AllowList::parse(list);
+    QVERIFY(parsed.rejectedEntries().isEmpty());
+    QCOMPARE(parsed.allows(QHostAddress(peer)), allowed);
 }
 
 void TestListenerParsers::allowListRejectsEntries() {
@@ -394,15 +410,88 @@ void TestListenerParsers::usagePage() {
 }
 
 void TestListenerParsers::usageHeader() {
-    const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2));
-    const QByteArrayList english =
-        usageReplyHeaderLines(when, QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(english,
-             QByteArrayList({"HTTP/1.1 200 OK", "Date: Fri, 01 Mar 2024 14:03:02 GMT+2",
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2), Qt::UTC);
+    QCOMPARE(usageReplyHeaderLines(when),
+             QByteArrayList({"HTTP/1.1 200 OK", "Date: Fri, 01 Mar 2024 14:03:02 GMT",
                              "Server: myserver", "Content-Type: text/html; charset=iso-8859-1",
                              "Content-Length: 392"}));
-    const QByteArrayList german = usageReplyHeaderLines(when, QLocale(QLocale::German));
-    QCOMPARE(german.at(1), QByteArray("Date: Fr., 01 März 2024 14:03:02 GMT+2"));
+}
+
+void TestListenerParsers::httpDate_data() {
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QByteArray>("date");
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+    };
+    QTest::newRow("RFC 9110 example")
+        << utc(1994, 11, 6, 8, 49, 37) << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT");
+    QTest::newRow("leap day") << utc(2024, 2, 29, 0, 0, 0)
+                              << QByteArray("Thu, 29 Feb 2024 00:00:00 GMT");
+    QTest::newRow("last second of a year")
+        << utc(2026, 12, 31, 23, 59, 59) << QByteArray("Thu, 31 Dec 2026 23:59:59 GMT");
+    // Each weekday and month name once.
+    const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    for (int i = 0; i < 7; ++i)
+        QTest::addRow("%s", days[i])
+            << utc(2024, 1, 1 + i, 12, 0, 0)
+            << QByteArray(days[i]) + ", 0" + QByteArray::number(1 + i) + " Jan 2024 12:00:00 GMT";
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 1; m <= 12; ++m)
+        QTest::addRow("%s", months[m - 1]) << utc(2025, m, 15, 9, 5, 3)
+                                           << QByteArray(days[QDate(2025, m, 15).dayOfWeek() - 1]) +
+                                                  ", 15 " + months[m - 1] + " 2025 09:05:03 GMT";
+    // Local times are given in GMT.
+    QTest::newRow("offset east") << QDateTime(QDate(2024, 3, 1), QTime(1, 30, 0), Qt::OffsetFromUTC,
+                                              2 * 3600)
+                                 << QByteArray("Thu, 29 Feb 2024 23:30:00 GMT");
+    QTest::newRow("offset west") << QDateTime(QDate(2024, 12, 31), QTime(22, 0, 0),
+                                              Qt::OffsetFromUTC, -5 * 3600)
+                                 << QByteArray("Wed, 01 Jan 2025 03:00:00 GMT");
+}
+
+void TestListenerParsers::httpDate() {
+    QFETCH(QDateTime, when);
+    QFETCH(QByteArray, date);
+    // The day and month names are English under any locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    QCOMPARE(tw::listener::httpDate(when), date);
+    QLocale::setDefault(previous);
+}
+
+void TestListenerParsers::forbiddenReply() {
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2), Qt::UTC);
+    QCOMPARE(tw::listener::forbiddenReply(when),
+             QByteArray("HTTP/1.1 403 Forbidden\r\n"
+                        "Date: Fri, 01 Mar 2024 14:03:02 GMT\r\n"
+                        "Content-Type: text/plain; charset=utf-8\r\n"
+                        "Content-Length: 11\r\n"
+                        "Connection: close\r\n"
+                        "\r\n"
+                        "Forbidden\r\n"));
+}
+
+void TestListenerParsers::secretMatches_data() {
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same") << QByteArray("hunter2") << QByteArray("hunter2") << true;
+    QTest::newRow("UTF-8") << QByteArray("clé") << QByteArray("clé") << true;
+    QTest::newRow("last byte differs") << QByteArray("hunter3") << QByteArray("hunter2") << false;
+    QTest::newRow("first byte differs") << QByteArray("Hunter2") << QByteArray("hunter2") << false;
+    QTest::newRow("prefix") << QByteArray("hunter") << QByteArray("hunter2") << false;
+    QTest::newRow("longer") << QByteArray("hunter22") << QByteArray("hunter2") << false;
+    QTest::newRow("empty given") << QByteArray() << QByteArray("hunter2") << false;
+    QTest::newRow("NUL padded") << QByteArray("hunter2\0", 8) << QByteArray("hunter2") << false;
+    QTest::newRow("no secret set") << QByteArray() << QByteArray() << false;
+}
+
+void TestListenerParsers::secretMatches() {
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, matches);
+    QCOMPARE(tw::listener::secretMatches(given, secret), matches);
 }
 
 QTEST_APPLESS_MAIN(TestListenerParsers)

@@ -1,6 +1,7 @@
 #include "EventListModel.h"
 #include "FormFixture.h"
 #include "TNewClient.h"
+#include "UsageReply.h"
 
 #include <QElapsedTimer>
 #include <QHostInfo>
@@ -107,6 +108,8 @@ private slots:
     void curlWebhook_data();
     void curlWebhook();
     void refusedSender();
+    void secretGuardsSignals_data();
+    void secretGuardsSignals();
     void idleTimeout();
     void silentClientGetsLess();
     void clientLimit();
@@ -142,6 +145,7 @@ void TestSignalListener::startUp() {
 
 void TestSignalListener::replyToSilentClient() {
     FormFixture fx(withListener(loopbackListener()));
+    const QDateTime before = QDateTime::currentDateTimeUtc();
     RawClient client(listenerPort(fx));
     const QByteArray endOfHeader = "\r\n\r\n";
     QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody) &&
@@ -154,13 +158,20 @@ void TestSignalListener::replyToSilentClient() {
     static const QRegularExpression expected(QStringLiteral(
         "^HTTP/1\\.1 200 OK\r\n"
         "Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
-        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d GMT\\+2\r\n"
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d GMT\r\n"
         "Server: myserver\r\n"
         "Content-Type: text/html; charset=iso-8859-1\r\n"
         "Content-Length: 392\r\n"
         "\r\n$"));
     QVERIFY2(expected.match(QString::fromLatin1(header)).hasMatch(), header.constData());
     QCOMPARE(ExpectedBody.size() - 4, 392);
+    // The date is now, in GMT.
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    bool dated = false;
+    for (QDateTime t = before.addMSecs(-before.time().msec()); t <= after && !dated;
+         t = t.addSecs(1))
+        dated = header.contains(QByteArray("Date: " + tw::listener::httpDate(t) + "\r\n"));
+    QVERIFY2(dated, header.constData());
 
     // Nothing more until the client speaks; no row.
     QVERIFY(signalRows(fx).isEmpty());
@@ -393,6 +404,84 @@ void TestSignalListener::curlWebhook() {
 
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
     QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
+}
+
+void TestSignalListener::secretGuardsSignals_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("row"); // empty: no row
+
+    const QStringList row{"TRADINGVIEW", "SIGNAL", "LONG", "pump"};
+    const auto withSecret = [](const char* secretMember) -> QByteArray {
+        return QByteArray(R"({"signal": "long", "message": "pump")") + secretMember + "}";
+    };
+    QTest::newRow("the secret") << withSecret(R"(, "secret": "s3cret-Ä")") << 200 << row;
+    QTest::newRow("the secret first")
+        << QByteArray(R"({"secret": "s3cret-Ä", "signal": "long", "message": "pump"})") << 200
+        << row;
+    QTest::newRow("no secret") << withSecret("") << 403 << QStringList();
+    QTest::newRow("empty secret") << withSecret(R"(, "secret": "")") << 403 << QStringList();
+    QTest::newRow("wrong secret") << withSecret(R"(, "secret": "s3cret-A")") << 403
+                                  << QStringList();
+    QTest::newRow("other case") << withSecret(R"(, "secret": "S3CRET-Ä")") << 403 << QStringList();
+    QTest::newRow("a prefix") << withSecret(R"(, "secret": "s3cret")") << 403 << QStringList();
+    QTest::newRow("one byte more")
+        << withSecret(R"(, "secret": "s3cret-Äx")") << 403 << QStringList();
+    QTest::newRow("secret as a list")
+        << withSecret(R"(, "secret": ["s3cret-Ä"])") << 403 << QStringList();
+    QTest::newRow("unreadable JSON")
+        << QByteArray("{signal long s3cret-Ä}") << 403 << QStringList();
+    // Not a signal: the usage page, as without a secret.
+    QTest::newRow("plain text") << QByteArray("hello") << 200 << QStringList();
+}
+
+void TestSignalListener::secretGuardsSignals() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QStringList, row);
+
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty())
+        QSKIP("curl is not installed");
+    tw::ListenerConfig listener = loopbackListener();
+    const QByteArray secret = "s3cret-Ä";
+    listener.secret = secret;
+    FormFixture fx(withListener(listener, {"long.wav"}));
+    fx.control<tw::TCheckBox>("chkLongAlert")->setChecked(true);
+    fx.platform.sounds.clear();
+    const qsizetype debugLinesBefore = fx.platform.debugLines.size();
+
+    QProcess process;
+    process.start(curl, {"--silent", "--show-error", "--max-time", "10", "--noproxy", "*", "-H",
+                         "Content-Type: application/json", "--data-binary", QString::fromUtf8(body),
+                         "--write-out", "\n%{http_code}",
+                         QStringLiteral("http://127.0.0.1:%1/webhook").arg(listenerPort(fx))});
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == 0, errors.constData());
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.endsWith(QByteArray("\n" + QByteArray::number(status))), out.constData());
+    QCOMPARE(out.chopped(4), status == 200 ? ExpectedBody.chopped(4) : QByteArray("Forbidden\r\n"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
+    QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
+    if (status == 403) {
+        QVERIFY(fx.platform.sounds.isEmpty());
+        for (const auto& shown : fx.platform.notifications)
+            QVERIFY(shown.title != QStringLiteral("TradingView Signal"));
+        const QStringList added = fx.platform.debugLines.mid(debugLinesBefore);
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(added.first().contains(QStringLiteral("without the listener's secret")),
+                 qPrintable(added.first()));
+    } else if (!row.isEmpty()) {
+        QCOMPARE(fx.platform.sounds.size(), 1);
+    }
+    // The secret shows nowhere.
+    for (const QString& line : fx.platform.debugLines)
+        QVERIFY(!line.contains(QString::fromUtf8(secret)));
+    for (int i = 0; i < fx->eventList().count(); ++i)
+        QVERIFY(!fx->eventList().row(i).subItems.join(u' ').contains(QString::fromUtf8(secret)));
 }
 
 void TestSignalListener::refusedSender() {

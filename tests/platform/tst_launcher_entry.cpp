@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QTest>
 #include <optional>
 
@@ -161,6 +162,8 @@ void TestLauncherEntry::burstSendsFirstAndLast() {
 // the last one carries the latest value.
 void TestLauncherEntry::steadyStreamEndsOnTheLatestValue() {
     LauncherEntryProgress progress;
+    QElapsedTimer running;
+    running.start();
     for (int value = 500; value < 560; ++value) {
         const int sent = progress.sentCount();
         const bool throttled = progress.throttling();
@@ -169,6 +172,9 @@ void TestLauncherEntry::steadyStreamEndsOnTheLatestValue() {
             QCOMPARE(progress.sentCount(), sent);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    // At most one signal per interval begun, however fast the values came.
+    QVERIFY(progress.sentCount() <=
+            running.elapsed() / LauncherEntryProgress::MinInterval.count() + 1);
     drain(progress);
     const QList<double> values = progressValues();
     QCOMPARE(values.size(), progress.sentCount());

@@ -192,7 +192,7 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
     fx.control<QPushButton>("btnConnect")->click();
     fx->BitmexReconnectTimer(fx->BitmexReconnect);
     QCOMPARE(fx->WebSockets->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(fx.control<QPushButton>("btnConnect")->isEnabled());
+    QVERIFY(!fx.control<QPushButton>("btnConnect")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!fx->replayFeed()->replaying(), 60000);
     const QString name = QDir::toNativeSeparators(recording);
     QCOMPARE(sentences(fx),

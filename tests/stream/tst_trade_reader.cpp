@@ -215,9 +215,10 @@ void TestTradeReader::displayFollowsTheLastTradeAtTheNextTurn() {
         stream += textFrame(trades({row(QByteArray::number(1000 + i), "1", "Buy")}));
     fx.session().processIncoming(view(stream));
     QCOMPARE(fx->LastMarketPrice, 1099); // the monitor state follows at once
+    // The title and the pane have ticks of their own.
     QTRY_COMPARE(fx->windowTitle(), QStringLiteral("1099"));
-    QCOMPARE(fx.control<tw::TStatusPane>("TxtMarketPrice")->caption(),
-             QStringLiteral("Market Price: $1,099.00"));
+    QTRY_COMPARE(fx.control<tw::TStatusPane>("TxtMarketPrice")->caption(),
+                 QStringLiteral("Market Price: $1,099.00"));
 }
 
 void TestTradeReader::switchedOffOptionHasTheLastWord() {

@@ -15,11 +15,12 @@ namespace tw {
 // the common docks read: an Update signal naming the desktop entry, with the
 // share done as "progress" and "progress-visible". The trade path sets the
 // value for every message, so a signal goes out only for a changed value and
-// at most once per MinInterval; the latest value is always sent in the end.
+// at most once per MinInterval (four times a second, as the window title);
+// the latest value is always sent in the end.
 // The error state has no form there: it is kept and not sent.
 class LauncherEntryProgress {
 public:
-    static constexpr std::chrono::milliseconds MinInterval{100};
+    static constexpr std::chrono::milliseconds MinInterval{250};
     static inline const QString AppUri = QStringLiteral("application://tidewatch.desktop");
     static inline const QString ObjectPath =
         QStringLiteral("/com/canonical/unity/launcherentry/tidewatch");

@@ -12,7 +12,8 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
-#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcDebugOutput, "tidewatch.debugger", QtInfoMsg)
 
 namespace tw {
 
@@ -86,9 +87,7 @@ void LinuxPlatform::openUrl(const QString& url) {
 }
 
 void LinuxPlatform::debugOutput(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    std::fflush(stderr);
+    qCDebug(lcDebugOutput).noquote() << line;
 }
 
 } // namespace tw

@@ -1,0 +1,169 @@
+// What a screen reader finds in the window: the panels, the status panes and
+// the gauge through Qt's accessibility interfaces, with their current values
+// and an event for each change.
+
+#include "FormFixture.h"
+#include "VCDProgress.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QTest>
+#include <functional>
+
+using tw::test::FormFixture;
+
+namespace {
+
+struct Announced {
+    QObject* object;
+    QAccessible::Event type;
+};
+QList<Announced> announced;
+
+void record(QAccessibleEvent* event) {
+    announced.append({event->object(), event->type()});
+}
+
+bool wasAnnounced(QObject* object, QAccessible::Event type) {
+    return std::any_of(announced.cbegin(), announced.cend(),
+                       [&](const Announced& a) { return a.object == object && a.type == type; });
+}
+
+// One way of changing what a caption widget shows, as the program does it.
+struct CaptionChange {
+    const char* control;
+    std::function<void(FormFixture&)> change;
+    QString shown;
+};
+
+const QList<CaptionChange>& captionChanges() {
+    static const QList<CaptionChange> changes{
+        {"txtPurchaisingPower",
+         [](FormFixture& fx) { fx->setPowerCaption("Bulls $1,000,000.00 vs Bears $0.00"); },
+         "Bulls $1,000,000.00 vs Bears $0.00"},
+        {"txtcountdown", [](FormFixture& fx) { fx->setCountdownCaption("7"); }, "7"},
+        {"txtWhaleActivity", [](FormFixture& fx) { fx->setWhaleCountCaption("3"); }, "3"},
+        {"TxtMarketPrice",
+         [](FormFixture& fx) {
+             fx.control<QCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
+             fx->showMarketPrice(31999);
+         },
+         "Market Price: $31,999.00"},
+        {"txtLimitOrder",
+         [](FormFixture& fx) { fx.control<tw::TRadioGroup>("chkLimit")->setItemIndex(1); },
+         "Market order"},
+    };
+    return changes;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void captionWidgetsReadAsTheyShow_data();
+    void captionWidgetsReadAsTheyShow();
+    void gaugeReadsAsAProgressBar();
+    void replayPaneReadsItsFile();
+};
+
+void TestAccessibility::initTestCase() {
+    // The X11 bridge turns active once it has reached the accessibility
+    // bus of the test's session (tests/common/a11y_session.py).
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
+}
+
+void TestAccessibility::init() {
+    // Events come here instead of going out on the bus.
+    QAccessible::installUpdateHandler(record);
+}
+
+void TestAccessibility::cleanup() {
+    QAccessible::installUpdateHandler(nullptr);
+    announced.clear();
+}
+
+void TestAccessibility::captionWidgetsReadAsTheyShow_data() {
+    QTest::addColumn<int>("change");
+    for (int i = 0; i < captionChanges().size(); ++i)
+        QTest::newRow(captionChanges().at(i).control) << i;
+}
+
+void TestAccessibility::captionWidgetsReadAsTheyShow() {
+    QFETCH(int, change);
+    const CaptionChange& row = captionChanges().at(change);
+    FormFixture fx;
+    auto* label = fx.control<tw::TCaptionLabel>(row.control);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::StaticText);
+    QCOMPARE(iface->text(QAccessible::Name), label->caption());
+
+    announced.clear();
+    row.change(fx);
+    fx->flushDisplay();
+    QCOMPARE(label->caption(), row.shown);
+    QCOMPARE(iface->text(QAccessible::Name), row.shown);
+    QVERIFY(wasAnnounced(label, QAccessible::NameChanged));
+
+    // A caption written again unchanged is not announced again.
+    announced.clear();
+    row.change(fx);
+    fx->flushDisplay();
+    QVERIFY(!wasAnnounced(label, QAccessible::NameChanged));
+}
+
+void TestAccessibility::gaugeReadsAsAProgressBar() {
+    FormFixture fx;
+    auto* gauge = fx.control<TVCDProgress>("BullGauge");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gauge);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::ProgressBar);
+    // Named by the left caption as shown, without its leading space.
+    const QString pressure = iface->text(QAccessible::Name);
+    QCOMPARE(QLatin1Char(' ') + pressure, gauge->CaptionLeft());
+    QVERIFY(pressure == "buying pressure" || pressure == "selling pressure");
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("50%"));
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toLongLong(), 500);
+    QCOMPARE(value->maximumValue().toLongLong(), 1000);
+    QCOMPARE(value->minimumValue().toLongLong(), 0);
+
+    // A step inside the shown percentage is not news; crossing one is.
+    announced.clear();
+    fx->setGaugePosition(505);
+    fx->flushDisplay();
+    QVERIFY(!wasAnnounced(gauge, QAccessible::ValueChanged));
+    fx->setGaugePosition(521);
+    fx->flushDisplay();
+    QVERIFY(wasAnnounced(gauge, QAccessible::ValueChanged));
+    QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("52%"));
+    QCOMPARE(value->currentValue().toLongLong(), 521);
+
+    announced.clear();
+    fx->btnToggleClick(nullptr);
+    QVERIFY(wasAnnounced(gauge, QAccessible::NameChanged));
+    QCOMPARE(iface->text(QAccessible::Name),
+             pressure == "buying pressure" ? "selling pressure" : "buying pressure");
+}
+
+void TestAccessibility::replayPaneReadsItsFile() {
+    tw::test::FormOptions options;
+    options.configure = [](tw::AppConfig& config) {
+        config.replayFile = QStringLiteral(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
+        config.replaySpeed = 0.0;
+    };
+    FormFixture fx(options);
+    auto* pane = fx.control<tw::TStatusPane>("txtReplay");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pane);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name),
+             QStringLiteral("Replay: " TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl"));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

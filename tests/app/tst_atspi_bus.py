@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""Reads Tidewatch's shown values over the real AT-SPI bus, as a screen reader.
+
+Runs under tests/common/a11y_session.py (its own X server, session bus and
+accessibility bus). Starts the program on a recorded stream with a whale
+order, finds its window through the registry and checks that the panels,
+the status panes and the gauge read as they show, and that changes are
+announced as name changes.
+
+    tst_atspi_bus.py PROGRAM TRADE_FILE
+"""
+
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+
+
+def check(condition, what):
+    print(("PASS   : " if condition else "FAIL!  : ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def find_application(name, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.2)
+    return None
+
+
+def descendants(app):
+    return pyatspi.findAllDescendants(app, lambda node: True)
+
+
+def by_description(nodes, description):
+    return [n for n in nodes if n.description == description]
+
+
+def main():
+    program, trades = sys.argv[1], sys.argv[2]
+    work = Path(tempfile.mkdtemp(prefix="tw-atspi-"))
+    config = work / "whales.ini"
+    config.write_text("[default]\nautoconnect=0\nmarketprice=1\n"
+                      f"[listener]\naddress=127.0.0.1\nport={free_port()}\n", encoding="ascii")
+    # Ten messages a second: the whale order (the sixth) opens a window that
+    # counts down for about eleven seconds.
+    tidewatch = subprocess.Popen([program, "--config", str(config), "--replay", trades],
+                                 cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        app = find_application("Tidewatch", 30)
+        check(app is not None, "the program is on the accessibility bus")
+        if app is None:
+            return 1
+
+        renamed = []
+
+        def on_name_change(event):
+            if event.host_application and event.host_application.name == "Tidewatch":
+                renamed.append((event.source.description, event.source.name))
+
+        pyatspi.Registry.registerEventListener(on_name_change,
+                                               "object:property-change:accessible-name")
+        GLib.timeout_add(3000, pyatspi.Registry.stop)
+        pyatspi.Registry.start()
+        pyatspi.Registry.deregisterEventListener(on_name_change,
+                                                 "object:property-change:accessible-name")
+
+        nodes = descendants(app)
+        power = by_description(nodes, "Buying and selling power")
+        check(len(power) == 1 and power[0].name.startswith("Bulls $")
+              and " vs Bears $" in power[0].name,
+              f"power panel reads its caption: {[p.name for p in power]}")
+        whales = by_description(nodes, "Whale orders in this window")
+        check(len(whales) == 1 and whales[0].name == "1",
+              f"whale count reads 1: {[w.name for w in whales]}")
+        countdown = by_description(nodes, "Whale window countdown")
+        check(len(countdown) == 1 and countdown[0].name.isdigit(),
+              f"countdown reads a number: {[c.name for c in countdown]}")
+        price = by_description(nodes, "Click to copy the price")
+        check(len(price) == 1 and price[0].name.startswith("Market Price: $"),
+              f"price pane reads the price: {[p.name for p in price]}")
+        check(all(n.getRole() == pyatspi.ROLE_LABEL for n in power + whales + countdown + price),
+              "the panels are labels")
+        replay = [n for n in nodes if n.name.startswith("Replay: ")]
+        check(len(replay) == 1 and replay[0].name == "Replay: " + trades,
+              f"replay pane reads its file: {[r.name for r in replay]}")
+
+        gauges = [n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
+        check(len(gauges) == 1, "one progress bar, the gauge")
+        if gauges:
+            gauge = gauges[0]
+            check(gauge.name in ("buying pressure", "selling pressure"),
+                  f"gauge named by its caption: {gauge.name!r}")
+            value = gauge.queryValue()
+            check(value.maximumValue == 1000 and 0 <= value.currentValue <= 1000,
+                  f"gauge value {value.currentValue} of {value.maximumValue}")
+
+        announced = {description for description, _ in renamed}
+        check("Whale window countdown" in announced or "Click to copy the price" in announced,
+              f"changes are announced as name changes: {sorted(announced)}")
+    finally:
+        tidewatch.terminate()
+        try:
+            tidewatch.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            tidewatch.kill()
+            tidewatch.wait()
+        subprocess.run(["rm", "-rf", str(work)], check=False)
+    print(f"Totals: {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
