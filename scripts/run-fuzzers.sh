@@ -27,6 +27,9 @@ for fuzzer in "$build"/fuzz_*; do
         seed "$corpus" "$data/trade_messages.jsonl" 30
         seed "$corpus" "$data/other_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_bitmex_adapter ] && [ -z "$(ls -A "$corpus")" ]; then
+        seed "$corpus" "$data/trade_messages.jsonl" 30
+    fi
     if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 10
     fi

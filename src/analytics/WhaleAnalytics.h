@@ -10,6 +10,7 @@
 #include "Taskbar.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 namespace tw {
@@ -29,6 +30,11 @@ public:
 
     // ---- Whale detector ----
     void WhaleStep(std::int32_t Total, const QString& Side);
+    // One taker order, Total in USD, against its market's threshold. A
+    // non-empty market names the order in its notification and the window's
+    // summary row (only when several markets are followed).
+    void WhaleOrder(std::int64_t Total, const QString& Side, std::int64_t threshold,
+                    const QString& market);
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
@@ -54,6 +60,7 @@ private:
     const AnalyticsOptions& options_;
     AnalyticsOutput& output_;
     TTaskbar taskbar_;
+    QStringList windowMarkets_; // the named markets of this window's whale orders
 };
 
 } // namespace tw

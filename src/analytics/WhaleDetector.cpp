@@ -16,10 +16,15 @@ QString latin1(std::string_view text) {
 namespace tw {
 
 void WhaleAnalytics::WhaleStep(std::int32_t Total, const QString& Side) {
+    WhaleOrder(Total, Side, WhaleThreshold, {});
+}
+
+void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::int64_t threshold,
+                                const QString& market) {
     const bool buySide = Side == u"Buy";
     std::uint64_t& sideTotal = buySide ? state_.TotalPurchaseBuys : state_.TotalPurchaseSells;
 
-    if (Total < WhaleThreshold) {
+    if (Total < threshold) {
         // Small orders count only once a window has raised its first level alert.
         if (state_.WhaleTrigger) {
             sideTotal = addSigned(sideTotal, Total);
@@ -48,8 +53,13 @@ void WhaleAnalytics::WhaleStep(std::int32_t Total, const QString& Side) {
         state_.PurchaseStart = Now();
         output_.whaleWindowOpened();
     }
-    const QString notification =
-        TimeToStr(QTime::currentTime()) % u" - " % Side % u' ' % QString::number(Total) % u' ';
+    const QString notification = market.isEmpty()
+                                     ? QString(TimeToStr(QTime::currentTime()) % u" - " % Side %
+                                               u' ' % QString::number(Total) % u' ')
+                                     : QString(TimeToStr(QTime::currentTime()) % u" - " % market %
+                                               u' ' % Side % u' ' % QString::number(Total) % u' ');
+    if (!market.isEmpty() && !windowMarkets_.contains(market))
+        windowMarkets_ << market;
 
     // A running timer keeps its rhythm; the countdown restarts at its next tick.
     state_.TotalPurchaseCounterReset = 0;

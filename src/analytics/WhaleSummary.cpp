@@ -32,6 +32,13 @@ void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
         sentimentWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     if (!word.empty())
         subItems << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+    // The markets go to the extra last column, after an empty word if need be.
+    if (!windowMarkets_.isEmpty()) {
+        if (subItems.size() < 4)
+            subItems << QString();
+        subItems << windowMarkets_.join(u", ");
+        windowMarkets_.clear();
+    }
     output_.AddEventRow(DateTimeToStr(now), subItems);
     output_.whaleWindowClosed(word, state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
 

@@ -65,9 +65,17 @@ void ChartFeed::keepSecond(double price, std::int64_t nowMs) {
     p = {second, price, price, price, price};
 }
 
-void ChartFeed::takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs) {
-    if (data_.addTrade(order, nowMs) && store_)
-        keepSecond(order.price, nowMs);
+void ChartFeed::takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs,
+                           bool priceShown) {
+    if (priceShown && order.price > 0) {
+        if (!data_.addTrade(order, nowMs)) {
+            second_ = {}; // another market's second is not this one's
+            data_.setPriceMarket(chart::ChartData::marketKey(order));
+            data_.addTrade(order, nowMs);
+        }
+        if (store_)
+            keepSecond(order.price, nowMs);
+    }
     if (whale) {
         data_.addWhale(order, nowMs);
         if (store_)

@@ -31,7 +31,10 @@ public:
     // Writes the second being filled and stops writing (before the store closes).
     void detachStore();
 
-    void takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs);
+    // priceShown: the order's market is the one whose price shows; the
+    // chart follows it when that changes.
+    void takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs,
+                    bool priceShown = true);
     void windowOpened(std::int64_t nowMs);
     // The window's open time, which names it, and its context so far.
     struct Closed {

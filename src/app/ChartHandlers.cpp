@@ -2,7 +2,6 @@
 // "Chart" button and Ctrl+G, the feed of taker orders and whale windows,
 // the [chart] settings and the highlight of a clicked summary row.
 
-#include "AlertLevels.h"
 #include "ChartFeed.h"
 #include "ChartPane.h"
 #include "EventHistory.h"
@@ -32,8 +31,10 @@ std::int64_t nowMs() {
 
 void TfrmMain::BuildChart() {
     Chart_ = std::make_unique<tw::ChartFeed>();
-    // The contract the stream follows; the capture files hold others too.
-    Chart_->data().setPriceMarket("bitmex:" + contractSymbol().toStdString());
+    // The first followed market leads until an order of the shown market says otherwise.
+    if (!Config_.markets.empty())
+        Chart_->data().setPriceMarket(Config_.markets.front().venue.toStdString() + ':' +
+                                      Config_.markets.front().symbol.toStdString());
     Chart_->setContextChanged([this](std::int64_t windowMs, const tw::chart::PriceContext& c) {
         EventModel_->setWindowToolTip(windowMs, tw::chart::contextText(c));
     });
@@ -116,8 +117,8 @@ void TfrmMain::cmdChartClick(QObject*) {
     SaveChartSettings();
 }
 
-void TfrmMain::TakerOrderRead(const tw::TakerOrder& order) {
-    Chart_->takerOrder(order, order.size >= tw::WhaleThreshold, nowMs());
+void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) {
+    Chart_->takerOrder(order, whale, nowMs(), priceShown);
     if (chartShown())
         scheduleDisplay();
 }

@@ -5,8 +5,8 @@
 namespace tw {
 
 void EventListModel::insertTop(QString caption, QStringList subItems) {
-    if (subItems.size() > MaxSubItems)
-        subItems.resize(MaxSubItems);
+    if (subItems.size() > maxSubItems())
+        subItems.resize(maxSubItems());
     beginInsertRows({}, 0, 0);
     EventRow row;
     row.caption = std::move(caption);
@@ -27,7 +27,7 @@ void EventListModel::setWindowToolTip(std::int64_t windowMs, const QString& tool
             continue;
         rows_[i].toolTip = toolTip;
         const int r = static_cast<int>(i);
-        emit dataChanged(index(r, 0), index(r, ColumnCount - 1), {Qt::ToolTipRole});
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::ToolTipRole});
         return;
     }
 }
@@ -48,7 +48,7 @@ int EventListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int EventListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (marketColumn_ ? 1 : 0);
 }
 
 QVariant EventListModel::data(const QModelIndex& index, int role) const {
@@ -66,18 +66,26 @@ QVariant EventListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant EventListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    static const std::array<QString, ColumnCount> headers{
-        QStringLiteral("Event time"), QStringLiteral("Round time"),
+    static const std::array<QString, ColumnCount + 1> headers{
+        QStringLiteral("Event time"),       QStringLiteral("Round time"),
         QStringLiteral("Contracts bought"), QStringLiteral("Contracts sold"),
-        QStringLiteral("Sentiment")};
+        QStringLiteral("Sentiment"),        QStringLiteral("Market")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= ColumnCount)
+        section >= columnCount())
         return {};
     return headers.at(static_cast<std::size_t>(section));
 }
 
 Qt::ItemFlags EventListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void EventListModel::setMarketColumn(bool shown) {
+    if (shown == marketColumn_)
+        return;
+    beginResetModel();
+    marketColumn_ = shown;
+    endResetModel();
 }
 
 void EventListModel::setOlderRows(OlderRows olderRows) {
@@ -99,8 +107,8 @@ void EventListModel::fetchMore(const QModelIndex& parent) {
     const int first = count();
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     for (EventRow& r : page) {
-        if (r.subItems.size() > MaxSubItems)
-            r.subItems.resize(MaxSubItems);
+        if (r.subItems.size() > maxSubItems())
+            r.subItems.resize(maxSubItems());
         rows_.push_back(std::move(r));
     }
     endInsertRows();

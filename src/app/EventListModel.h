@@ -11,7 +11,7 @@ namespace tw {
 
 struct EventRow {
     QString caption;
-    QStringList subItems;      // up to four, in column order
+    QStringList subItems;      // up to four in column order, and the market fifth
     std::int64_t windowMs = 0; // a summary row: the open time of its whale window
     QString toolTip;           // a summary row: its price context
 };
@@ -22,6 +22,8 @@ class EventListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 5;
+    // "Market", the extra last column, shown when several markets are followed.
+    static constexpr int MarketColumn = 5;
     static constexpr int MaxSubItems = 4;
 
     using QAbstractTableModel::QAbstractTableModel;
@@ -33,6 +35,11 @@ public:
     using OlderRows = std::function<std::vector<EventRow>(int limit)>;
     static constexpr int PageSize = 200;
     void setOlderRows(OlderRows olderRows);
+
+    void setMarketColumn(bool shown);
+    bool marketColumn() const { return marketColumn_; }
+    // Four, and the market fifth while its column shows.
+    int maxSubItems() const { return MaxSubItems + (marketColumn_ ? 1 : 0); }
 
     // The top row is the summary of the whale window opened at windowMs.
     void tagTopRow(std::int64_t windowMs);
@@ -55,6 +62,7 @@ public:
 private:
     std::deque<EventRow> rows_;
     OlderRows olderRows_;
+    bool marketColumn_ = false;
 };
 
 } // namespace tw

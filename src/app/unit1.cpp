@@ -9,6 +9,7 @@
 #include "PriceChart.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
+#include "TradePipeline.h"
 #include "VCDProgress.h"
 #include "datamod.h"
 
@@ -365,7 +366,22 @@ void TfrmMain::BuildComponents() {
     PurchaseCounter = Analytics_->PurchaseCounter;
     Taskbar1 = Analytics_->Taskbar1;
 
+    std::vector<tw::FollowedMarket> markets;
+    for (const tw::MarketConfig& market : Config_.markets) {
+        const std::string venue = market.venue.toStdString();
+        const std::string symbol = market.symbol.toStdString();
+        markets.push_back({venue, symbol, market.thresholdUsd, tw::marketName(venue, symbol)});
+    }
+    Pipeline_ = std::make_unique<tw::TradePipeline>(std::move(markets), *Analytics_, *this, *this);
     Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this, this);
+    Stream_->setOrderSink(Pipeline_.get());
+    Pipeline_->setOutput(this);
+    std::vector<std::string> bitmexSymbols;
+    for (const tw::FollowedMarket& market : Pipeline_->markets())
+        if (market.venue == "bitmex")
+            bitmexSymbols.push_back(market.symbol);
+    Stream_->setMarketSymbols(std::move(bitmexSymbols));
+    EventModel_->setMarketColumn(Pipeline_->severalMarkets());
     WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);

@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "DateTime.h"
 #include "MonitorState.h"
+#include "OrderOutput.h"
 #include "PacedCall.h"
 #include "Platform.h"
 #include "SignalSink.h"
@@ -45,6 +46,7 @@ class ReplayFeed;
 class EventListView;
 class StreamConnection;
 class StreamSession;
+class TradePipeline;
 struct CellStyle;
 } // namespace tw
 
@@ -53,7 +55,8 @@ class TfrmMain : public QMainWindow,
                  public tw::SignalSink,
                  public tw::StreamView,
                  public tw::AnalyticsOptions,
-                 public tw::AnalyticsOutput {
+                 public tw::AnalyticsOutput,
+                 public tw::OrderOutput {
     Q_OBJECT
 
 public:
@@ -216,7 +219,7 @@ public:
     void setBuyingPressure(bool on) override;
 
     // ---- Whale detector (forwarders to the analysis) ----
-    void WhaleStep(std::int32_t Total, const QString& Side) override;
+    void WhaleStep(std::int32_t Total, const QString& Side);
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----
@@ -243,7 +246,8 @@ public:
     // Shows or hides the chart pane (the "Chart" button and Ctrl+G) and
     // remembers the choice in the [chart] section of the settings file.
     void cmdChartClick(QObject* Sender);
-    void TakerOrderRead(const tw::TakerOrder& order) override;
+    // Each order the pipeline passes on: the chart's price and whale bubbles.
+    void orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) override;
     void whaleWindowOpened() override;
     void whaleWindowClosed(std::string_view word, std::uint64_t bought,
                            std::uint64_t sold) override;
@@ -271,6 +275,7 @@ public:
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
     tw::StreamConnection& stream() const { return *Stream_; }
     tw::WhaleAnalytics& analytics() const { return *Analytics_; }
+    tw::TradePipeline& pipeline() const { return *Pipeline_; }
     tw::StreamSession* streamSession() const;
     tw::EventHistory* eventHistory() const { return History_.get(); }
     tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
@@ -305,6 +310,7 @@ private:
     tw::AppConfig Config_;
     tw::EventListModel* EventModel_ = nullptr;
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
+    std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;

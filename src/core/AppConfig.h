@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <vector>
 
 namespace tw {
 
@@ -25,11 +26,33 @@ struct ListenerConfig {
     QByteArray secret;
 };
 
-// The settings beyond the option boxes: read at start-up, never written.
+// One line of [markets]: "venue:symbol=threshold", the whale threshold in USD.
+struct MarketConfig {
+    QString venue;  // "bitmex", "binance", ...
+    QString symbol; // as the venue spells it
+    qint64 thresholdUsd = 0;
+    friend bool operator==(const MarketConfig&, const MarketConfig&) = default;
+};
+
+// [stream.<venue>]: where a venue's feed connects; empty or 0 takes the
+// venue's own default.
+struct VenueStreamConfig {
+    QString venue;
+    QString host;
+    quint16 port = 0;
+    QString path;
+    QString caFile;
+};
+
+// The settings beyond the option boxes: read at start-up; [markets] is also
+// written by the Markets page.
 struct AppConfig {
     std::filesystem::path settingsPath; // the "whales.ini" in use
     StreamConfig stream;
     ListenerConfig listener;
+    // The followed markets in file order; without [markets], BitMEX XBTUSD alone.
+    std::vector<MarketConfig> markets{{QStringLiteral("bitmex"), QStringLiteral("XBTUSD"), 100000}};
+    std::vector<VenueStreamConfig> venueStreams;
     // Values that could not be used, each stated once at start-up with what
     // is used instead.
     QStringList notes;

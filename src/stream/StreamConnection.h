@@ -12,10 +12,14 @@
 #include "StreamSession.h"
 #include "StreamSink.h"
 #include "StreamView.h"
+#include "TakerFill.h"
+#include "TakerOrderSink.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 namespace tw {
 
@@ -44,8 +48,18 @@ public:
     bool PrepareJson(QByteArray& Text);
 
     StreamSession& session() { return session_; }
+    // Where the reader hands each message's taker order; none: nowhere.
+    void setOrderSink(venues::TakerOrderSink* orders) { orders_ = orders; }
+    // The followed BitMEX markets. With one, every trade message is its
+    // order, counted in contracts whatever symbol it names, as the reader
+    // always has; with several, each message names its own.
+    void setMarketSymbols(std::vector<std::string> symbols);
 
 private:
+    class ReaderSteps;
+    bool shown() const { return !orders_ || orders_->showsPriceOf("bitmex", symbol_); }
+    bool counted() const { return !orders_ || orders_->countsOrdersOf("bitmex", symbol_); }
+
     // What "Connect" and the reconnect tick share: a fresh attempt from the handshake.
     void StartAttempt();
 
@@ -55,6 +69,10 @@ private:
     StreamView& view_;
     StreamSession session_;
     json::Document json_;
+    std::vector<venues::TakerFill> fills_;
+    venues::TakerOrderSink* orders_ = nullptr;
+    std::string symbol_ = "XBTUSD"; // the price and the gauge belong to it
+    bool oneSymbol_ = true;
 };
 
 } // namespace tw

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TakerOrder.h"
-
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -37,9 +35,6 @@ public:
     virtual void showMarketPrice(std::int64_t price) = 0;
     virtual void FirstTradeGaugeStep(const QString& side) = 0;
     virtual void AutoCopyPrice(const QString& Side, const QString& Price) = 0;
-    virtual void WhaleStep(std::int32_t Total, const QString& Side) = 0;
-    // The message as one taker order, just before WhaleStep (the chart's feed).
-    virtual void TakerOrderRead(const TakerOrder& order) { (void)order; }
 
 protected:
     StreamView() = default;

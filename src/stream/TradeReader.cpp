@@ -1,8 +1,8 @@
+#include "BitmexAdapter.h"
 #include "DiagnosticText.h"
 #include "StreamConnection.h"
 
 #include <QFile>
-#include <charconv>
 
 namespace {
 
@@ -26,25 +26,47 @@ void writeLastException(const QByteArray& text) {
     file.write(normalised.data(), static_cast<qint64>(normalised.size()));
 }
 
-// One BitMEX trade message as one taker order: its contracts are USD.
-tw::TakerOrder takerOrderOf(const tw::json::Value& lastTrade, std::uint32_t total,
-                            const QString& firstSide, std::uint32_t trades,
-                            tw::json::TextBuffer& buffer) {
-    tw::TakerOrder order;
-    order.venue = "bitmex";
-    order.symbol = lastTrade.member("symbol").textInto(buffer);
-    order.side = firstSide == u"Sell" ? tw::TakerSide::Sell : tw::TakerSide::Buy;
-    order.size = static_cast<std::int32_t>(total);
-    order.usd = static_cast<double>(order.size);
-    order.fills = trades;
-    const std::string_view price = lastTrade.member("price").textInto(buffer);
-    std::from_chars(price.data(), price.data() + price.size(), order.price);
-    return order;
-}
-
 } // namespace
 
 namespace tw {
+
+// The reader's own steps at the points of the walk where the text takes them:
+// the price before each size, the gauge and the auto-copy at the first side.
+class StreamConnection::ReaderSteps final : public venues::BitmexTradeWalk {
+public:
+    ReaderSteps(StreamConnection& stream, bool shown) : stream_(stream), shown_(shown) {}
+
+    void beforeSize(const json::Value& trade, json::TextBuffer& buffer) override {
+        StreamView& view = stream_.view_;
+        if (!shown_)
+            return;
+        if (view.showPriceInCaption())
+            view.showCaptionPrice(trade.member("price").textInto(buffer));
+        if (view.displayMarketPrice()) {
+            view.showMarketPrice(trade.member("price").asInteger());
+            stream_.state_.LastMarketPrice =
+                static_cast<std::int32_t>(trade.member("price").asInteger());
+        }
+    }
+
+    void firstSide(const json::Value& trade, std::string_view side,
+                   json::TextBuffer& buffer) override {
+        StreamView& view = stream_.view_;
+        const QString firstSide = sideText(side);
+        if (!stream_.counted())
+            return;
+        view.FirstTradeGaugeStep(firstSide);
+        if (shown_ && view.autoCopyOn()) {
+            const std::string_view price = trade.member("price").textInto(buffer);
+            view.AutoCopyPrice(
+                firstSide, QString::fromUtf8(price.data(), static_cast<qsizetype>(price.size())));
+        }
+    }
+
+private:
+    StreamConnection& stream_;
+    bool shown_;
+};
 
 void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
     // Our system code page is UTF-8: the bytes are the 8-bit text as they came.
@@ -55,53 +77,35 @@ void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
         json::TextBuffer buffer;
         const json::Value message =
             json_.parse({text.constData(), static_cast<std::size_t>(text.size())});
-        if (!message.hasMember("data"))
+        fills_.clear();
+        ReaderSteps steps(*this, shown());
+        if (venues::BitmexAdapter::read(message, buffer, &steps, fills_) !=
+            venues::MessageKind::Trades)
             return;
-        if (message.memberText("table", buffer) != "trade")
-            return;
-        std::uint32_t total = 0; // 32-bit signed sum that wraps
-        QString firstSide;
-        int index = 0;
-        json::Value lastTrade;
-        for (const json::Value trade : message.member("data").elements()) {
-            lastTrade = trade;
-            if (view_.showPriceInCaption())
-                view_.showCaptionPrice(trade.member("price").textInto(buffer));
-            if (view_.displayMarketPrice()) {
-                view_.showMarketPrice(trade.member("price").asInteger());
-                state_.LastMarketPrice =
-                    static_cast<std::int32_t>(trade.member("price").asInteger());
+        std::int32_t total = 0;
+        for (venues::TakerFill& fill : fills_) {
+            total = static_cast<std::int32_t>(fill.order.size);
+            if (oneSymbol_) {
+                fill.order.symbol = symbol_;
+                fill.order.usd = static_cast<double>(fill.order.size);
             }
-            total += static_cast<std::uint32_t>(trade.member("size").asInteger());
-            if (index == 0) {
-                firstSide = sideText(trade.member("side").textInto(buffer));
-                view_.FirstTradeGaugeStep(firstSide);
-                if (view_.autoCopyOn()) {
-                    const std::string_view price = trade.member("price").textInto(buffer);
-                    view_.AutoCopyPrice(
-                        firstSide,
-                        QString::fromUtf8(price.data(), static_cast<qsizetype>(price.size())));
-                }
-            }
-            ++index;
+            if (orders_)
+                orders_->takerOrder(fill.order);
         }
-        if (index > 0) {
-            // A message the chart cannot read is still counted and analysed.
-            try {
-                view_.TakerOrderRead(takerOrderOf(lastTrade, total, firstSide,
-                                                  static_cast<std::uint32_t>(index), buffer));
-            } catch (...) {
-            }
-        }
-        view_.WhaleStep(static_cast<std::int32_t>(total), firstSide);
         auto& counters = session_.counters();
         ++counters.tradeMessages;
-        counters.contracts += static_cast<std::int32_t>(total);
-        counters.lastTotal = static_cast<std::int32_t>(total);
+        counters.contracts += total;
+        counters.lastTotal = total;
     } catch (...) {
         ++session_.counters().unreadable;
         writeLastException(text);
     }
+}
+
+void StreamConnection::setMarketSymbols(std::vector<std::string> symbols) {
+    oneSymbol_ = symbols.size() <= 1;
+    if (!symbols.empty())
+        symbol_ = symbols.front();
 }
 
 bool StreamConnection::PrepareJson(QByteArray& Text) {

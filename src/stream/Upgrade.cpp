@@ -1,5 +1,7 @@
 #include "Upgrade.h"
 
+#include "Digits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -33,18 +35,6 @@ bool iequals(std::string_view a, std::string_view b) {
            });
 }
 
-std::optional<int> digits(std::string_view text) {
-    if (text.empty() || text.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // "Sun, 06 Nov 1994 08:49:37 GMT" as seconds since 1970.
 std::optional<std::int64_t> imfFixdate(std::string_view text) {
     constexpr std::string_view Months = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -52,11 +42,11 @@ std::optional<std::int64_t> imfFixdate(std::string_view text) {
         text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.substr(25) != " GMT")
         return std::nullopt;
     const auto month = Months.find(text.substr(8, 3));
-    const auto day = digits(text.substr(5, 2));
-    const auto year = digits(text.substr(12, 4));
-    const auto hour = digits(text.substr(17, 2));
-    const auto minute = digits(text.substr(20, 2));
-    const auto second = digits(text.substr(23, 2));
+    const auto day = parseDigits(text.substr(5, 2));
+    const auto year = parseDigits(text.substr(12, 4));
+    const auto hour = parseDigits(text.substr(17, 2));
+    const auto minute = parseDigits(text.substr(20, 2));
+    const auto second = parseDigits(text.substr(23, 2));
     if (month == std::string_view::npos || month % 3 != 0 || !day || !year || !hour || !minute ||
         !second || *hour > 23 || *minute > 59 || *second > 60)
         return std::nullopt;
@@ -79,7 +69,7 @@ std::optional<std::int64_t> parseRetryAfter(std::string_view value, std::int64_t
         // Anything past a day is as good as a day: the caller caps far below.
         if (value.size() > 9)
             return std::int64_t{86400};
-        return digits(value);
+        return parseDigits(value);
     }
     const auto when = imfFixdate(value);
     if (!when)

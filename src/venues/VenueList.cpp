@@ -1,19 +1,28 @@
 #include "VenueList.h"
 
+#include "BitmexAdapter.h"
+
 #include <array>
 
 namespace tw::venues {
 
 namespace {
 
+template <typename Adapter> std::unique_ptr<VenueAdapter> make() {
+    return std::make_unique<Adapter>();
+}
+
 // clang-format off
-constexpr std::array<VenueEntry, 0> Venues = {{
-}};
+constexpr std::array Venues = {
+    VenueEntry{BitmexAdapter::Id, &make<BitmexAdapter>},
+};
 // clang-format on
 
 } // namespace
 
-std::span<const VenueEntry> venueList() { return Venues; }
+std::span<const VenueEntry> venueList() {
+    return Venues;
+}
 
 std::unique_ptr<VenueAdapter> makeAdapter(std::string_view id) {
     for (const VenueEntry& entry : Venues)

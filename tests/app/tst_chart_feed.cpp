@@ -82,7 +82,7 @@ private slots:
                 feed.takerOrder(xbt(price), false, T0 + ms);
             tw::TakerOrder other = xbt(50'000);
             other.symbol = "ETHUSD";
-            feed.takerOrder(other, false, T0 + 2700);
+            feed.takerOrder(other, false, T0 + 2700, false); // not the market shown
             feed.detachStore();
         }
         QStringList got;

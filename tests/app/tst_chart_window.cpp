@@ -45,10 +45,10 @@ std::optional<std::string> iniValue(const FormFixture& fx, const char* section, 
 // A whale window the way the stream and the analysis run it: prices, a whale
 // order, and the nine countdown ticks that write the summary.
 void runWhaleWindow(TfrmMain& form) {
-    form.TakerOrderRead(xbt(64'000, 10));
-    form.TakerOrderRead(xbt(64'100, 150'000));
+    form.orderPassed(xbt(64'000, 10), false, true);
+    form.orderPassed(xbt(64'100, 150'000), true, true);
     form.WhaleStep(150'000, "Buy");
-    form.TakerOrderRead(xbt(64'150, 10));
+    form.orderPassed(xbt(64'150, 10), false, true);
     for (int i = 0; i < 9; ++i)
         form.PurchaseCounterTimer(form.PurchaseCounter);
 }
@@ -118,11 +118,6 @@ private slots:
         // The whale opened a window on the chart as well.
         QCOMPARE(data.windows().size(), std::size_t{1});
         QVERIFY(data.windows().back().open());
-        // Another contract's trades do not move this chart.
-        const QByteArray other =
-            R"({"table":"trade","action":"insert","data":[{"symbol":"TRXM21","side":"Buy","size":5,"price":0.0001}]})";
-        fx->streamSession()->deliverMessage({other.constData(), std::size_t(other.size())});
-        QCOMPARE(*data.prices().lastPrice(), 61230.0);
     }
 
     void clickedSummaryHighlightsItsSpan() {

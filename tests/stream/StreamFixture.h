@@ -36,7 +36,6 @@ struct RecordingStreamView final : StreamView {
     std::vector<Row> rows;
     QString caption;
     QString marketPricePane = QStringLiteral("Market Price : $0");
-    std::vector<std::pair<std::int32_t, QString>> whaleSteps;
 
     QString contractSymbol() const override { return symbol; }
     bool showPriceInCaption() const override { return captionShown; }
@@ -56,9 +55,6 @@ struct RecordingStreamView final : StreamView {
     }
     void FirstTradeGaugeStep(const QString&) override {}
     void AutoCopyPrice(const QString&, const QString&) override {}
-    void WhaleStep(std::int32_t Total, const QString& Side) override {
-        whaleSteps.emplace_back(Total, Side);
-    }
 };
 
 class StreamFixture {
