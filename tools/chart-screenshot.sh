@@ -9,7 +9,7 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$(realpath "${1:-$top/build-release/src/app/tidewatch}")"
 output="$(realpath -m "${2:-$top/docs/chart.png}")"
-settle="${3:-150}"
+settle="${3:-290}"
 rate=20
 cycle=30
 work="$(mktemp -d)"
@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 # One recording of several cycles, each its own seed, one message every
 # 1/rate seconds: "<unix ms><TAB><message>".
-for seed in 1 2 3 4 5 6 7 8; do
+for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
     /usr/bin/python3 "$top/bench/e2e/make_trades.py" --kind heavy --rate "$rate" \
         --cycle "$cycle" --seed "$seed"
 done | /usr/bin/python3 -c '

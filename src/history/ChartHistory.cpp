@@ -42,22 +42,7 @@ const QString WindowColumns = QStringLiteral(
 } // namespace
 
 bool ChartHistory::run(const QString& sql, const QVariantList& values) {
-    if (!store_.isOpen()) {
-        lastError_ = QStringLiteral("the history is not open");
-        return false;
-    }
-    QSqlQuery q(QSqlDatabase::database(store_.connectionName(), false));
-    if (!q.prepare(sql)) {
-        lastError_ = q.lastError().text();
-        return false;
-    }
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return false;
-    }
-    return true;
+    return select(sql, values, {});
 }
 
 bool ChartHistory::addSecond(const QString& market, const Second& s) {
@@ -97,79 +82,64 @@ bool ChartHistory::clearWindows() {
     return run(QStringLiteral("DELETE FROM window_context"), {});
 }
 
-bool ChartHistory::forEachSecond(const QString& market, std::int64_t sinceMs,
-                                 const std::function<void(const Second&)>& visit) {
+bool ChartHistory::select(const QString& sql, const QVariantList& values,
+                          const std::function<void(const QSqlQuery&)>& row) {
+    if (!store_.isOpen()) {
+        lastError_ = QStringLiteral("the history is not open");
+        return false;
+    }
     QSqlQuery q(QSqlDatabase::database(store_.connectionName(), false));
     q.setForwardOnly(true);
-    if (!store_.isOpen() ||
-        !q.prepare(QStringLiteral("SELECT second, low, high, open, close FROM price_seconds "
-                                  "WHERE market = ? AND second >= ? ORDER BY second")))
+    if (!q.prepare(sql)) {
+        lastError_ = q.lastError().text();
         return false;
-    q.bindValue(0, market);
-    q.bindValue(1, qint64(sinceMs / 1000));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     if (!q.exec()) {
         lastError_ = q.lastError().text();
         return false;
     }
-    while (q.next())
-        visit({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
-               q.value(3).toDouble(), q.value(4).toDouble()});
+    while (row && q.next())
+        row(q);
     return true;
+}
+
+bool ChartHistory::forEachSecond(const QString& market, std::int64_t sinceMs,
+                                 const std::function<void(const Second&)>& visit) {
+    return select(QStringLiteral("SELECT second, low, high, open, close FROM price_seconds "
+                                 "WHERE market = ? AND second >= ? ORDER BY second"),
+                  {market, qint64(sinceMs / 1000)}, [&visit](const QSqlQuery& q) {
+                      visit({q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble(),
+                             q.value(3).toDouble(), q.value(4).toDouble()});
+                  });
 }
 
 bool ChartHistory::forEachWhale(std::int64_t sinceMs,
                                 const std::function<void(const Whale&)>& visit) {
-    QSqlQuery q(QSqlDatabase::database(store_.connectionName(), false));
-    q.setForwardOnly(true);
-    if (!store_.isOpen() ||
-        !q.prepare(QStringLiteral("SELECT time_ms, market, side, usd, price, fills FROM whales "
-                                  "WHERE time_ms >= ? ORDER BY time_ms, id")))
-        return false;
-    q.bindValue(0, qint64(sinceMs));
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        visit({q.value(0).toLongLong(), q.value(1).toString(),
-               q.value(2).toString() != QLatin1String("Sell"), q.value(3).toDouble(),
-               q.value(4).toDouble(), q.value(5).toUInt()});
-    return true;
+    return select(QStringLiteral("SELECT time_ms, market, side, usd, price, fills FROM whales "
+                                 "WHERE time_ms >= ? ORDER BY time_ms, id"),
+                  {qint64(sinceMs)}, [&visit](const QSqlQuery& q) {
+                      visit({q.value(0).toLongLong(), q.value(1).toString(),
+                             q.value(2).toString() != QLatin1String("Sell"), q.value(3).toDouble(),
+                             q.value(4).toDouble(), q.value(5).toUInt()});
+                  });
 }
 
 bool ChartHistory::forEachWindow(std::int64_t sinceMs,
                                  const std::function<void(const Window&)>& visit) {
-    QSqlQuery q(QSqlDatabase::database(store_.connectionName(), false));
-    q.setForwardOnly(true);
-    if (!store_.isOpen() ||
-        !q.prepare(WindowColumns + QStringLiteral("WHERE close_ms >= ? ORDER BY open_ms")))
-        return false;
-    q.bindValue(0, qint64(sinceMs));
-    if (!q.exec()) {
-        lastError_ = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        visit(windowFrom(q));
-    return true;
+    return select(WindowColumns + QStringLiteral("WHERE close_ms >= ? ORDER BY open_ms"),
+                  {qint64(sinceMs)}, [&visit](const QSqlQuery& q) { visit(windowFrom(q)); });
 }
 
 QHash<qint64, ChartHistory::Window> ChartHistory::windowsOf(qint64 firstId, qint64 lastId) {
     QHash<qint64, Window> windows;
-    QSqlQuery q(QSqlDatabase::database(store_.connectionName(), false));
-    q.setForwardOnly(true);
     // A store of the first version has no such table: no windows.
-    if (!store_.isOpen() ||
-        !q.prepare(WindowColumns + QStringLiteral("WHERE event_id BETWEEN ? AND ?")))
-        return windows;
-    q.bindValue(0, firstId);
-    q.bindValue(1, lastId);
-    if (!q.exec())
-        return windows;
-    while (q.next()) {
-        Window w = windowFrom(q);
-        windows.insert(w.eventId, std::move(w));
-    }
+    select(WindowColumns + QStringLiteral("WHERE event_id BETWEEN ? AND ?"), {firstId, lastId},
+           [&windows](const QSqlQuery& q) {
+               Window w = windowFrom(q);
+               windows.insert(w.eventId, std::move(w));
+           });
     return windows;
 }
 

@@ -2,9 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+class QSqlQuery;
 
 namespace tw::history {
 
@@ -63,6 +66,8 @@ public:
 
 private:
     bool run(const QString& sql, const QVariantList& values);
+    bool select(const QString& sql, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& row);
 
     HistoryStore& store_;
     QString lastError_;
