@@ -39,9 +39,7 @@ void TfrmMain::LoadSettings() {
                             .arg(fromStd(Config_.settingsPath.string()), fromStd(read.error))});
     for (const QString& note : Config_.notes)
         AddEventRowNow({settingsError, QString(), QString(), note});
-
-    if (chkAutoconnect->isChecked())
-        btnConnectClick(btnConnect);
+    // Autoconnect waits for StartAfterFirstPaint.
 }
 
 void TfrmMain::SaveSettings() {

@@ -382,7 +382,6 @@ void TfrmMain::BuildComponents() {
             bitmexSymbols.push_back(market.symbol);
     Stream_->setMarketSymbols(std::move(bitmexSymbols));
     EventModel_->setMarketColumn(Pipeline_->severalMarkets());
-    WebSockets = &Stream_->session().socket();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % late, past the promised interval.
@@ -584,6 +583,22 @@ void TfrmMain::changeEvent(QEvent* event) {
 
 bool TfrmMain::TrayIconShown() const {
     return MyTrayicon && MyTrayicon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TfrmMain::StartAfterFirstPaint() {
+    if (StartedAfterFirstPaint_)
+        return;
+    StartedAfterFirstPaint_ = true;
+    WebSockets = &Stream_->session().socket();
+    if (chkAutoconnect->isChecked())
+        btnConnectClick(btnConnect);
+}
+
+void TfrmMain::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    // Once this paint is on screen, not inside it.
+    if (!StartedAfterFirstPaint_)
+        QTimer::singleShot(0, this, [this] { StartAfterFirstPaint(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

@@ -149,6 +149,10 @@ public:
     void SaveSettings();
     // One row naming the sounds the enabled options need and no folder has.
     void ReportMissingSounds();
+    // The socket and autoconnect: making the socket loads the TLS library and
+    // the first attempt the system's roots, so the window is painted first.
+    // Runs once, at the turn after the first paint; tests call it directly.
+    void StartAfterFirstPaint();
     void RzButton1Click(QObject* Sender);
 
     // ---- Event list colouring ----
@@ -290,6 +294,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
@@ -340,4 +345,5 @@ private:
     std::optional<std::int64_t> PendingGauge_;
     bool HideOnMinimize_ = false;
     bool Centred_ = false;
+    bool StartedAfterFirstPaint_ = false;
 };

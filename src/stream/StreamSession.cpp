@@ -40,9 +40,7 @@ std::vector<std::string> toStd(const QStringList& list) {
 } // namespace
 
 StreamSession::StreamSession(StreamSink& sink, const StreamConfig& config)
-    : sink_(sink), context_(makeContext(config.caFile)), reading_(true), host_(config.host),
-      port_(config.port) {
-    socket_.setObjectName(QStringLiteral("WebSockets"));
+    : sink_(sink), caFile_(config.caFile), reading_(true), host_(config.host), port_(config.port) {
     readBuffer_.resize(ReadBlockSize);
 
     upgradeTimer_.setSingleShot(true);
@@ -53,23 +51,32 @@ StreamSession::StreamSession(StreamSink& sink, const StreamConfig& config)
     idleTimer_.setInterval(IdleTimeoutMs);
     QObject::connect(&upgradeTimer_, &QTimer::timeout, &receiver_, [this] { upgradeTimeout(); });
     QObject::connect(&idleTimer_, &QTimer::timeout, &receiver_, [this] { idleTimerFired(); });
-
-    QSslSocket* socket = &socket_;
-    QObject::connect(socket, &QSslSocket::connected, &receiver_, [this] { onConnected(); });
-    QObject::connect(socket, &QSslSocket::encrypted, &receiver_, [this] { onEncrypted(); });
-    QObject::connect(socket, &QSslSocket::readyRead, &receiver_, [this] { onReadyRead(); });
-    QObject::connect(socket, &QSslSocket::stateChanged, &receiver_,
-                     [this](QAbstractSocket::SocketState state) { onStateChanged(state); });
-    QObject::connect(socket, &QSslSocket::errorOccurred, &receiver_,
-                     [this](QAbstractSocket::SocketError error) {
-                         lastErrorCode_ = static_cast<std::uint16_t>(error + 1);
-                     });
 }
 
 StreamSession::~StreamSession() {
+    if (!socket_)
+        return;
     // Closing the socket signals: nobody may hear it any more.
-    QObject::disconnect(&socket_, nullptr, &receiver_, nullptr);
-    socket_.abort();
+    QObject::disconnect(socket_.get(), nullptr, &receiver_, nullptr);
+    socket_->abort();
+}
+
+QSslSocket& StreamSession::socket() {
+    if (socket_)
+        return *socket_;
+    socket_ = std::make_unique<QSslSocket>();
+    socket_->setObjectName(QStringLiteral("WebSockets"));
+    QSslSocket* created = socket_.get();
+    QObject::connect(created, &QSslSocket::connected, &receiver_, [this] { onConnected(); });
+    QObject::connect(created, &QSslSocket::encrypted, &receiver_, [this] { onEncrypted(); });
+    QObject::connect(created, &QSslSocket::readyRead, &receiver_, [this] { onReadyRead(); });
+    QObject::connect(created, &QSslSocket::stateChanged, &receiver_,
+                     [this](QAbstractSocket::SocketState state) { onStateChanged(state); });
+    QObject::connect(created, &QSslSocket::errorOccurred, &receiver_,
+                     [this](QAbstractSocket::SocketError error) {
+                         lastErrorCode_ = static_cast<std::uint16_t>(error + 1);
+                     });
+    return *socket_;
 }
 
 void StreamSession::setReading(bool on) {
@@ -94,9 +101,15 @@ void StreamSession::setFraming(bool on) {
     }
 }
 
+const QSslConfiguration& StreamSession::context() {
+    if (!context_)
+        context_ = makeContext(caFile_);
+    return *context_;
+}
+
 void StreamSession::applyContext() {
-    if (!attemptActive_ && socket_.state() == QAbstractSocket::UnconnectedState)
-        socket_.setSslConfiguration(context_);
+    if (!attemptActive_ && (!socket_ || socket_->state() == QAbstractSocket::UnconnectedState))
+        contextWanted_ = true;
 }
 
 void StreamSession::setAddress(const QString& host, quint16 port) {
@@ -107,7 +120,7 @@ void StreamSession::setAddress(const QString& host, quint16 port) {
 }
 
 void StreamSession::connectSocket() {
-    QSslSocket* socket = &socket_;
+    QSslSocket* socket = &this->socket();
     if (attemptActive_ || socket->state() != QAbstractSocket::UnconnectedState) {
         sink_.WebSocketsError();
         return;
@@ -125,7 +138,8 @@ void StreamSession::connectSocket() {
     retryAfterSecs_.reset();
     decoder_.reset();
     socket->setPeerVerifyName(host_);
-    socket->connectToHostEncrypted(host_, port_);
+    // TCP first: the handshake starts once connected (see onConnected).
+    socket->connectToHost(host_, port_);
 }
 
 void StreamSession::writeText(std::string_view text) {
@@ -137,7 +151,7 @@ void StreamSession::writeText(std::string_view text) {
         return; // lost with the connection
     QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
     if (encrypted_)
-        socket_.write(bytes);
+        socket().write(bytes);
     else
         pendingWrites_.push_back(std::move(bytes));
 }
@@ -243,7 +257,7 @@ bool StreamSession::onControlFrame(ws::Opcode opcode, std::string_view payload) 
         const std::string_view status = payload.substr(0, payload.size() >= 2 ? 2 : 0);
         sendFrame(ws::Opcode::Close, status);
         closing_ = true;
-        socket_.disconnectFromHost();
+        socket().disconnectFromHost();
         return false;
     }
     default:
@@ -270,31 +284,36 @@ void StreamSession::sendFrame(ws::Opcode opcode, std::string_view payload) {
                           static_cast<std::uint8_t>(random >> 16),
                           static_cast<std::uint8_t>(random >> 24)};
     const std::string frame = ws::clientFrame(opcode, payload, key);
-    socket_.write(frame.data(), static_cast<qint64>(frame.size()));
+    socket().write(frame.data(), static_cast<qint64>(frame.size()));
 }
 
 void StreamSession::closeWithStatus(std::uint16_t code) {
     const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     sendFrame(ws::Opcode::Close, {status, 2});
     closing_ = true;
-    socket_.disconnectFromHost();
+    socket().disconnectFromHost();
 }
 
 void StreamSession::abortConnection() {
     closing_ = true;
-    socket_.abort();
+    socket().abort();
 }
 
 void StreamSession::onConnected() {
     if (!attemptActive_)
         return;
+    if (contextWanted_) {
+        socket().setSslConfiguration(context());
+        contextWanted_ = false;
+    }
+    socket().startClientEncryption();
     connectedNotified_ = true;
     upgradeTimer_.start();
     deliver([this] { sink_.WebSocketsSessionConnected(0); });
 }
 
 bool StreamSession::peerCertificateNamesHost() const {
-    const QSslCertificate certificate = socket_.peerCertificate();
+    const QSslCertificate certificate = socket_->peerCertificate();
     if (certificate.isNull())
         return false;
     CertificateNames names;
@@ -317,12 +336,12 @@ void StreamSession::onEncrypted() {
     }
     encrypted_ = true;
     for (const QByteArray& bytes : pendingWrites_)
-        socket_.write(bytes);
+        socket().write(bytes);
     pendingWrites_.clear();
 }
 
 void StreamSession::onReadyRead() {
-    QSslSocket* socket = &socket_;
+    QSslSocket* socket = &this->socket();
     const std::uint64_t generation = generation_;
     while (attemptActive_ && generation == generation_ && !closing_ &&
            socket->bytesAvailable() > 0) {

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,16 +44,21 @@ public:
     StreamSession& operator=(const StreamSession&) = delete;
 
     // ---- Socket operations the handlers rely on ----
-    // The socket (WebSockets) and its TLS context (BitmexContext).
-    QSslSocket& socket() { return socket_; }
-    const QSslConfiguration& context() const { return context_; }
+    // The socket (WebSockets) and its TLS context (BitmexContext). The context
+    // is built on first use: loading the system's roots takes longer than
+    // showing the window.
+    // The socket is made on first use too: making one loads the TLS library.
+    QSslSocket& socket();
+    const QSslConfiguration& context();
+    bool contextBuilt() const { return context_.has_value(); }
     // Off: chunks go to HandshakeDataAvailable; on: messages go to WebSocketsDataAvailable.
     void setReading(bool on);
     bool reading() const { return reading_; }
     // After the request: the stream past the upgrade answer is cut into messages.
     void setFraming(bool on);
     bool framing() const { return framing_; }
-    // Gives the socket the TLS context (a running attempt keeps its own).
+    // The next attempt uses the TLS context (a running attempt keeps its own);
+    // the socket gets it once the TCP connection stands, before the handshake.
     void applyContext();
     void setAddress(const QString& host, quint16 port);
     // Starts an attempt and returns at once; on a busy socket the error
@@ -114,8 +120,10 @@ private:
     bool peerCertificateNamesHost() const;
 
     StreamSink& sink_;
-    QSslSocket socket_;
-    QSslConfiguration context_;
+    std::unique_ptr<QSslSocket> socket_;
+    QString caFile_;
+    std::optional<QSslConfiguration> context_;
+    bool contextWanted_ = false;
     QObject receiver_; // receiver of every connection: gone first with the session
     bool reading_ = false;
     bool framing_ = false;

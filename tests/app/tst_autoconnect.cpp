@@ -20,6 +20,7 @@ class TestAutoconnect : public QObject {
 
 private slots:
     void refusedPortGivesOneRowAndARetry();
+    void autoconnectWaitsForTheFirstPaint();
 };
 
 void TestAutoconnect::refusedPortGivesOneRowAndARetry() {
@@ -54,6 +55,26 @@ void TestAutoconnect::refusedPortGivesOneRowAndARetry() {
         rows += fx->eventList().row(i).caption == QStringLiteral("Disconnected...");
     QCOMPARE(rows, 2);
     QCOMPARE(fx.platform.beeps, 0);
+}
+
+void TestAutoconnect::autoconnectWaitsForTheFirstPaint() {
+    FormOptions options;
+    options.startAsPainted = false;
+    FormFixture fx(options);
+    // Neither the TLS library nor the system's roots before the window is on screen.
+    QTest::qWait(50);
+    QVERIFY(!fx->streamSession()->attemptActive());
+    QCOMPARE(fx->WebSockets, nullptr);
+    QVERIFY(fx.control<QPushButton>("btnConnect")->isEnabled());
+
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(fx->WebSockets != nullptr, LongWait);
+    QCOMPARE(fx->WebSockets, &fx->streamSession()->socket());
+    // The refused attempt gives its one row, as without the wait.
+    QTRY_COMPARE_WITH_TIMEOUT(fx->eventList().row(0).caption, QStringLiteral("Disconnected..."),
+                              LongWait);
+    QVERIFY(!fx->streamSession()->contextBuilt());
 }
 
 QTEST_MAIN(TestAutoconnect)

@@ -31,6 +31,8 @@ struct FormOptions {
     std::optional<ListenerConfig> listener;
     // The settings file named by --config instead of whales.ini in the working dir.
     std::filesystem::path settingsPath;
+    // What the first paint starts (the socket, autoconnect) starts at once.
+    bool startAsPainted = true;
     // Last word on the configuration (history store, replay file ...).
     std::function<void(AppConfig&)> configure;
 };
@@ -70,6 +72,9 @@ public:
         form = std::make_unique<TfrmMain>(platform, data.get(), config);
         if (data)
             data->MainWindow = form.get();
+        // The window is not shown: what follows its first paint starts here.
+        if (options.startAsPainted)
+            form->StartAfterFirstPaint();
     }
     ~FormFixture() {
         form.reset();

@@ -37,6 +37,8 @@ public:
         if (configure)
             configure(config);
         form = std::make_unique<TfrmMain>(platform, nullptr, config);
+        // The window is not shown: what follows its first paint starts here.
+        form->StartAfterFirstPaint();
     }
     ~FormStreamFixture() {
         form.reset();

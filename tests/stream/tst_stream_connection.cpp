@@ -93,6 +93,8 @@ void TestStreamConnection::retryRebuildsTheUrlAndKeepsTheButton() {
     QVERIFY(!fx.state.CanReceiveJson);
     QVERIFY(!fx.session().reading());
     QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, LongWait);
+    // Refused before TCP stood: the system's roots were never loaded.
+    QVERIFY(!fx.session().contextBuilt());
 }
 
 void TestStreamConnection::connectClickEntersConnecting() {
@@ -109,9 +111,12 @@ void TestStreamConnection::connectClickEntersConnecting() {
     QCOMPARE(fx.state.TotalPurchaseCounterReset, 0);
     QVERIFY(!fx.session().reading());
     QVERIFY(!fx.session().framing());
-    QCOMPARE(fx.session().socket().sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    // The TLS context is built when TCP stands, not at the click.
+    QVERIFY(!fx.session().contextBuilt());
     // Upgrading: framing on once the request is written, the answer awaited.
     QTRY_VERIFY_WITH_TIMEOUT(!server.request.isEmpty(), LongWait);
+    QVERIFY(fx.session().contextBuilt());
+    QCOMPARE(fx.session().socket().sslConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     QVERIFY(fx.session().framing());
     QVERIFY(fx.session().upgradeTimer().isActive());
     QCOMPARE(fx.session().upgradeTimer().interval(), 10000);
