@@ -4,6 +4,7 @@
 // summary and the sentiment gauge driver. They work on the monitor state and
 // reach the window only through its options and output views.
 
+#include "AlertEvent.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
 #include "Platform.h"
@@ -22,6 +23,10 @@ public:
                    AnalyticsOutput& output, QObject* parent = nullptr);
     WhaleAnalytics(const WhaleAnalytics&) = delete;
     WhaleAnalytics& operator=(const WhaleAnalytics&) = delete;
+
+    // Whale orders and window summaries also go to this output (forwarding);
+    // none: they stay in the window.
+    void setAlertSink(AlertEventSink* sink) { alerts_ = sink; }
 
     // The whale window's countdown, 1200 ms per tick.
     QTimer* const PurchaseCounter;
@@ -61,6 +66,7 @@ private:
     AnalyticsOutput& output_;
     TTaskbar taskbar_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
+    AlertEventSink* alerts_ = nullptr;
 };
 
 } // namespace tw

@@ -72,9 +72,13 @@ void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::in
         state_.WhaleIntensitySale = addWrapped32(state_.WhaleIntensitySale, 1);
     sideTotal = addSigned(sideTotal, Total);
 
-    if (const auto level = levelAlertFor(lowSigned32(sideTotal)))
+    const auto level = levelAlertFor(lowSigned32(sideTotal));
+    if (level)
         playLevelAlert(latin1(levelSoundFile(level->level, buySide)), level->level, level->alert,
                        level->alert ? notification : QString(), level->buySide);
+    if (alerts_)
+        alerts_->alertEvent({AlertKind::WhaleOrder, QDateTime::currentDateTimeUtc(), market,
+                             Side, double(Total), level ? level->level : 0, QString(), QString()});
 
     UpdatePurchasingPower();
 }

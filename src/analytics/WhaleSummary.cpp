@@ -32,15 +32,25 @@ void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
         sentimentWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     if (!word.empty())
         subItems << QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+    const QString markets = windowMarkets_.join(u", ");
     // The markets go to the extra last column, after an empty word if need be.
     if (!windowMarkets_.isEmpty()) {
         if (subItems.size() < 4)
             subItems << QString();
-        subItems << windowMarkets_.join(u", ");
+        subItems << markets;
         windowMarkets_.clear();
     }
     output_.AddEventRow(DateTimeToStr(now), subItems);
     output_.whaleWindowClosed(word, state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
+    if (alerts_) {
+        const double buys = double(state_.TotalPurchaseBuys);
+        const double sells = double(state_.TotalPurchaseSells);
+        alerts_->alertEvent({AlertKind::Summary, QDateTime::currentDateTimeUtc(), markets,
+                             buys >= sells ? QStringLiteral("Buy") : QStringLiteral("Sell"),
+                             buys + sells, 0,
+                             QString::fromLatin1(word.data(), qsizetype(word.size())),
+                             u"Bulls " % formatUsd(buys) % u" vs Bears " % formatUsd(sells)});
+    }
 
     // Reset: the next whale order opens a fresh window.
     output_.setCountdownCaption(QString());

@@ -6,6 +6,7 @@
 #include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
+#include "Forwarder.h"
 #include "PriceChart.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
@@ -85,6 +86,8 @@ TfrmMain::~TfrmMain() {
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
         DataFunctions_->MainWindow = nullptr;
+    if (DataFunctions_ && Forwarder_ && DataFunctions_->Alerts == Forwarder_.get())
+        DataFunctions_->Alerts = nullptr;
 }
 
 void TfrmMain::BuildControls() {
@@ -300,6 +303,8 @@ void TfrmMain::BuildSettingsPage() {
     RzButton1 = button(bottomBar, "RzButton1", QStringLiteral("Save && Go Back"), 152);
     RzButton1->setFixedHeight(30);
     bottomRow->addStretch(1);
+    BuildForwardingPage();
+    bottomRow->addWidget(btnForwarding);
     bottomRow->addWidget(RzButton1);
     page->addWidget(bottomBar);
 }
@@ -451,6 +456,7 @@ void TfrmMain::FormCreate() {
     chkSentimentIndicatorClick(chkSentimentIndicator);
     SetMainCaption();
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
+    StartForwarding();
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();

@@ -29,6 +29,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QNetworkAccessManager;
 class QPushButton;
 class QSslSocket;
 class QStackedWidget;
@@ -40,8 +41,13 @@ namespace tw {
 class ChartFeed;
 class ChartPane;
 class PriceChart;
+namespace forwarding {
+class Forwarder;
+class SecretStore;
+} // namespace forwarding
 class EventHistory;
 class EventListModel;
+class ForwardingPage;
 class ReplayFeed;
 class EventListView;
 class StreamConnection;
@@ -272,6 +278,18 @@ public:
     // Asks where to write the CSV file; empty when cancelled. Tests replace it.
     std::function<QString()> ExportFileDialog;
 
+    // ---- Forwarding to chat services and webhooks ----
+    // Reads the destinations of the settings file and starts their delivery.
+    void StartForwarding();
+    tw::forwarding::Forwarder* forwarder() const { return Forwarder_.get(); }
+    tw::forwarding::SecretStore& secretStore();
+    void BuildForwardingPage();
+    void btnForwardingClick(QObject* Sender);
+    // Writes the page's destinations and secrets, then starts them anew.
+    void btnForwardingSaveClick(QObject* Sender);
+    tw::ForwardingPage* TabForwarding = nullptr;
+    QPushButton* btnForwarding = nullptr;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -322,6 +340,9 @@ private:
     std::unique_ptr<tw::ChartFeed> Chart_;
     QTimer ChartClock_;
     std::uint64_t ChartRevision_ = 0;
+    std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
+    std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
+    QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues
     void scheduleDisplay();
     // Puts the waiting panel and gauge values on screen; true when there were any.
     bool renderAnalytics();

@@ -10,4 +10,9 @@ QString formatN(double value) {
     return locale.toString(value, 'f', 2);
 }
 
+QString formatUsd(double value) {
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return u'$' + english.toString(qRound64(value));
+}
+
 } // namespace tw

@@ -267,6 +267,10 @@ void TDataFunctions::AddSignalRow(const QString& Text, bool Long, bool Error) {
     }
     subItems << Text;
     MainWindow->AddEventRowNow(subItems);
+    if (Alerts)
+        Alerts->alertEvent({tw::AlertKind::Signal, QDateTime::currentDateTimeUtc(), QString(),
+                            Long ? QStringLiteral("Long") : QStringLiteral("Short"), 0, 0,
+                            QString(), Text});
 }
 
 void TDataFunctions::SendReplyLine(TNewClient* Client, const QByteArray& Text) {

@@ -2,6 +2,7 @@
 
 // The data module: owns the signal listener, created before the main window.
 
+#include "AlertEvent.h"
 #include "AllowList.h"
 #include "AppConfig.h"
 #include "JsonReader.h"
@@ -37,6 +38,8 @@ public:
 
     // Receives the signal rows; set once the main window exists.
     tw::SignalSink* MainWindow = nullptr;
+    // Accepted signals also go here (forwarding); none: the window only.
+    tw::AlertEventSink* Alerts = nullptr;
 
     QTcpServer* MyServer = nullptr;
 

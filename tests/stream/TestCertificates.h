@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 namespace tw::test {
@@ -22,6 +24,14 @@ struct ServerIdentity {
         QFile f(keyFile);
         f.open(QIODevice::ReadOnly);
         return QSslKey(f.readAll(), QSsl::Ec);
+    }
+    // A loopback server's side: this identity, no client certificate asked.
+    QSslConfiguration serverConfiguration() const {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(certificate());
+        c.setPrivateKey(key());
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return c;
     }
 };
 

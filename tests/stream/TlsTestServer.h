@@ -22,11 +22,7 @@ inline const QByteArray SwitchingAnswer = "HTTP/1.1 101 Switching Protocols\r\n"
 class TlsTestServer : public QObject {
 public:
     explicit TlsTestServer(const ServerIdentity& identity) {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setLocalCertificate(identity.certificate());
-        c.setPrivateKey(identity.key());
-        c.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server_.setSslConfiguration(c);
+        server_.setSslConfiguration(identity.serverConfiguration());
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, this,
                          [this] { accept(); });

@@ -1,0 +1,115 @@
+#include "Forwarder.h"
+#include "ForwardingPage.h"
+#include "ForwardingSettings.h"
+#include "IniFile.h"
+#include "datamod.h"
+#include "unit1.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace {
+
+tw::forwarding::ForwardingConfig forwardingConfigOf(const std::filesystem::path& settingsPath) {
+    if (settingsPath.empty())
+        return {};
+    return tw::readForwardingConfig(tw::IniFile::load(settingsPath));
+}
+
+} // namespace
+
+tw::forwarding::SecretStore& TfrmMain::secretStore() {
+    if (!Secrets_)
+        Secrets_ = tw::forwarding::openSecretStore(tw::secretsFileFor(Config_.settingsPath));
+    return *Secrets_;
+}
+
+void TfrmMain::StartForwarding() {
+    if (DataFunctions_ && Forwarder_ && DataFunctions_->Alerts == Forwarder_.get())
+        DataFunctions_->Alerts = nullptr;
+    Analytics_->setAlertSink(nullptr);
+    Forwarder_.reset();
+    const tw::forwarding::ForwardingConfig config = forwardingConfigOf(Config_.settingsPath);
+    if (config.destinations.isEmpty())
+        return;
+    Forwarder_ = std::make_unique<tw::forwarding::Forwarder>(
+        config, secretStore(), [this](const QString& sentence) { AddEventRowNow({sentence}); });
+    Analytics_->setAlertSink(Forwarder_.get());
+    if (DataFunctions_)
+        DataFunctions_->Alerts = Forwarder_.get();
+}
+
+void TfrmMain::BuildForwardingPage() {
+    TestNetwork_ = new QNetworkAccessManager(this);
+    auto sendTest = [this](const tw::forwarding::DestinationConfig& destination,
+                           const QString& typed, std::function<void(const QString&)> answered) {
+        const auto settings =
+            tw::forwarding::deliverySettingsFor(forwardingConfigOf(Config_.settingsPath));
+        const auto send = [this, settings, destination,
+                           answered = std::move(answered)](const QString& secret) {
+            tw::forwarding::sendTestMessage(*TestNetwork_, settings, destination, secret, this,
+                                            answered);
+        };
+        if (!typed.isEmpty())
+            send(typed);
+        else
+            secretStore().read(destination.id, [send](std::optional<QString> stored) {
+                send(stored.value_or(QString()));
+            });
+    };
+    TabForwarding = new tw::ForwardingPage(std::move(sendTest));
+    MainPageControl->addWidget(TabForwarding);
+
+    btnForwarding = new QPushButton(QStringLiteral("Forwarding…"));
+    btnForwarding->setObjectName(QStringLiteral("btnForwarding"));
+    btnForwarding->setFixedHeight(30);
+    connect(btnForwarding, &QPushButton::clicked, this,
+            [this] { btnForwardingClick(btnForwarding); });
+    connect(TabForwarding->saveButton(), &QPushButton::clicked, this,
+            [this] { btnForwardingSaveClick(TabForwarding->saveButton()); });
+    connect(TabForwarding->backButton(), &QPushButton::clicked, this,
+            [this] { MainPageControl->setCurrentWidget(TabSheet4); });
+}
+
+void TfrmMain::btnForwardingClick(QObject*) {
+    TabForwarding->setDestinations(forwardingConfigOf(Config_.settingsPath).destinations);
+    MainPageControl->setCurrentWidget(TabForwarding);
+}
+
+void TfrmMain::btnForwardingSaveClick(QObject*) {
+    const std::filesystem::path& path = Config_.settingsPath;
+    tw::IniFileRead read = tw::readIniFile(path);
+    if (read.refused()) {
+        ErrorBox(QStringLiteral("Unable to write to %1: it cannot be read, so it is left as it is")
+                     .arg(QString::fromStdString(path.string())));
+        return;
+    }
+    tw::writeForwardingDestinations(read.ini, TabForwarding->destinations());
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (!tw::saveIniFile(read.ini, path)) {
+        ErrorBox(
+            QStringLiteral("Unable to write to %1").arg(QString::fromStdString(path.string())));
+        return;
+    }
+    for (const QString& id : TabForwarding->removedIds())
+        secretStore().remove(id);
+    // The destinations start again once every new secret is stored.
+    const QMap<QString, QString> secrets = TabForwarding->typedSecrets();
+    auto waiting = std::make_shared<qsizetype>(secrets.size());
+    QPointer<TfrmMain> window = this;
+    const auto stored = [window, waiting](const QString& error) {
+        if (!window)
+            return;
+        if (!error.isEmpty())
+            window->AddEventRowNow({QStringLiteral("Forwarding secret not stored: ") + error});
+        if (--*waiting == 0)
+            window->StartForwarding();
+    };
+    for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
+        secretStore().write(it.key(), it.value(), stored);
+    if (secrets.isEmpty())
+        StartForwarding();
+    MainPageControl->setCurrentWidget(TabSheet4);
+}

@@ -1,0 +1,82 @@
+#include "ServiceAnswer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace tw::forwarding {
+
+namespace {
+
+constexpr int MaxBackoffMs = 5 * 60 * 1000;
+
+std::optional<int> secondsToMs(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0)
+        return std::nullopt;
+    return static_cast<int>(std::min(std::ceil(seconds * 1000), double{MaxRetryHintMs}));
+}
+
+// Reason phrases for answers that come without one (HTTP/2 has none).
+QByteArray standardReason(int status) {
+    switch (status) {
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 410:
+        return "Gone";
+    case 413:
+        return "Payload Too Large";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader) {
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    const QJsonValue telegram =
+        object.value(QStringLiteral("parameters")).toObject().value(QStringLiteral("retry_after"));
+    if (telegram.isDouble())
+        return secondsToMs(telegram.toDouble());
+    const QJsonValue discord = object.value(QStringLiteral("retry_after"));
+    if (discord.isDouble())
+        return secondsToMs(discord.toDouble());
+    bool ok = false;
+    const double header = retryAfterHeader.trimmed().toDouble(&ok);
+    if (ok)
+        return secondsToMs(header);
+    return std::nullopt;
+}
+
+AnswerVerdict judgeAnswer(const ServiceAnswer& answer) {
+    const int status = answer.status;
+    if (status >= 200 && status < 300)
+        return {Verdict::Delivered, std::nullopt, {}};
+    if (status == 429)
+        return {Verdict::Retry, retryHintMs(answer.body, answer.retryAfterHeader), {}};
+    if (status == 0 || status == 408 || status >= 500)
+        return {Verdict::Retry, std::nullopt, {}};
+    // Any other answer (401, 403, 404, a 400 "chat not found") will not heal
+    // by sending again.
+    const QByteArray reason = answer.reason.isEmpty() ? standardReason(status) : answer.reason;
+    QString why = QString::number(status);
+    if (!reason.isEmpty())
+        why += u' ' + QString::fromLatin1(reason).simplified().left(80);
+    return {Verdict::Stop, std::nullopt, why};
+}
+
+int backoffMs(int failures) {
+    if (failures <= 1)
+        return 1000;
+    if (failures > 20)
+        return MaxBackoffMs;
+    return std::min(1000 << (failures - 1), MaxBackoffMs);
+}
+
+} // namespace tw::forwarding

@@ -1,0 +1,122 @@
+#pragma once
+
+// A loopback HTTPS server that answers as a chat service would: each
+// request is recorded whole (method, path, headers, body) and answered by
+// the next scripted answer; the last one repeats.
+
+#include "TestCertificates.h"
+
+#include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace tw::test {
+
+struct StandInRequest {
+    QByteArray method;
+    QByteArray path;
+    QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const {
+        for (const auto& [n, v] : headers)
+            if (n == name)
+                return v;
+        return {};
+    }
+};
+
+struct StandInAnswer {
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body = "{\"ok\":true}";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;   // answer this late
+    bool drop = false; // close the connection instead of answering
+};
+
+class ServiceStandIn : public QObject {
+public:
+    explicit ServiceStandIn(const ServerIdentity& identity) {
+        server_.setSslConfiguration(identity.serverConfiguration());
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::pendingConnectionAvailable, this,
+                         [this] { accept(); });
+    }
+
+    QString baseUrl() const {
+        return QStringLiteral("https://localhost:%1").arg(server_.serverPort());
+    }
+    bool listening() const { return server_.isListening(); }
+
+    QList<StandInAnswer> script{StandInAnswer{}};
+    QList<StandInRequest> requests;
+    int connections = 0;
+
+private:
+    void accept() {
+        while (QTcpSocket* s = server_.nextPendingConnection()) {
+            ++connections;
+            auto* socket = qobject_cast<QSslSocket*>(s);
+            auto buffer = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, this,
+                             [this, socket, buffer] { read(socket, *buffer); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    // Requests may come one after another on one kept-open connection.
+    void read(QSslSocket* socket, QByteArray& buffer) {
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            StandInRequest request;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.method = first.value(0);
+            request.path = first.value(1);
+            qsizetype length = 0;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const qsizetype colon = lines[i].indexOf(':');
+                if (colon < 0)
+                    continue;
+                const QByteArray name = lines[i].left(colon).trimmed().toLower();
+                const QByteArray value = lines[i].mid(colon + 1).trimmed();
+                request.headers.append({name, value});
+                if (name == "content-length")
+                    length = value.toLongLong();
+            }
+            if (buffer.size() < end + 4 + length)
+                return;
+            request.body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            const StandInAnswer answer =
+                script.value(requests.size(), script.isEmpty() ? StandInAnswer{} : script.back());
+            requests.append(request);
+            if (answer.delayMs > 0)
+                QTimer::singleShot(answer.delayMs, socket,
+                                   [this, socket, answer] { respond(socket, answer); });
+            else
+                respond(socket, answer);
+        }
+    }
+
+    static void respond(QSslSocket* socket, const StandInAnswer& answer) {
+        if (answer.drop) {
+            socket->abort();
+            return;
+        }
+        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason +
+                           "\r\nContent-Type: application/json\r\nContent-Length: " +
+                           QByteArray::number(answer.body.size()) + "\r\n";
+        for (const auto& [name, value] : answer.headers)
+            bytes += name + ": " + value + "\r\n";
+        socket->write(bytes + "\r\n" + answer.body);
+    }
+
+    QSslServer server_;
+};
+
+} // namespace tw::test
