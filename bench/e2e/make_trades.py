@@ -10,6 +10,8 @@ Looped by a replay at that rate, the cycle repeats seamlessly.
          small bursts at the start of each cycle; the whale window they open
          stays open for most of the cycle, then closes with its summary.
   free   no message reaches 100,000 contracts.
+  cascade  a liquidation cascade: many rows in every message (20 to 60) and
+         a whale order every 50 messages, so whale alerts come all the time.
 
 --check writes nothing: it generates both kinds and verifies them.
 """
@@ -24,6 +26,7 @@ WHALE = 100_000
 # Seconds into each cycle at which a whale order comes (heavy kind). The
 # window closes about eleven seconds after the last one.
 WHALE_TIMES = (0.0, 1.5, 3.0)
+CASCADE_WHALE_EVERY = 50
 START = datetime.datetime(2021, 7, 22, 22, 36, 0, tzinfo=datetime.timezone.utc)
 LOT = 100
 OPEN_PRICE = 32180.5
@@ -50,7 +53,7 @@ class Market:
         self.price = OPEN_PRICE
         self.last_side = "Buy"
 
-    def rows(self, seconds, whale):
+    def rows(self, seconds, whale, many=False):
         rng = self.rng
         # Runs of one side, pulled back towards the opening price so that a
         # looped file does not jump far at its seam.
@@ -59,14 +62,16 @@ class Market:
         drifting_away = (self.last_side == "Buy") == (self.price > OPEN_PRICE)
         side = self.last_side if rng.random() < (keep if drifting_away else 0.7) else other
         self.last_side = side
-        count = min(8, max(1, int(rng.expovariate(0.9)) + 1))
+        count = rng.randint(20, 60) if many else min(8, max(1, int(rng.expovariate(0.9)) + 1))
         if whale:
             # Spread a whale total of 100,000-600,000 over the rows.
             total = rng.randrange(WHALE, 6 * WHALE, LOT)
             sizes = [total // count // LOT * LOT] * count
             sizes[0] += total - sum(sizes)
         else:
-            sizes = [LOT * max(1, min(90, int(rng.lognormvariate(1.2, 1.1)))) for _ in range(count)]
+            # Below the whale threshold however many rows there are.
+            cap = 90 if not many else 15
+            sizes = [LOT * max(1, min(cap, int(rng.lognormvariate(1.2, 1.1)))) for _ in range(count)]
         step = 0.5 if side == "Buy" else -0.5
         moves = rng.random() < 0.35
         ts = timestamp(seconds)
@@ -104,8 +109,10 @@ def messages(kind, rate, cycle, seed):
     whales = set()
     if kind == "heavy":
         whales = {int(t * rate) for t in WHALE_TIMES if t < cycle}
+    elif kind == "cascade":
+        whales = set(range(0, total, CASCADE_WHALE_EVERY))
     for i in range(total):
-        rows = market.rows(i / rate, i in whales)
+        rows = market.rows(i / rate, i in whales, kind == "cascade")
         yield json.dumps({"table": "trade", "action": "insert", "data": rows},
                          separators=(",", ":"))
 
@@ -114,7 +121,7 @@ def check_line(line):
     message = json.loads(line)
     assert message["table"] == "trade" and message["action"] == "insert", line
     rows = message["data"]
-    assert 1 <= len(rows) <= 8, line
+    assert 1 <= len(rows) <= 60, line
     for row in rows:
         assert row["symbol"] == "XBTUSD" and row["side"] in ("Buy", "Sell"), line
         assert isinstance(row["size"], int) and row["size"] > 0, line
@@ -124,11 +131,15 @@ def check_line(line):
 
 
 def check():
-    for kind, rate in (("heavy", 1000), ("free", 1000), ("heavy", 100)):
+    for kind, rate in (("heavy", 1000), ("free", 1000), ("heavy", 100), ("cascade", 1000)):
         lines = list(messages(kind, rate, 20, 1))
         assert len(lines) == rate * 20
         whales = sum(check_line(line) >= WHALE for line in lines)
-        expected = len(WHALE_TIMES) if kind == "heavy" else 0
+        expected = {"heavy": len(WHALE_TIMES), "free": 0,
+                    "cascade": rate * 20 // CASCADE_WHALE_EVERY}[kind]
+        if kind == "cascade" and min(len(json.loads(l)["data"]) for l in lines) < 20:
+            print("cascade messages with fewer than 20 rows", file=sys.stderr)
+            return 1
         if whales != expected:
             print(f"{kind} at {rate}/s: {whales} whale orders, expected {expected}", file=sys.stderr)
             return 1
@@ -138,7 +149,7 @@ def check():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kind", choices=("heavy", "free"), default="heavy")
+    parser.add_argument("--kind", choices=("heavy", "free", "cascade"), default="heavy")
     parser.add_argument("--rate", type=float, default=1000, help="messages per second")
     parser.add_argument("--cycle", type=float, default=20, help="seconds of stream in the file")
     parser.add_argument("--seed", type=int, default=1)

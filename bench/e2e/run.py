@@ -305,9 +305,11 @@ def fmt(key, value):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--rate", type=float, default=1000, help="messages per second")
-    parser.add_argument("--kind", choices=("heavy", "free"), default="heavy",
-                        help="whale windows open often, or no whale orders")
+    parser.add_argument("--rate", type=float, default=1000,
+                        help="messages per second; 0: as fast as each client reads")
+    parser.add_argument("--kind", choices=("heavy", "free", "cascade"), default="heavy",
+                        help="whale windows open often, no whale orders, or many rows per "
+                             "message and a whale order every 50")
     parser.add_argument("--seconds", type=float, default=20,
                         help="measuring window (20: one whale cycle of the heavy file)")
     parser.add_argument("--warmup", type=float, default=5, help="seconds before measuring")
@@ -326,7 +328,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs)")
     args = parser.parse_args()
     args.option = dict(o.split("=", 1) for o in args.option)
-    columns = COLUMNS + ([("node", "node %")] if args.node_client else [])
+    columns = COLUMNS + ([("node", "node %"), ("node rate", "sent/s node")]
+                         if args.node_client else [])
     if args.node_client:
         args.node_client = install_node_client()
         args.stream_list = start_stream_list().server_port
@@ -344,10 +347,11 @@ def main():
     try:
         make_certificates(work)
         messages = work / "trades.jsonl"
+        # At full speed the file holds 20 s of a 1000 msgs/s stream, looped.
         subprocess.run([sys.executable, str(HERE / "make_trades.py"), "--kind", args.kind,
-                        "--rate", str(args.rate), "--out", str(messages)], check=True)
-        print(f"{args.rate:.0f} msgs/s, {args.kind}, {args.seconds:.0f} s per run "
-              f"(CPU in % of one core)")
+                        "--rate", str(args.rate or 1000), "--out", str(messages)], check=True)
+        pace = f"{args.rate:.0f} msgs/s" if args.rate else "full speed"
+        print(f"{pace}, {args.kind}, {args.seconds:.0f} s per run (CPU in % of one core)")
         print("  ".join(f"{title:>12}" for _, title in columns))
         results = []
         for _ in range(args.runs):

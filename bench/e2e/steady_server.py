@@ -70,11 +70,23 @@ class Counters:
         self.late = 0
 
 
+# At full speed (rate 0) frames go out in batches as fast as the client reads.
+BATCH = 64
+
+
 def stream(conn, frames, rate, counters):
     request = read_request(conn)
     if request is None:
         return
     conn.sendall(upgrade_answer(request))
+    if rate <= 0:
+        batches = [b"".join(frames[i:i + BATCH]) for i in range(0, len(frames), BATCH)]
+        sizes = [len(frames[i:i + BATCH]) for i in range(0, len(frames), BATCH)]
+        while True:
+            for batch, size in zip(batches, sizes):
+                conn.sendall(batch)
+                with counters.lock:
+                    counters.sent += size
     catch_up = max(1, int(rate * 0.05))
     start = time.monotonic()
     sent = 0  # messages due so far on this connection's schedule
@@ -118,7 +130,8 @@ def write_stats(path, counters):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("file", help="messages, one per line")
-    parser.add_argument("--rate", type=float, required=True, help="messages per second")
+    parser.add_argument("--rate", type=float, required=True,
+                        help="messages per second; 0: as fast as the client reads")
     parser.add_argument("--cert", required=True, help="server certificate (PEM)")
     parser.add_argument("--key", required=True, help="its private key (PEM)")
     parser.add_argument("--host", default="127.0.0.1")

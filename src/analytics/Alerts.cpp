@@ -30,10 +30,11 @@ void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t l
 
         const bool soundAllowed =
             !options_.audioMuted() && level >= 1 && level <= 5 && options_.levelSoundOn(level);
-        if (soundAllowed)
+        if (soundAllowed && gate_.soundsAllowed())
             playSoundFile(platform_, AudioFilename);
 
-        if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
+        if (alert && !options_.onlyPumpDump() && options_.notificationsOn() &&
+            gate_.notificationsAllowed())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
                                        NotificationSecs);
     } catch (...) {
@@ -43,9 +44,11 @@ void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t l
 void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool alert,
                                           QString notifstring) {
     try {
-        // The caller decides whether a signal sounds; no option is read here.
-        playSoundFile(platform_, AudioFilename);
-        if (alert && !options_.onlyPumpDump() && options_.notificationsOn())
+        // The caller decides whether a signal sounds; no option box is read here.
+        if (gate_.soundsAllowed())
+            playSoundFile(platform_, AudioFilename);
+        if (alert && !options_.onlyPumpDump() && options_.notificationsOn() &&
+            gate_.notificationsAllowed())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
                                        NotificationSecs);
     } catch (...) {
@@ -58,7 +61,7 @@ QString WhaleAnalytics::GetImpactLevel() {
 }
 
 void WhaleAnalytics::ShowImpactNotification(bool bigmove) {
-    if (!options_.notificationsOn())
+    if (!options_.notificationsOn() || !gate_.notificationsAllowed())
         return;
     const QString word = GetImpactLevel();
     const QString text = bigmove ? QString(u"Possible big move incoming\r\nImpact: " % word)

@@ -48,15 +48,20 @@ std::filesystem::path installedSoundFolder(const std::filesystem::path& executab
     return (executable.parent_path() / TW_SOUNDS_FROM_BIN).lexically_normal();
 }
 
-std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders) {
+std::optional<SoundMatch> locateSound(std::string_view name, const SoundFolders& folders) {
     if (name.empty())
         return std::nullopt;
     if (isFile(folders.workingDir / name))
-        return std::string(name);
-    if (!folders.user.empty() && isFile(folders.user / name))
-        return (folders.user / name).string();
-    if (!folders.installed.empty() && isFile(folders.installed / name))
-        return (folders.installed / name).string();
+        return SoundMatch{std::string(name), folders.workingDir};
+    for (const std::filesystem::path& folder : {folders.user, folders.installed})
+        if (!folder.empty() && isFile(folder / name))
+            return SoundMatch{(folder / name).string(), folder};
+    return std::nullopt;
+}
+
+std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders) {
+    if (auto match = locateSound(name, folders))
+        return std::move(match->file);
     return std::nullopt;
 }
 

@@ -30,6 +30,13 @@ SoundFolders soundFolders();
 // working directory, otherwise the full path of the first match; nothing
 // when no folder has it (the alert stays silent). Links are followed.
 std::optional<std::string> findSound(std::string_view name, const SoundFolders& folders);
+
+// The same search, naming the folder the file was found in.
+struct SoundMatch {
+    std::string file; // as findSound gives it
+    std::filesystem::path folder;
+};
+std::optional<SoundMatch> locateSound(std::string_view name, const SoundFolders& folders);
 std::optional<std::string> findSound(std::string_view name);
 
 // The options that make sounds: the level boxes unless muted, and the two

@@ -4,6 +4,7 @@
 // summary and the sentiment gauge driver. They work on the monitor state and
 // reach the window only through its options and output views.
 
+#include "AlertGate.h"
 #include "AlertEvent.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
@@ -48,6 +49,9 @@ public:
     void playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring);
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
+    // Snooze and quiet hours, consulted after the option boxes.
+    AlertGate& gate() { return gate_; }
+    const AlertGate& gate() const { return gate_; }
 
     // ---- Whale window summary ----
     void PurchaseCounterTimer(QObject* Sender);
@@ -65,6 +69,7 @@ private:
     const AnalyticsOptions& options_;
     AnalyticsOutput& output_;
     TTaskbar taskbar_;
+    AlertGate gate_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
     AlertEventSink* alerts_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ManPage.h"
 
 #include "CommandLineOptions.h"
+#include "DeskShortcuts.h"
 
 #include <QStringBuilder>
 #include <QStringList>
@@ -71,6 +72,14 @@ QString synopsisSection() {
     return out;
 }
 
+QString keysSection() {
+    QString out;
+    for (const DeskShortcut& shortcut : DeskShortcuts)
+        out += u".TP\n.B " % escaped(fromView(shortcut.keys)) % u'\n' %
+               roffText(fromView(shortcut.what)) % u'\n';
+    return out;
+}
+
 } // namespace
 
 QString roffText(QStringView text) {
@@ -112,6 +121,7 @@ QString manPage(const QString& source, QStringView version) {
     page.replace(QStringLiteral("@PROJECT_VERSION@"), version.toString());
     page.replace(QStringLiteral("@TW_SYNOPSIS@\n"), synopsisSection());
     page.replace(QStringLiteral("@TW_OPTIONS@\n"), optionsSection());
+    page.replace(QStringLiteral("@TW_KEYS@\n"), keysSection());
     return page;
 }
 

@@ -10,7 +10,8 @@ namespace tw {
 QString roffText(QStringView text);
 
 // The man page: `source` (the hand-written page) with @PROJECT_VERSION@,
-// @TW_SYNOPSIS@ and @TW_OPTIONS@ filled in from the option table.
+// @TW_SYNOPSIS@ and @TW_OPTIONS@ filled in from the option table and
+// @TW_KEYS@ from the window's shortcut table.
 QString manPage(const QString& source, QStringView version);
 
 } // namespace tw

@@ -27,6 +27,7 @@ void TfrmMain::LoadSettings() {
         boxFor(*this, key)
             ->setChecked(read.ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
+    LoadDeskSettings(read.ini);
     chkStayOnTopClick(chkStayOnTop);
     chkTransparencyClick(chkTransparency);
     chkHideOnMinimizeClick(chkHideOnMinimize);
@@ -52,6 +53,7 @@ void TfrmMain::SaveSettings() {
     tw::IniFile ini = std::move(read.ini);
     for (const tw::SettingsKey& key : tw::settingsKeysInSaveOrder())
         ini.setValue(tw::SettingsSection, key.key, boxFor(*this, key)->isChecked() ? "1" : "0");
+    SaveDeskOptions(ini);
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);

@@ -4,6 +4,7 @@
 #include "DesktopPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
+#include "RunningCopy.h"
 #include "datamod.h"
 #include "unit1.h"
 
@@ -31,6 +32,10 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));
 
     const std::filesystem::path settingsPath = tw::settingsFileFor(commandLine);
+    // One copy per settings file: a second start shows the first one's window.
+    tw::RunningCopy runningCopy(settingsPath);
+    if (runningCopy.claim() == tw::RunningCopy::Claim::ShownThere)
+        return 0;
     tw::AppConfig config = tw::readAppConfig(tw::IniFile::load(settingsPath));
     config.settingsPath = settingsPath;
     config.historyPath = tw::historyFileFor(commandLine, settingsPath);
@@ -44,6 +49,7 @@ int main(int argc, char* argv[]) {
     TDataFunctions DataFunctions(*platform, config.listener);
     TfrmMain frmMain(*platform, &DataFunctions, config);
     DataFunctions.MainWindow = &frmMain;
+    runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });
     frmMain.show();
     return QApplication::exec();
 }

@@ -74,6 +74,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     BuildControls();
     BuildComponents();
     ConnectHandlers();
+    BuildDesk();
     FormCreate();
 }
 
@@ -433,11 +434,10 @@ void TfrmMain::ConnectHandlers() {
     connect(chkLimit, &tw::TRadioGroup::clicked, this, [this] { chkLimitClick(chkLimit); });
     connect(MyTrayicon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason != QSystemTrayIcon::DoubleClick)
-                    return;
-                showNormal();
-                raise();
-                activateWindow();
+                if (reason == QSystemTrayIcon::Trigger)
+                    MyTrayiconClick(MyTrayicon);
+                else if (reason == QSystemTrayIcon::DoubleClick)
+                    BringToFront();
             });
     LstMarketSentiment->setCustomDraw([this](int row, int column, tw::CellStyle& style) {
         bool defaultDraw = true;

@@ -29,8 +29,13 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
+class QSlider;
+class QTimeEdit;
+class QToolButton;
 class QSslSocket;
 class QStackedWidget;
 class QSystemTrayIcon;
@@ -41,6 +46,7 @@ namespace tw {
 class ChartFeed;
 class ChartPane;
 class PriceChart;
+class IniFile;
 namespace forwarding {
 class Forwarder;
 class SecretStore;
@@ -127,6 +133,21 @@ private:
     tw::TStatusPane* txtLimitOrder = nullptr;
     tw::TStatusPane* txtReplay = nullptr; // shown during --replay only
     QSystemTrayIcon* MyTrayicon = nullptr;
+
+    // At the desk: snooze, quiet hours, volume, test sounds, tray menu.
+    QToolButton* btnSnooze = nullptr;
+    QMenu* SnoozeMenu = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QLabel* txtSnoozed = nullptr;
+    QPushButton* btnEndSnooze = nullptr;
+    QGroupBox* GroupBoxDesk = nullptr;
+    tw::TCheckBox* chkQuietHours = nullptr;
+    QTimeEdit* txtQuietFrom = nullptr;
+    QTimeEdit* txtQuietTo = nullptr;
+    tw::TCheckBox* chkQuietNotifications = nullptr;
+    QSlider* trkVolume = nullptr;
+    QLabel* txtVolume = nullptr;
+    QLabel* txtSoundFound = nullptr;
 
 public:
     // ---- Components the stream and the analysis own ----
@@ -239,6 +260,7 @@ public:
                               QString notifstring) override;
     // The listener asks whether a signal should sound.
     bool signalAlertWanted(bool Long) const override;
+    bool deskAllowsNotifications() const override;
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
 
@@ -278,6 +300,22 @@ public:
     // Asks where to write the CSV file; empty when cancelled. Tests replace it.
     std::function<QString()> ExportFileDialog;
 
+    // ---- At the desk (snooze, quiet hours, volume, test sounds, tray, shortcuts) ----
+    QTimer* SnoozeTimer = nullptr; // ends the snooze
+    void SnoozeClick(tw::SnoozeLength length);
+    void btnEndSnoozeClick(QObject* Sender);
+    void SnoozeTimerTimer(QObject* Sender);
+    // "Play" beside a level, long or short box: the sound that box would play.
+    void btnPlaySoundClick(QObject* Sender);
+    void trkVolumeChange(QObject* Sender);
+    void QuietHoursChange(QObject* Sender);
+    // The tray icon's left click shows or hides the window.
+    void MyTrayiconClick(QObject* Sender);
+    void QuitClick(QObject* Sender);
+    // Shows the window in front, restored: the tray and a second start ask.
+    void BringToFront();
+    // Ends the program after the window closed; tests replace it.
+    std::function<void()> QuitProgram;
     // ---- Forwarding to chat services and webhooks ----
     // Reads the destinations of the settings file and starts their delivery.
     void StartForwarding();
@@ -325,6 +363,15 @@ private:
     // Marks the charts for drawing when their data changed; true when shown.
     bool renderChart();
     void invalidateCharts();
+    void BuildDesk();
+    void BuildDeskSettings(QWidget* panel);
+    void BuildPlayButtons();
+    void BuildTrayMenu();
+    void BuildShortcuts();
+    void LoadDeskSettings(const tw::IniFile& ini);
+    void SaveDeskOptions(tw::IniFile& ini) const;
+    void SaveSnooze();
+    void ShowSnoozeState();
     // The tray icon is up on a desktop that has a tray.
     bool TrayIconShown() const;
 
@@ -365,6 +412,7 @@ private:
     std::optional<tw::TColor> PendingPowerColor_;
     std::optional<std::int64_t> PendingGauge_;
     bool HideOnMinimize_ = false;
+    std::array<bool, 5> PlayBear_{}; // a level's "Play" takes turns: buy side, sell side
     bool Centred_ = false;
     bool StartedAfterFirstPaint_ = false;
 };

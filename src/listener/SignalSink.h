@@ -18,6 +18,8 @@ public:
     // Plays the signal's sound and raises its alert.
     virtual void playTradingViewAlert(const QString& AudioFilename, bool alert,
                                       QString notifstring) = 0;
+    // False while the user's snooze or quiet hours hold notifications back.
+    virtual bool deskAllowsNotifications() const = 0;
 
 protected:
     SignalSink() = default;

@@ -227,12 +227,14 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
         if (memberText(value, "signal") == u"short") {
             const QString message = memberText(value, "message");
             AddSignalRow(message, false, false);
-            platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
+            if (!MainWindow || MainWindow->deskAllowsNotifications())
+                platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
         }
         if (memberText(value, "signal") == u"long") {
             const QString message = memberText(value, "message");
             AddSignalRow(message, true, false);
-            platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
+            if (!MainWindow || MainWindow->deskAllowsNotifications())
+                platform().showNotification(QStringLiteral("TradingView Signal"), message, 10);
         }
     } catch (...) {
         // Unreadable JSON carries no secret that could be checked.

@@ -26,6 +26,9 @@ public:
 
     // Plays a WAV file asynchronously; stops the sound playing; silent on failure.
     virtual void playSound(const QString& fileName) = 0;
+    // Loudness of every sound from now on, 0 (silent) to 1 (full), on the
+    // scale a person hears; the layer turns it into the player's gain.
+    virtual void setSoundVolume(double volume) = 0;
     virtual void beep() = 0;
 
     // Progress of the program's taskbar or dock entry.

@@ -37,12 +37,17 @@ def free_port():
 
 def find_application(name, seconds):
     deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == name:
                 return app
+        # The registry's news of a new application arrives as events.
+        for _ in range(100):
+            if not context.iteration(False):
+                break
         time.sleep(0.2)
     return None
 

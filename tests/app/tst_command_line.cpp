@@ -2,6 +2,7 @@
 // environment without any display.
 
 #include "CommandLine.h"
+#include "FileContents.h"
 #include "FormFixture.h"
 #include "HeadlessRun.h"
 #include "Unprivileged.h"
@@ -16,12 +17,9 @@ using tw::test::FormOptions;
 
 namespace {
 
-const QString Program = QStringLiteral(TW_PROGRAM);
+using tw::test::fileContents;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const QString Program = QStringLiteral(TW_PROGRAM);
 
 void writeFile(const QString& path, const QByteArray& text) {
     QFile f(path);
@@ -172,7 +170,7 @@ void TestCommandLine::settingsReadFromAndSavedToConfigFile() {
 
     fx.control<tw::TCheckBox>("chkNoAudioAlert")->setChecked(false);
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
-    const QByteArray saved = readAll(file);
+    const QByteArray saved = fileContents(file);
     QVERIFY2(saved.contains("\nnoaudio=0\n"), saved.constData());
     QVERIFY(saved.contains("\nStayOnTop=1\n"));
     // The usual file is left alone.
@@ -194,7 +192,7 @@ void TestCommandLine::missingConfigFileIsAFirstRun() {
     QVERIFY(!QFile::exists(file));
 
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
-    const QByteArray saved = readAll(file);
+    const QByteArray saved = fileContents(file);
     QVERIFY(saved.startsWith("[default]\nautoconnect=1\nPriceTaskbar=0\n"));
     QCOMPARE(saved.count('\n'), 21);
 }

@@ -2,6 +2,7 @@
 // it is installed.
 
 #include "CommandLine.h"
+#include "DeskShortcuts.h"
 #include "ManPage.h"
 
 #include <QFile>
@@ -42,6 +43,7 @@ class TestManPage : public QObject {
     Q_OBJECT
 private slots:
     void everyHelpOptionIsInTheManPage();
+    void everyShortcutIsInTheManPage();
     void roffText_data();
     void roffText();
     void pageIsCleanRoff();
@@ -62,6 +64,19 @@ void TestManPage::everyHelpOptionIsInTheManPage() {
     for (const QString& name : names)
         QVERIFY2(optionsSection.contains(roffName(name)), qPrintable(name));
     QVERIFY(!page.contains(u'@'));
+}
+
+void TestManPage::everyShortcutIsInTheManPage() {
+    const QString page = manPageSource();
+    const qsizetype keys = page.indexOf(QStringLiteral("\n.SH KEYS\n"));
+    const qsizetype files = page.indexOf(QStringLiteral("\n.SH FILES\n"));
+    QVERIFY(keys > 0 && files > keys);
+    const QString section = page.mid(keys, files - keys + 1);
+    for (const tw::DeskShortcut& shortcut : tw::DeskShortcuts) {
+        const QString entry = QStringLiteral(".TP\n.B ") + QString::fromLatin1(shortcut.keys) +
+                              u'\n' + QString::fromLatin1(shortcut.what) + u'\n';
+        QVERIFY2(section.contains(entry), qPrintable(entry));
+    }
 }
 
 void TestManPage::roffText_data() {

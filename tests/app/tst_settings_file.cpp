@@ -1,5 +1,6 @@
 #include "AppConfigFile.h"
 #include "EventListModel.h"
+#include "FileContents.h"
 #include "FormFixture.h"
 #include "IniFile.h"
 #include "SettingsKeys.h"
@@ -18,10 +19,7 @@ using tw::test::Unprivileged;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tw::test::fileContents;
 
 bool boxChecked(const TfrmMain& form, std::string_view name) {
     auto* box =
@@ -82,7 +80,7 @@ void TestSettingsFile::firstSaveWritesTheTwentyKeysInSaveOrder() {
                                 "winnotifications=0\nOnlyPumps=0\nnoaudio=0\nHideOnMinimize=0\n"
                                 "TaskbarSentiment=1\nalert1=1\nalert2=1\nalert3=1\nalert4=1\n"
                                 "alert5=1\nalertLong=1\nalertShort=1\n";
-    QCOMPARE(readAll(fx.settingsPath()), expected);
+    QCOMPARE(fileContents(fx.settingsPath()), expected);
 }
 
 void TestSettingsFile::valueForms_data() {
@@ -132,7 +130,7 @@ void TestSettingsFile::keyInOtherCaseAndUnknownContentSurvive() {
     QVERIFY(fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(false);
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
-    const QByteArray saved = readAll(fx.settingsPath());
+    const QByteArray saved = fileContents(fx.settingsPath());
     QVERIFY(saved.startsWith("[DEFAULT]\nautoconnect=0\nStayOnTop=0\ncolour=blue\n"));
     QVERIFY(saved.endsWith("alertShort=1\n\n[stream]\nhost=127.0.0.1\n"));
     QCOMPARE(saved.count("\n[stream]\n"), 1);
@@ -177,7 +175,7 @@ void TestSettingsFile::unsavedChangesAreLost() {
     fx->close();
     fx.form.reset();
     // The next window reads the very file the first one would have saved to.
-    QCOMPARE(readAll(fx.settingsPath()), text);
+    QCOMPARE(fileContents(fx.settingsPath()), text);
     TfrmMain again(fx.platform, fx.data.get(), fx.config);
     QVERIFY(!tw::test::control<tw::TCheckBox>(again, "chkStayOnTop")->isChecked());
 }
@@ -241,7 +239,7 @@ void TestSettingsFile::unusableFile() {
     } else if (kind == "named pipe") {
         QVERIFY(std::filesystem::is_fifo(path.toStdString()));
     } else {
-        QCOMPARE(readAll(path), text);
+        QCOMPARE(fileContents(path), text);
     }
     const QStringList left =
         QDir(fx.dir.path())
@@ -271,7 +269,7 @@ void TestSettingsFile::fullDiskKeepsTheOldFile() {
     form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
     QCOMPARE(errors,
              QStringList{QStringLiteral("Unable to write to ") + QString::fromStdString(path)});
-    QCOMPARE(readAll(QString::fromStdString(path)), old);
+    QCOMPARE(fileContents(QString::fromStdString(path)), old);
 }
 
 void TestSettingsFile::byteOrderMarkIsSkippedAndKept() {
@@ -280,7 +278,7 @@ void TestSettingsFile::byteOrderMarkIsSkippedAndKept() {
     FormFixture fx(options);
     QVERIFY(fx.control<tw::TCheckBox>("chkStayOnTop")->isChecked());
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
-    const QByteArray saved = readAll(fx.settingsPath());
+    const QByteArray saved = fileContents(fx.settingsPath());
     QVERIFY(saved.startsWith(options.iniText));
     QCOMPARE(saved.count("[default]"), 1);
     QVERIFY(saved.endsWith("alertShort=1\n"));
@@ -302,7 +300,7 @@ void TestSettingsFile::largeFileKeepsItsUnknownContent() {
     fx.control<tw::TCheckBox>("chkNoAudioAlert")->setChecked(false);
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
 
-    const QByteArray saved = readAll(fx.settingsPath());
+    const QByteArray saved = fileContents(fx.settingsPath());
     QVERIFY(saved == head +
                          "[default]\nautoconnect=0\nnoaudio=0\nPriceTaskbar=0\nStayOnTop=0\n"
                          "transparency=0\nmarketprice=1\ntogglesentiment=0\nresetsentiment=0\n"

@@ -65,9 +65,16 @@ def main():
         wait_for(lambda: address_file.read_text(encoding="ascii").strip(), 10, "the session bus")
         env["DBUS_SESSION_BUS_ADDRESS"] = address_file.read_text(encoding="ascii").splitlines()[0]
 
-        # Asking for its address starts the accessibility bus.
-        gdbus(env, "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-              "--method", "org.a11y.Bus.GetAddress")
+        # Asking for its address starts the accessibility bus; a call to the
+        # registry starts that, before any application looks for it.
+        reply = gdbus(env, "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                      "--method", "org.a11y.Bus.GetAddress")
+        a11y_bus = reply.strip().strip("(),").strip("'")
+        subprocess.run(["gdbus", "call", "--address", a11y_bus,
+                        "--dest", "org.a11y.atspi.Registry",
+                        "--object-path", "/org/a11y/atspi/accessible/root",
+                        "--method", "org.freedesktop.DBus.Peer.Ping"],
+                       env=env, check=True, capture_output=True, timeout=20)
         gdbus(env, "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
               "--method", "org.freedesktop.DBus.Properties.Set",
               "org.a11y.Status", "IsEnabled", "<true>")

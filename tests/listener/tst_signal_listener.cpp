@@ -3,6 +3,7 @@
 #include "TNewClient.h"
 #include "UsageReply.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QProcess>
@@ -100,6 +101,7 @@ private slots:
     void typedLines();
     void signalSounds_data();
     void signalSounds();
+    void snoozedSignalIsARowOnly();
     void textLeftAtClose();
     void silentCloseReleasesClient();
     void httpRequestInPieces();
@@ -292,6 +294,19 @@ void TestSignalListener::signalSounds() {
     }
     // The balloon comes whatever the options say.
     QCOMPARE(fx.platform.notifications.back().title, QStringLiteral("TradingView Signal"));
+}
+
+void TestSignalListener::snoozedSignalIsARowOnly() {
+    FormFixture fx(withListener(loopbackListener(), {"long.wav"}));
+    fx.control<QAction>("actSnoozeQuarterHour")->trigger();
+    fx.platform.sounds.clear();
+    fx.platform.notifications.clear();
+    RawClient client(listenerPort(fx));
+    client.socket.write("POST {\"signal\":\"long\",\"message\":\"while away\"}\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QCOMPARE(signalRows(fx).value(0).value(2), QStringLiteral("LONG"));
+    QVERIFY(fx.platform.sounds.isEmpty());
+    QVERIFY(fx.platform.notifications.empty());
 }
 
 void TestSignalListener::textLeftAtClose() {

@@ -1,5 +1,6 @@
 #include "SoundPlayer.h"
 
+#include <QAudio>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -166,6 +167,7 @@ private slots:
     void unplayableFileStaysSilent();
     void toneThroughALinkIsRecorded();
     void newSoundStopsTheOldOne();
+    void volumeReachesThePlayer();
 
 private:
     // Records this many samples from now on; the loudest one goes to peak.
@@ -247,6 +249,27 @@ void TestSound::newSoundStopsTheOldOne() {
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(recorder_.hearing(880));
     QVERIFY(!recorder_.hearing(440));
+}
+
+void TestSound::volumeReachesThePlayer() {
+    tw::SoundPlayer player;
+    player.play(u"tone440.wav"_s); // four seconds long
+    QTRY_VERIFY_WITH_TIMEOUT(recorder_.hearing(440), 15000);
+    double full = 0;
+    recordNext(Window, full);
+    QVERIFY(!QTest::currentTestFailed());
+
+    // Half way on the slider is a quarter of the gain or less: the ear's scale.
+    player.setVolume(0.5);
+    const float gain =
+        QAudio::convertVolume(0.5F, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+    QVERIFY(gain < 0.3F);
+    QTRY_COMPARE(static_cast<float>(player.snapshot().volume), gain);
+    // The sound already playing turns down, and a later one keeps the volume.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        recorder_.peak(recorder_.samples() - Window, recorder_.samples()) < full * 0.5, 10000);
+    player.play(u"tone880.wav"_s);
+    QTRY_COMPARE(static_cast<float>(player.snapshot().volume), gain);
 }
 
 QTEST_GUILESS_MAIN(TestSound)

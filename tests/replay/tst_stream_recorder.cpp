@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "ReplayLine.h"
 #include "StreamRecorder.h"
 
@@ -10,10 +11,7 @@ using tw::replay::StreamRecorder;
 
 namespace {
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using tw::test::fileContents;
 
 } // namespace
 
@@ -48,7 +46,7 @@ void TestStreamRecorder::roundTrip() {
             recorder.record(t++, m);
     } // the last lines reach the file when the recorder ends
 
-    const QList<QByteArray> lines = contents(path).split('\n');
+    const QList<QByteArray> lines = fileContents(path).split('\n');
     QCOMPARE(lines.size(), messages.size() + 1);
     QVERIFY(lines.last().isEmpty());
     for (qsizetype i = 0; i < messages.size(); ++i) {
@@ -67,7 +65,7 @@ void TestStreamRecorder::appendsToAnExistingFile() {
         QVERIFY(recorder.start(path));
         recorder.record(run, "m");
     }
-    QCOMPARE(contents(path), QByteArray("0\tm\n1\tm\n"));
+    QCOMPARE(fileContents(path), QByteArray("0\tm\n1\tm\n"));
 }
 
 void TestStreamRecorder::flushesWithinASecond() {
@@ -75,8 +73,8 @@ void TestStreamRecorder::flushesWithinASecond() {
     StreamRecorder recorder({});
     QVERIFY(recorder.start(path));
     recorder.record(42, "{}");
-    QCOMPARE(contents(path), QByteArray()); // buffered
-    QTRY_COMPARE_WITH_TIMEOUT(contents(path), QByteArray("42\t{}\n"), 5000);
+    QCOMPARE(fileContents(path), QByteArray()); // buffered
+    QTRY_COMPARE_WITH_TIMEOUT(fileContents(path), QByteArray("42\t{}\n"), 5000);
     QVERIFY(recorder.isRecording());
 }
 

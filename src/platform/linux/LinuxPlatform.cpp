@@ -41,6 +41,10 @@ void LinuxPlatform::playSound(const QString& fileName) {
     sound_->play(fileName);
 }
 
+void LinuxPlatform::setSoundVolume(double volume) {
+    sound_->setVolume(volume);
+}
+
 void LinuxPlatform::beep() {
     QApplication::beep();
 }

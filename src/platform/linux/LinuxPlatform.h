@@ -26,6 +26,7 @@ public:
     void setNotificationFallback(
         std::function<void(const QString&, const QString&, int)> fallback) override;
     void playSound(const QString& fileName) override;
+    void setSoundVolume(double volume) override;
     void beep() override;
     void setTaskbarProgress(std::int64_t value, std::int64_t maximum) override;
     void setTaskbarProgressState(TaskbarProgressState state) override;

@@ -1,7 +1,9 @@
 #include "SoundPlayer.h"
 
+#include <QAudio>
 #include <QFileInfo>
 #include <QSoundEffect>
+#include <algorithm>
 
 namespace tw {
 
@@ -20,15 +22,22 @@ public:
         effect_.reset();
         effect_ = std::make_unique<QSoundEffect>();
         effect_->setSource(source);
+        effect_->setVolume(gain_);
         // Loading runs in the background; the sound starts once it is ready.
         effect_->play();
+    }
+
+    void setGain(float gain) {
+        gain_ = gain;
+        if (effect_)
+            effect_->setVolume(gain_);
     }
 
     SoundPlayer::Snapshot snapshot() const {
         if (!effect_)
             return {};
         return {effect_->source(), effect_->status() == QSoundEffect::Ready,
-                effect_->status() == QSoundEffect::Error};
+                effect_->status() == QSoundEffect::Error, effect_->volume()};
     }
 
     void release() { effect_.reset(); }
@@ -36,6 +45,7 @@ public:
 private:
     const std::atomic<std::uint64_t>& latest_;
     std::unique_ptr<QSoundEffect> effect_;
+    float gain_ = 1.0F;
 };
 
 SoundPlayer::SoundPlayer() : worker_(std::make_unique<SoundWorker>(latest_)) {
@@ -65,6 +75,16 @@ void SoundPlayer::play(const QString& fileName) {
         worker,
         [worker, source = QUrl::fromLocalFile(path), request] { worker->play(source, request); },
         Qt::QueuedConnection);
+}
+
+void SoundPlayer::setVolume(double volume) {
+    // The slider moves as the ear hears; the effect takes a linear gain.
+    const float gain =
+        QAudio::convertVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)),
+                              QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
+    SoundWorker* worker = worker_.get();
+    QMetaObject::invokeMethod(
+        worker, [worker, gain] { worker->setGain(gain); }, Qt::QueuedConnection);
 }
 
 SoundPlayer::Snapshot SoundPlayer::snapshot() const {

@@ -24,6 +24,9 @@ public:
 
     // A name relative to the working directory; links are followed.
     void play(const QString& fileName);
+    // 0 to 1 as a person hears it (a logarithmic scale); applies to the sound
+    // playing and every later one.
+    void setVolume(double volume);
 
     // What the player thread holds once it has taken every sound so far (for
     // tests): the file handed over (empty: none) and whether it failed to load.
@@ -31,6 +34,7 @@ public:
         QUrl source;
         bool loaded = false;
         bool failed = false;
+        double volume = 1.0; // the effect's linear gain
     };
     Snapshot snapshot() const;
 

@@ -12,6 +12,7 @@ public:
     void
     setNotificationFallback(std::function<void(const QString&, const QString&, int)>) override {}
     void playSound(const QString&) override {}
+    void setSoundVolume(double) override {}
     void beep() override {}
     void setTaskbarProgress(std::int64_t, std::int64_t) override {}
     void setTaskbarProgressState(TaskbarProgressState) override {}

@@ -27,6 +27,7 @@ public:
 
     std::vector<Notification> notifications;
     QStringList sounds;
+    std::vector<double> soundVolumes;
     int beeps = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> taskbarProgress;
     std::vector<TaskbarProgressState> taskbarStates;
@@ -49,6 +50,7 @@ public:
         notificationFallback = std::move(fallback);
     }
     void playSound(const QString& fileName) override { sounds << fileName; }
+    void setSoundVolume(double volume) override { soundVolumes.push_back(volume); }
     void beep() override { ++beeps; }
     void setTaskbarProgress(std::int64_t value, std::int64_t maximum) override {
         taskbarProgress.emplace_back(value, maximum);
