@@ -1,12 +1,15 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang in their own build folder and runs
-# each for a short, bounded time. FUZZ_SECONDS sets the time per target.
+# each for a short, bounded time. FUZZ_SECONDS sets the time per target,
+# VENUE_FUZZ_SECONDS that of each venue parser (they are many and small).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
+venue_seconds="${VENUE_FUZZ_SECONDS:-10}"
 data="$root/tests/data/exchange"
+venues="$root/tests/data/venues"
 
 cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -14,7 +17,7 @@ cmake --build "$build" -j2
 
 seed() { # seed <corpus folder> <file> <lines>
     [ -f "$2" ] || return 0
-    head -n "$3" "$2" | split -l 1 - "$1/seed-"
+    head -n "$3" "$2" | split -l 1 - "$1/seed-$(basename "$2" .jsonl)-"
 }
 
 status=0
@@ -33,8 +36,21 @@ for fuzzer in "$build"/fuzz_*; do
     if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 10
     fi
-    echo "== $name (${seconds}s)"
-    if ! (cd "$build" && "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    limit="$seconds"
+    case "$name" in
+    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter)
+        limit="$venue_seconds"
+        if [ -z "$(ls -A "$corpus")" ]; then
+            venue=${name#fuzz_}
+            venue=${venue%_adapter}
+            for file in "$venues/$venue"_*.jsonl; do
+                seed "$corpus" "$file" 40
+            done
+        fi
+        ;;
+    esac
+    echo "== $name (${limit}s)"
+    if ! (cd "$build" && "$fuzzer" -max_total_time="$limit" -rss_limit_mb=2048 \
             -max_len=65536 -print_final_stats=1 "$corpus" 2>"$build/$name.log"); then
         echo "$name found a failure; see $build/$name.log and the crash-* file in $build"
         tail -n 40 "$build/$name.log"

@@ -20,7 +20,6 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,11 +76,10 @@ void TfrmMain::BuildDesk() {
                                                [this] { btnEndSnoozeClick(nullptr); });
     endSnooze->setObjectName(QStringLiteral("actEndSnooze"));
 
-    btnSnooze = named(new QToolButton(chkNoAudioAlert->parentWidget()), "btnSnooze");
-    btnSnooze->setText(QStringLiteral("Snooze alerts"));
+    btnSnooze =
+        named(new QPushButton(QStringLiteral("Snooze alerts"), chkNoAudioAlert->parentWidget()),
+              "btnSnooze");
     btnSnooze->setToolTip(QStringLiteral("No sound and no notification for a while"));
-    btnSnooze->setPopupMode(QToolButton::InstantPopup);
-    btnSnooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnSnooze->setMenu(SnoozeMenu);
     auto* topBar = static_cast<QHBoxLayout*>(chkNoAudioAlert->parentWidget()->layout());
     topBar->insertWidget(topBar->indexOf(chkNoAudioAlert) + 1, btnSnooze);

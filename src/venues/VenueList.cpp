@@ -1,6 +1,10 @@
 #include "VenueList.h"
 
+#include "BinanceAdapter.h"
 #include "BitmexAdapter.h"
+#include "BybitAdapter.h"
+#include "CoinbaseAdapter.h"
+#include "OkxAdapter.h"
 
 #include <array>
 
@@ -14,7 +18,11 @@ template <typename Adapter> std::unique_ptr<VenueAdapter> make() {
 
 // clang-format off
 constexpr std::array Venues = {
-    VenueEntry{BitmexAdapter::Id, &make<BitmexAdapter>},
+    VenueEntry{BitmexAdapter::Id,   &make<BitmexAdapter>},
+    VenueEntry{BinanceAdapter::Id,  &make<BinanceAdapter>},
+    VenueEntry{BybitAdapter::Id,    &make<BybitAdapter>},
+    VenueEntry{OkxAdapter::Id,      &make<OkxAdapter>},
+    VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
 };
 // clang-format on
 

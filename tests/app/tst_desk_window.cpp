@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using tw::test::FormFixture;
@@ -101,7 +100,8 @@ void TestDeskWindow::snoozeSurvivesARestartAndEndsOnTime() {
 
 void TestDeskWindow::snoozeEndsEarly() {
     FormFixture fx;
-    fx.control<QToolButton>("btnSnooze"); // beside "Mute alerts"
+    QCOMPARE(fx.control<QPushButton>("btnSnooze")->menu(),
+             fx.control<QMenu>("SnoozeMenu")); // beside "Mute alerts"
     action(fx, "actSnoozeQuarterHour")->trigger();
     QVERIFY(fx->analytics().gate().snoozed());
     QVERIFY(action(fx, "actEndSnooze")->isEnabled());

@@ -1,0 +1,88 @@
+// Each venue's parser on its recorded frames, alone and with the grouping
+// of fills into taker orders: messages per second and heap allocations per
+// message once the buffers are warm.
+
+#include "OrderGrouper.h"
+#include "SampleMessages.h"
+#include "VenueList.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <map>
+#include <new>
+
+// C++ allocations are counted here (not under AddressSanitizer, which owns them).
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+} // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
+namespace {
+
+const std::vector<std::string>& recording(const std::string& file) {
+    static std::map<std::string, std::vector<std::string>> loaded;
+    auto& lines = loaded[file];
+    if (lines.empty())
+        lines = tw::bench::readLines(TW_TEST_DATA_DIR "/venues/" + file);
+    return lines;
+}
+
+void parse(benchmark::State& state, const char* venue, const char* file, bool group) {
+    const auto& messages = recording(file);
+    const auto adapter = tw::venues::makeAdapter(venue);
+    tw::venues::OrderGrouper grouper;
+    std::vector<tw::venues::TakerFill> fills;
+    std::vector<tw::TakerOrder> orders;
+    const auto pass = [&] {
+        for (const std::string& m : messages) {
+            fills.clear();
+            benchmark::DoNotOptimize(adapter->parse(m, fills));
+            if (group)
+                for (const auto& fill : fills)
+                    grouper.add(fill, orders);
+        }
+        grouper.flush(orders);
+        benchmark::DoNotOptimize(orders.data());
+        orders.clear();
+    };
+    pass(); // warm the buffers
+    const std::uint64_t before = allocations.load();
+    std::size_t read = 0;
+    for (auto _ : state) {
+        pass();
+        read += messages.size();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(read));
+    state.counters["msgs_per_s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_msg"] = double(allocations.load() - before) / double(read);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(parse, binance, "binance", "binance_usdm_aggTrade_2021-04.jsonl", false);
+BENCHMARK_CAPTURE(parse, bybit, "bybit", "bybit_v5_linear_publicTrade_2026-08.jsonl", false);
+BENCHMARK_CAPTURE(parse, okx, "okx", "okx_v5_trades_2022-05.jsonl", false);
+BENCHMARK_CAPTURE(parse, coinbase, "coinbase", "coinbase_advtrade_market_trades_2026-08.jsonl",
+                  false);
+BENCHMARK_CAPTURE(parse, binance_grouped, "binance", "binance_usdm_aggTrade_2021-04.jsonl", true);
+BENCHMARK_CAPTURE(parse, bybit_grouped, "bybit", "bybit_v5_linear_publicTrade_2026-08.jsonl", true);
+BENCHMARK_CAPTURE(parse, okx_grouped, "okx", "okx_v5_trades_2022-05.jsonl", true);
+BENCHMARK_CAPTURE(parse, coinbase_grouped, "coinbase",
+                  "coinbase_advtrade_market_trades_2026-08.jsonl", true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,139 @@
+#include "OrderGrouper.h"
+
+#include <QTest>
+#include <optional>
+
+using tw::TakerOrder;
+using tw::TakerSide;
+using tw::venues::OrderGrouper;
+using tw::venues::TakerFill;
+
+namespace {
+
+// One step: a fill to add, or a flush (no fill).
+using Step = std::optional<TakerFill>;
+
+TakerFill fill(const char* venue, const char* symbol, TakerSide side, double usd, double price,
+               std::int64_t timeMs, std::uint64_t key, std::uint32_t fills = 1,
+               std::int64_t size = 0) {
+    TakerFill f;
+    f.order.venue = venue;
+    f.order.symbol = symbol;
+    f.order.side = side;
+    f.order.usd = usd;
+    f.order.price = price;
+    f.order.timeMs = timeMs;
+    f.order.fills = fills;
+    f.order.size = size;
+    f.groupKey = key;
+    return f;
+}
+
+TakerFill buy(double usd, std::uint64_t key, double price = 100, std::int64_t timeMs = 1000) {
+    return fill("binance", "BTCUSDT", TakerSide::Buy, usd, price, timeMs, key);
+}
+
+const Step Flush = std::nullopt;
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<Step>)
+Q_DECLARE_METATYPE(std::vector<TakerOrder>)
+
+class TestOrderGrouper : public QObject {
+    Q_OBJECT
+
+private slots:
+    void groups_data();
+    void groups();
+};
+
+void TestOrderGrouper::groups_data() {
+    QTest::addColumn<std::vector<Step>>("steps");
+    QTest::addColumn<QList<int>>("doneAfter"); // orders out after each step
+    QTest::addColumn<std::vector<TakerOrder>>("orders");
+
+    const auto order = [](double usd, double price, std::int64_t timeMs, std::uint32_t fills,
+                          TakerSide side = TakerSide::Buy, const char* symbol = "BTCUSDT",
+                          const char* venue = "binance", std::int64_t size = 0) {
+        return fill(venue, symbol, side, usd, price, timeMs, 0, fills, size).order;
+    };
+
+    QTest::newRow("key 0: an order of its own, out at once")
+        << std::vector<Step>{buy(5, 0), buy(7, 0)} << QList<int>{1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
+    QTest::newRow("same key, side and market: one order once flushed")
+        << std::vector<Step>{buy(5, 9, 100), buy(7, 9, 101), buy(1, 9, 102), Flush}
+        << QList<int>{0, 0, 0, 1} << std::vector<TakerOrder>{order(13, 102, 1000, 3)};
+    QTest::newRow("another key completes the pending order")
+        << std::vector<Step>{buy(5, 9), buy(7, 10), Flush} << QList<int>{0, 1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
+    QTest::newRow("another side completes it")
+        << std::vector<Step>{buy(5, 9), fill("binance", "BTCUSDT", TakerSide::Sell, 7, 99, 1000, 9),
+                             Flush}
+        << QList<int>{0, 1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 99, 1000, 1, TakerSide::Sell)};
+    QTest::newRow("another market completes it")
+        << std::vector<Step>{buy(5, 9), fill("binance", "ETHUSDT", TakerSide::Buy, 7, 3, 1000, 9),
+                             Flush}
+        << QList<int>{0, 1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1),
+                                   order(7, 3, 1000, 1, TakerSide::Buy, "ETHUSDT")};
+    QTest::newRow("another venue completes it")
+        << std::vector<Step>{buy(5, 9), fill("okx", "BTCUSDT", TakerSide::Buy, 7, 100, 1000, 9),
+                             Flush}
+        << QList<int>{0, 1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1),
+                                   order(7, 100, 1000, 1, TakerSide::Buy, "BTCUSDT", "okx")};
+    QTest::newRow("key 0 after a pending order: the pending one first")
+        << std::vector<Step>{buy(5, 9), buy(7, 0)} << QList<int>{0, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
+    QTest::newRow("key 0 never folds, even after key 0")
+        << std::vector<Step>{buy(5, 0), buy(7, 0), Flush} << QList<int>{1, 2, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
+    QTest::newRow("flush with nothing pending gives nothing")
+        << std::vector<Step>{Flush, Flush} << QList<int>{0, 0} << std::vector<TakerOrder>{};
+    QTest::newRow("a flush ends the order: the same key starts a new one")
+        << std::vector<Step>{buy(5, 9), Flush, buy(7, 9), Flush} << QList<int>{0, 1, 1, 2}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
+    QTest::newRow("time: the last fill's, unless it has none")
+        << std::vector<Step>{buy(1, 9, 100, 1000), buy(1, 9, 100, 1005), buy(1, 9, 100, 0), Flush}
+        << QList<int>{0, 0, 0, 1} << std::vector<TakerOrder>{order(3, 100, 1005, 3)};
+    QTest::newRow("fills and sizes already folded add up")
+        << std::vector<Step>{fill("okx", "BTC-USD-SWAP", TakerSide::Sell, 200, 90000, 7, 7, 3, 2),
+                             fill("okx", "BTC-USD-SWAP", TakerSide::Sell, 500, 89990, 7, 7, 2, 5),
+                             Flush}
+        << QList<int>{0, 0, 1}
+        << std::vector<TakerOrder>{
+               order(700, 89990, 7, 5, TakerSide::Sell, "BTC-USD-SWAP", "okx", 7)};
+}
+
+void TestOrderGrouper::groups() {
+    QFETCH(std::vector<Step>, steps);
+    QFETCH(QList<int>, doneAfter);
+    QFETCH(std::vector<TakerOrder>, orders);
+    OrderGrouper grouper;
+    std::vector<TakerOrder> done;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i])
+            grouper.add(*steps[i], done);
+        else
+            grouper.flush(done);
+        QCOMPARE(int(done.size()), doneAfter[qsizetype(i)]);
+    }
+    QVERIFY(!grouper.pending());
+    QCOMPARE(done.size(), orders.size());
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        QCOMPARE(done[i].venue, orders[i].venue);
+        QCOMPARE(done[i].symbol, orders[i].symbol);
+        QVERIFY(done[i].side == orders[i].side);
+        QCOMPARE(done[i].usd, orders[i].usd);
+        QCOMPARE(done[i].price, orders[i].price);
+        QCOMPARE(done[i].timeMs, orders[i].timeMs);
+        QCOMPARE(done[i].fills, orders[i].fills);
+        QCOMPARE(done[i].size, orders[i].size);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestOrderGrouper)
+#include "tst_order_grouper.moc"

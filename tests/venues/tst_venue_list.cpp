@@ -1,0 +1,46 @@
+#include "VenueList.h"
+
+#include <QTest>
+#include <set>
+
+using namespace tw::venues;
+
+class TestVenueList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyEntryMakesItsAdapter();
+    void unknownIdsMakeNothing();
+};
+
+void TestVenueList::everyEntryMakesItsAdapter() {
+    std::set<std::string_view> ids;
+    for (const VenueEntry& entry : venueList()) {
+        const auto adapter = makeAdapter(entry.id);
+        QVERIFY2(adapter, entry.id.data());
+        QCOMPARE(adapter->id(), entry.id);
+        QVERIFY(ids.insert(entry.id).second);
+        QVERIFY(!adapter->name().empty());
+        const Endpoint endpoint = adapter->defaultEndpoint();
+        QVERIFY(!endpoint.host.empty());
+        QVERIFY(endpoint.path.starts_with('/'));
+        const std::string symbol = adapter->defaultSymbol();
+        QVERIFY(adapter->upgradeTarget(endpoint, {&symbol, 1}).find(endpoint.path) !=
+                std::string::npos);
+        // Something must reach the venue or come from it well inside the silence limit.
+        const KeepAlive keepAlive = adapter->keepAlive();
+        QVERIFY(keepAlive.silenceLimitMs > 0);
+        QVERIFY(keepAlive.pingIntervalMs < keepAlive.silenceLimitMs);
+    }
+    for (const std::string_view id : {"binance", "bybit", "okx", "coinbase"})
+        QVERIFY2(ids.count(id), id.data());
+}
+
+void TestVenueList::unknownIdsMakeNothing() {
+    QVERIFY(!makeAdapter("kraken"));
+    QVERIFY(!makeAdapter(""));
+    QVERIFY(!makeAdapter("Binance"));
+}
+
+QTEST_APPLESS_MAIN(TestVenueList)
+#include "tst_venue_list.moc"
