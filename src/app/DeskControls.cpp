@@ -21,12 +21,15 @@
 #include <QSystemTrayIcon>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int SettingsPanelWidth = 742;
 constexpr int SettingsPanelHeight = 500;
 const QString SnoozeTimeFormat = QStringLiteral("HH:mm");
+constexpr qint64 MaxTimerMs = std::numeric_limits<int>::max();
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -285,7 +288,9 @@ void TfrmMain::ShowSnoozeState() {
     const QDateTime until = gate.snoozeUntil();
     txtSnoozed->setText(QStringLiteral("Snoozed until ") +
                         until.toLocalTime().time().toString(SnoozeTimeFormat));
-    SnoozeTimer->start(static_cast<int>(std::max<qint64>(gate.now().msecsTo(until), 0)));
+    // A far end (an edited file) is reached in steps: each tick looks again.
+    const qint64 left = std::clamp<qint64>(gate.now().msecsTo(until), 0, MaxTimerMs);
+    SnoozeTimer->start(static_cast<int>(left));
 }
 
 void TfrmMain::SnoozeClick(tw::SnoozeLength length) {

@@ -12,6 +12,7 @@
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "VCDProgress.h"
+#include "VenueFeed.h"
 #include "datamod.h"
 
 #include <QCloseEvent>
@@ -81,6 +82,10 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 TfrmMain::~TfrmMain() {
     if (Stream_)
         Stream_->session().setMessageTap({}); // the recorder goes first
+    for (const auto& feed : Feeds_) {
+        feed->session().setMessageTap({});
+        feed->statusChanged = {};
+    }
     if (Chart_)
         Chart_->detachStore(); // its last second goes in before the store closes
     Platform_.setHotkeyHandler({});
@@ -388,6 +393,7 @@ void TfrmMain::BuildComponents() {
             bitmexSymbols.push_back(market.symbol);
     Stream_->setMarketSymbols(std::move(bitmexSymbols));
     EventModel_->setMarketColumn(Pipeline_->severalMarkets());
+    BuildFeeds();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % late, past the promised interval.

@@ -43,6 +43,7 @@ class TestDeskWindow : public QObject {
 private slots:
     void snoozeSurvivesARestartAndEndsOnTime();
     void snoozeEndsEarly();
+    void farSnoozeIsReachedInSteps();
     void quietHoursAndVolumeAreSavedInTheirOwnSection();
     void playButtonsSayWhereTheSoundWasFound();
     void trayMenu();
@@ -111,6 +112,16 @@ void TestDeskWindow::snoozeEndsEarly() {
     QVERIFY(!fx.control<QLabel>("txtSnoozed")->isVisibleTo(&*fx));
     QVERIFY(!action(fx, "actEndSnooze")->isEnabled());
     QCOMPARE(fileContents(fx.settingsPath()), "[desk]\nsnoozeUntil=\n");
+}
+
+void TestDeskWindow::farSnoozeIsReachedInSteps() {
+    FormOptions options;
+    options.iniText = "[desk]\nsnoozeUntil=2099-01-01T08:00:00Z\n";
+    FormFixture fx(options);
+    QVERIFY(fx->analytics().gate().snoozed());
+    QCOMPARE(fx->SnoozeTimer->interval(), std::numeric_limits<int>::max());
+    fx->SnoozeTimerTimer(fx->SnoozeTimer);
+    QVERIFY(fx->analytics().gate().snoozed() && fx->SnoozeTimer->isActive());
 }
 
 void TestDeskWindow::quietHoursAndVolumeAreSavedInTheirOwnSection() {
