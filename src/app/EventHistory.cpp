@@ -5,13 +5,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QTimer>
 
 namespace tw {
 
 using history::HistoryStore;
 using history::RowKind;
 
-EventHistory::EventHistory(EventListModel& list) : list_(list) {}
+EventHistory::EventHistory(EventListModel& list, Report report)
+    : list_(list), report_(std::move(report)) {}
 
 EventHistory::~EventHistory() {
     list_.setOlderRows({}); // the list outlives us
@@ -25,6 +27,10 @@ std::optional<QString> EventHistory::open(const QString& path) {
     list_.setOlderRows([this](int limit) {
         std::vector<EventRow> page;
         const auto rows = store_.newestBefore(olderThan_, limit);
+        if (store_.lastFailure()) {
+            stopAfterReadFailure();
+            return page;
+        }
         page.reserve(rows.size());
         // Summary rows get back their whale window and its price context.
         const auto windows = rows.empty() ? QHash<qint64, history::ChartHistory::Window>{}
@@ -59,6 +65,16 @@ std::optional<QString> EventHistory::keep(const QString& caption, const QStringL
     if (olderThan_ == HistoryStore::Newest)
         olderThan_ = *id;
     return std::nullopt;
+}
+
+// A damaged page found while scrolling: nothing more goes into that file.
+void EventHistory::stopAfterReadFailure() {
+    writing_ = false;
+    const QString sentence = historyNotSaved(store_.lastError());
+    store_.close();
+    // Not from inside the list's own fetch.
+    if (report_)
+        QTimer::singleShot(0, &list_, [report = report_, sentence] { report(sentence); });
 }
 
 void EventHistory::clear() {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -19,7 +20,10 @@ class EventListModel;
 // scrolled, and "Clear list" empties both.
 class EventHistory {
 public:
-    explicit EventHistory(EventListModel& list);
+    // Adds a one-sentence row to the list, for a failure found later on.
+    using Report = std::function<void(const QString& sentence)>;
+
+    explicit EventHistory(EventListModel& list, Report report = {});
     ~EventHistory();
     EventHistory(const EventHistory&) = delete;
     EventHistory& operator=(const EventHistory&) = delete;
@@ -45,7 +49,10 @@ public:
     static history::RowKind kindOf(const QString& caption, const QStringList& subItems);
 
 private:
+    void stopAfterReadFailure();
+
     EventListModel& list_;
+    Report report_;
     history::HistoryStore store_;
     history::ChartHistory chart_{store_};
     qint64 lastKeptId_ = 0;
