@@ -34,7 +34,6 @@ class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
 class QTimeEdit;
-class QToolButton;
 class QSslSocket;
 class QStackedWidget;
 class QSystemTrayIcon;
@@ -127,7 +126,7 @@ private:
     QSystemTrayIcon* MyTrayicon = nullptr;
 
     // At the desk: snooze, quiet hours, volume, test sounds, tray menu.
-    QToolButton* btnSnooze = nullptr;
+    QPushButton* btnSnooze = nullptr;
     QMenu* SnoozeMenu = nullptr;
     QMenu* TrayMenu = nullptr;
     QLabel* txtSnoozed = nullptr;
