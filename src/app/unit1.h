@@ -404,6 +404,8 @@ private:
     std::unique_ptr<tw::ChartFeed> Chart_;
     QTimer ChartClock_;
     std::uint64_t ChartRevision_ = 0;
+    QElapsedTimer ChartDrawn_;
+    static constexpr int ChartRefreshMs = 250;
     std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
     std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
     QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues
