@@ -1,6 +1,7 @@
 #include "AppConfigFile.h"
 
 #include "IniFile.h"
+#include "ListenerSecret.h"
 #include "RegularFile.h"
 
 #include <QCoreApplication>
@@ -64,8 +65,12 @@ AppConfig readAppConfig(const IniFile& ini) {
     config.listener.port =
         readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
-    if (const auto secret = ini.value("listener", "secret"))
-        config.listener.secret = QByteArray::fromStdString(*secret);
+    if (const auto secret = ini.value("listener", "secret")) {
+        if (*secret == ListenerSecretMarker)
+            config.listener.secretKept = true;
+        else
+            config.listener.secret = QByteArray::fromStdString(*secret);
+    }
     return config;
 }
 

@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     BuildComponents();
     ConnectHandlers();
     BuildDesk();
+    BuildListenerSettings();
     FormCreate();
 }
 
@@ -451,6 +452,7 @@ void TfrmMain::FormCreate() {
     SetMainCaption();
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     StartForwarding();
+    StartListenerSecret();
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     if (Config_.reportMissingSounds)

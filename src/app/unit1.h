@@ -29,6 +29,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
@@ -50,6 +51,7 @@ class SecretStore;
 class EventHistory;
 class EventListModel;
 class ForwardingPage;
+class ListenerSecret;
 class ReplayFeed;
 class EventListView;
 class StreamConnection;
@@ -304,6 +306,16 @@ public:
     tw::ForwardingPage* TabForwarding = nullptr;
     QPushButton* btnForwarding = nullptr;
 
+    // ---- The listener's secret, kept in the secret store ----
+    void StartListenerSecret();
+    void btnListenerSecretClearClick(QObject* Sender);
+    // Hands a typed (or cleared) secret to the store; "Save & Go Back" calls it.
+    void SaveListenerSecret();
+    QGroupBox* GroupBoxListener = nullptr;
+    QLineEdit* txtListenerSecret = nullptr;
+    QLabel* txtListenerSecretState = nullptr;
+    QPushButton* btnListenerSecretClear = nullptr;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -337,6 +349,8 @@ private:
     void ConnectHandlers();
     void BuildDesk();
     void BuildDeskSettings(QWidget* panel);
+    void BuildListenerSettings();
+    void ShowListenerSecretState();
     void BuildPlayButtons();
     void BuildTrayMenu();
     void BuildShortcuts();
@@ -358,6 +372,8 @@ private:
     std::unique_ptr<tw::ReplayFeed> Feed_;
     std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
     std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
+    tw::ListenerSecret* ListenerSecret_ = nullptr; // a child; none without a listener
+    bool ListenerSecretCleared_ = false;           // "Clear" pressed, not yet saved
     QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues
     void scheduleDisplay();
     // Puts the waiting panel and gauge values on screen; true when there were any.
