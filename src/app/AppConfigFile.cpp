@@ -3,9 +3,11 @@
 #include "IniFile.h"
 #include "ListenerSecret.h"
 #include "RegularFile.h"
+#include "VenueList.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 
 namespace tw {
 
@@ -46,6 +48,73 @@ bool holdsPemCertificate(const QString& path) {
            bytes.find("-----END CERTIFICATE-----", begin) != std::string_view::npos;
 }
 
+// One "Settings error" row names the line and why it is skipped.
+QString badMarketLine(const IniFile::Entry& entry, const QString& why) {
+    return QStringLiteral("[markets] %1=%2 is skipped: %3")
+        .arg(quoted(entry.key), quoted(entry.value), why);
+}
+
+std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
+    std::vector<MarketConfig> markets;
+    for (const IniFile::Entry& entry : ini.entries("markets")) {
+        const auto colon = entry.key.find(':');
+        const std::string venue = entry.key.substr(0, colon);
+        const std::string symbol =
+            colon == std::string::npos ? std::string() : entry.key.substr(colon + 1);
+        // "100000 ; a note" reads as 100000.
+        const std::string value = entry.value.substr(0, entry.value.find(';'));
+        const auto threshold = parseIniInteger(value);
+        if (symbol.empty() || venue.empty()) {
+            notes << badMarketLine(entry, QStringLiteral("not venue:symbol"));
+        } else if (!venues::makeAdapter(venue)) {
+            notes << badMarketLine(
+                entry, QStringLiteral("unknown venue %1").arg(QString::fromStdString(venue)));
+        } else if (!threshold || *threshold < 0) {
+            notes << badMarketLine(entry,
+                                   QStringLiteral("the threshold is not a whole number of USD"));
+        } else if (*threshold > 0) {
+            const MarketConfig market{QString::fromStdString(venue), QString::fromStdString(symbol),
+                                      *threshold};
+            const auto same = [&](const MarketConfig& m) {
+                return m.venue == market.venue && m.symbol == market.symbol;
+            };
+            // A market named twice keeps its last threshold.
+            if (auto it = std::find_if(markets.begin(), markets.end(), same); it != markets.end())
+                it->thresholdUsd = market.thresholdUsd;
+            else
+                markets.push_back(market);
+        }
+    }
+    return markets;
+}
+
+std::vector<VenueStreamConfig> readVenueStreams(const IniFile& ini, QStringList& notes) {
+    std::vector<VenueStreamConfig> streams;
+    for (const venues::VenueEntry& venue : venues::venueList()) {
+        if (venue.id == "bitmex")
+            continue; // [stream] is BitMEX's
+        const std::string section = "stream." + std::string(venue.id);
+        if (!ini.hasSection(section))
+            continue;
+        VenueStreamConfig stream;
+        stream.venue =
+            QString::fromLatin1(venue.id.data(), static_cast<qsizetype>(venue.id.size()));
+        stream.host = readText(ini, section.c_str(), "host", {});
+        stream.port = readPort(ini, section.c_str(),
+                               QStringLiteral("[%1]").arg(QString::fromStdString(section)),
+                               venue.make()->defaultEndpoint().port, notes);
+        stream.path = readText(ini, section.c_str(), "path", {});
+        stream.caFile = readText(ini, section.c_str(), "cafile", {});
+        if (!stream.caFile.isEmpty() && !holdsPemCertificate(stream.caFile)) {
+            notes << QStringLiteral("CA file %1 cannot be read; using the system's trusted roots")
+                         .arg(stream.caFile);
+            stream.caFile.clear();
+        }
+        streams.push_back(stream);
+    }
+    return streams;
+}
+
 } // namespace
 
 AppConfig readAppConfig(const IniFile& ini) {
@@ -65,6 +134,9 @@ AppConfig readAppConfig(const IniFile& ini) {
     config.listener.port =
         readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
+    if (ini.hasSection("markets"))
+        config.markets = readMarkets(ini, config.notes);
+    config.venueStreams = readVenueStreams(ini, config.notes);
     if (const auto secret = ini.value("listener", "secret")) {
         if (*secret == ListenerSecretMarker)
             config.listener.secretKept = true;

@@ -20,14 +20,16 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int SettingsPanelWidth = 742;
 constexpr int SettingsPanelHeight = 500;
 const QString SnoozeTimeFormat = QStringLiteral("HH:mm");
+constexpr qint64 MaxTimerMs = std::numeric_limits<int>::max();
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -77,11 +79,10 @@ void TfrmMain::BuildDesk() {
                                                [this] { btnEndSnoozeClick(nullptr); });
     endSnooze->setObjectName(QStringLiteral("actEndSnooze"));
 
-    btnSnooze = named(new QToolButton(chkNoAudioAlert->parentWidget()), "btnSnooze");
-    btnSnooze->setText(QStringLiteral("Snooze alerts"));
+    btnSnooze =
+        named(new QPushButton(QStringLiteral("Snooze alerts"), chkNoAudioAlert->parentWidget()),
+              "btnSnooze");
     btnSnooze->setToolTip(QStringLiteral("No sound and no notification for a while"));
-    btnSnooze->setPopupMode(QToolButton::InstantPopup);
-    btnSnooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btnSnooze->setMenu(SnoozeMenu);
     auto* topBar = static_cast<QHBoxLayout*>(chkNoAudioAlert->parentWidget()->layout());
     topBar->insertWidget(topBar->indexOf(chkNoAudioAlert) + 1, btnSnooze);
@@ -287,7 +288,9 @@ void TfrmMain::ShowSnoozeState() {
     const QDateTime until = gate.snoozeUntil();
     txtSnoozed->setText(QStringLiteral("Snoozed until ") +
                         until.toLocalTime().time().toString(SnoozeTimeFormat));
-    SnoozeTimer->start(static_cast<int>(std::max<qint64>(gate.now().msecsTo(until), 0)));
+    // A far end (an edited file) is reached in steps: each tick looks again.
+    const qint64 left = std::clamp<qint64>(gate.now().msecsTo(until), 0, MaxTimerMs);
+    SnoozeTimer->start(static_cast<int>(left));
 }
 
 void TfrmMain::SnoozeClick(tw::SnoozeLength length) {

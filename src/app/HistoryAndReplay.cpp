@@ -3,6 +3,7 @@
 #include "EventListView.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
+#include "VenueFeed.h"
 #include "unit1.h"
 
 #include <QAction>
@@ -42,13 +43,16 @@ void TfrmMain::StartHistoryAndReplay() {
         Feed_->startRecording(Config_.recordFile);
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
+        for (const auto& feed : Feeds_)
+            feed->session().setMessageTap(
+                [this, venue = feed->adapter().id()](std::string_view message) {
+                    Feed_->record(venue, message);
+                });
     }
     if (!Config_.replayFile.isEmpty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
-                           [this](const QByteArray& message) {
-                               CanReceiveJson = true;
-                               Stream_->session().deliverMessage(
-                                   {message.constData(), static_cast<std::size_t>(message.size())});
+                           [this](const QByteArray& venue, const QByteArray& message) {
+                               ReplayMessage(venue, message);
                            });
         ShowReplayMode();
     }
@@ -68,6 +72,19 @@ void TfrmMain::ShowReplayMode() {
         std::min(MaxReplayPaneWidth, metrics.horizontalAdvance(status) + padding));
     txtReplay->show();
     SetMainCaption();
+}
+
+void TfrmMain::ReplayMessage(const QByteArray& venue, const QByteArray& message) {
+    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
+    if (venue.isEmpty() || venue == "bitmex") {
+        CanReceiveJson = true;
+        Stream_->session().deliverMessage(text);
+        return;
+    }
+    // Venues this run does not follow have no feed: their orders would count for no market.
+    for (const auto& feed : Feeds_)
+        if (feed->adapter().id() == std::string_view(venue.constData(), venue.size()))
+            feed->deliverMessage(text);
 }
 
 bool TfrmMain::ReplayStandsIn() const {

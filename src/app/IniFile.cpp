@@ -204,6 +204,18 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     return std::string(keyValue(textOf(sections_[*s].lines[*k]))->value);
 }
 
+std::vector<IniFile::Entry> IniFile::entries(std::string_view section) const {
+    std::vector<Entry> out;
+    const auto s = findSection(section);
+    if (!s)
+        return out;
+    for (const Line& line : sections_[*s].lines)
+        if (line.kind == Kind::Key)
+            if (const auto kv = keyValue(textOf(line)))
+                out.push_back({std::string(kv->key), std::string(kv->value)});
+    return out;
+}
+
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
     std::string text;
     text.reserve(key.size() + value.size() + 1);

@@ -24,6 +24,13 @@ public:
     static IniFile load(const std::filesystem::path& path);
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    struct Entry {
+        std::string key;
+        std::string value;
+    };
+    // The keys of a section in file order; none when the section is missing.
+    std::vector<Entry> entries(std::string_view section) const;
+    bool hasSection(std::string_view section) const { return findSection(section).has_value(); }
     void setValue(std::string_view section, std::string_view key, std::string_view value);
     std::string text() const;
 

@@ -17,6 +17,12 @@ void ReplayFeed::record(std::string_view message) {
         recorder_->record(QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
 }
 
+void ReplayFeed::record(std::string_view venue, std::string_view message) {
+    if (recorder_)
+        recorder_->record(venue,
+                          QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
+}
+
 void ReplayFeed::startReplay(const QString& path, double speed, Deliver deliver) {
     source_ = std::make_unique<replay::ReplaySource>(std::move(deliver));
     const QString name = QDir::toNativeSeparators(path);

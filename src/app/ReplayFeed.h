@@ -18,7 +18,8 @@ public:
     // Adds a one-sentence row to the event list.
     using AddRow = std::function<void(const QString& sentence)>;
     // Hands one message to the trade reader as if the exchange had sent it.
-    using Deliver = std::function<void(const QByteArray& message)>;
+    // venue: what the line names, empty or "bitmex" for BitMEX.
+    using Deliver = std::function<void(const QByteArray& venue, const QByteArray& message)>;
 
     explicit ReplayFeed(AddRow addRow);
     ReplayFeed(const ReplayFeed&) = delete;
@@ -29,6 +30,7 @@ public:
     void startRecording(const QString& path);
     bool recording() const { return recorder_ && recorder_->isRecording(); }
     void record(std::string_view message);
+    void record(std::string_view venue, std::string_view message);
 
     // The exchange is not connected for the whole run.
     void startReplay(const QString& path, double speed, Deliver deliver);

@@ -4,13 +4,18 @@
 
 #include "NumberFormat.h"
 #include "StreamConnection.h"
+#include "TradePipeline.h"
 #include "unit1.h"
 
 #include <QPushButton>
 #include <algorithm>
 
 void TfrmMain::btnConnectClick(QObject* Sender) {
-    Stream_->btnConnectClick(Sender);
+    if (bitmexFollowed())
+        Stream_->btnConnectClick(Sender);
+    else if (!ReplayStandsIn())
+        setConnectEnabled(Sender, false);
+    StartFeeds();
 }
 
 void TfrmMain::BitmexReconnectTimer(QObject* Sender) {
@@ -42,7 +47,14 @@ tw::StreamSession* TfrmMain::streamSession() const {
 }
 
 QString TfrmMain::contractSymbol() const {
-    return txtCOuples->currentText();
+    if (!Pipeline_->severalMarkets())
+        return txtCOuples->currentText();
+    // Several BitMEX markets share one subscription: "XBTUSD,trade:ETHUSD".
+    QStringList symbols;
+    for (const tw::FollowedMarket& market : Pipeline_->markets())
+        if (market.venue == "bitmex")
+            symbols << QString::fromStdString(market.symbol);
+    return symbols.join(u",trade:");
 }
 
 bool TfrmMain::showPriceInCaption() const {
@@ -58,7 +70,8 @@ bool TfrmMain::autoCopyOn() const {
 }
 
 void TfrmMain::setContractReadOnly(bool readOnly) {
-    txtCOuples->setReadOnly(readOnly);
+    // With several markets the box chooses what is shown, connected or not.
+    txtCOuples->setReadOnly(readOnly && !Pipeline_->severalMarkets());
 }
 
 void TfrmMain::setConnectEnabled(QObject* control, bool enabled) {

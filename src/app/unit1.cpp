@@ -10,6 +10,7 @@
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "VCDProgress.h"
+#include "VenueFeed.h"
 #include "datamod.h"
 
 #include <QCloseEvent>
@@ -80,6 +81,10 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 TfrmMain::~TfrmMain() {
     if (Stream_)
         Stream_->session().setMessageTap({}); // the recorder goes first
+    for (const auto& feed : Feeds_) {
+        feed->session().setMessageTap({});
+        feed->statusChanged = {};
+    }
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
@@ -383,6 +388,7 @@ void TfrmMain::BuildComponents() {
             bitmexSymbols.push_back(market.symbol);
     Stream_->setMarketSymbols(std::move(bitmexSymbols));
     EventModel_->setMarketColumn(Pipeline_->severalMarkets());
+    BuildFeeds();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % late, past the promised interval.

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -35,7 +36,6 @@ class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
 class QTimeEdit;
-class QToolButton;
 class QSslSocket;
 class QStackedWidget;
 class QSystemTrayIcon;
@@ -57,6 +57,8 @@ class EventListView;
 class StreamConnection;
 class StreamSession;
 class TradePipeline;
+class TStatusPane;
+class VenueFeed;
 struct CellStyle;
 } // namespace tw
 
@@ -129,7 +131,7 @@ private:
     QSystemTrayIcon* MyTrayicon = nullptr;
 
     // At the desk: snooze, quiet hours, volume, test sounds, tray menu.
-    QToolButton* btnSnooze = nullptr;
+    QPushButton* btnSnooze = nullptr;
     QMenu* SnoozeMenu = nullptr;
     QMenu* TrayMenu = nullptr;
     QLabel* txtSnoozed = nullptr;
@@ -268,9 +270,20 @@ public:
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
 
+    // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
+    void BuildFeeds();
+    void StartFeeds();
+    // txtCOuples: 0 "All markets", then the followed markets in settings order.
+    void txtCOuplesChange(int index);
+    void RefreshFeedIndicators();
+    bool bitmexFollowed() const;
+    const std::vector<std::unique_ptr<tw::VenueFeed>>& feeds() const { return Feeds_; }
+
     // ---- Stored history, CSV export, recording and replay ----
     void StartHistoryAndReplay();
     void ExportHistoryClick(QObject* Sender);
+    // One line of a replay, to the feed of the venue it names.
+    void ReplayMessage(const QByteArray& venue, const QByteArray& message);
     // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
     bool ReplayStandsIn() const override;
     // Status pane, title and "Connect" tell that the stream is a replay.
@@ -360,6 +373,7 @@ private:
     void ShowSnoozeState();
     // The tray icon is up on a desktop that has a tray.
     bool TrayIconShown() const;
+    QString bitmexStateText() const;
 
     tw::Platform& Platform_;
     TDataFunctions* DataFunctions_ = nullptr;
@@ -368,6 +382,9 @@ private:
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
     std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
+    std::vector<std::unique_ptr<tw::VenueFeed>> Feeds_;
+    std::vector<tw::TStatusPane*> FeedIndicators_;
+    QTimer FeedTick_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
     std::unique_ptr<tw::forwarding::SecretStore> Secrets_;

@@ -9,6 +9,17 @@ namespace {
 // Enough for any millisecond time until the year 33658; more digits are read
 // as part of a bare message.
 constexpr std::size_t MaxTimeDigits = 15;
+constexpr std::size_t MaxVenueLetters = 16;
+
+// "binance<TAB>" ahead of a message: a venue id, lower-case letters only.
+std::size_t venueLength(std::string_view rest) {
+    const std::size_t tab = rest.find('\t');
+    if (tab == std::string_view::npos || tab == 0 || tab > MaxVenueLetters)
+        return 0;
+    const bool letters = std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(tab),
+                                     [](char c) { return c >= 'a' && c <= 'z'; });
+    return letters ? tab : 0;
+}
 
 bool isBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -32,18 +43,33 @@ std::optional<ReplayLine> parseReplayLine(std::string_view line) {
         std::int64_t ms = 0;
         for (char c : line.substr(0, tab))
             ms = ms * 10 + (c - '0');
-        const std::string_view message = line.substr(tab + 1);
+        std::string_view message = line.substr(tab + 1);
+        std::string_view venue;
+        if (const std::size_t letters = venueLength(message)) {
+            venue = message.substr(0, letters);
+            message.remove_prefix(letters + 1);
+        }
         if (isBlank(message))
             return std::nullopt;
-        return ReplayLine{ms, message};
+        return ReplayLine{ms, venue, message};
     }
-    return ReplayLine{std::nullopt, line};
+    return ReplayLine{std::nullopt, {}, line};
 }
 
 std::string formatReplayLine(std::int64_t timeMs, std::string_view message) {
+    return formatReplayLine(timeMs, {}, message);
+}
+
+std::string formatReplayLine(std::int64_t timeMs, std::string_view venue,
+                             std::string_view message) {
     std::string line = std::to_string(std::max<std::int64_t>(timeMs, 0));
-    line.reserve(line.size() + message.size() + 2);
+    line.reserve(line.size() + venue.size() + message.size() + 3);
     line += '\t';
+    // A BitMEX message that would read as a venue's names BitMEX to stay whole.
+    if (venue.empty() || venue == "bitmex")
+        venue = venueLength(message) ? std::string_view("bitmex") : std::string_view();
+    if (!venue.empty())
+        line.append(venue).append(1, '\t');
     for (char c : message)
         line += (c == '\r' || c == '\n') ? ' ' : c;
     line += '\n';

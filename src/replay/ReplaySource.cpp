@@ -7,7 +7,13 @@
 
 namespace tw::replay {
 
-ReplaySource::ReplaySource(Sink sink, QObject* parent) : QObject(parent), sink_(std::move(sink)) {
+ReplaySource::ReplaySource(Sink sink, QObject* parent)
+    : ReplaySource(VenueSink([sink = std::move(sink)](
+                                 const QByteArray&, const QByteArray& message) { sink(message); }),
+                   parent) {}
+
+ReplaySource::ReplaySource(VenueSink sink, QObject* parent)
+    : QObject(parent), sink_(std::move(sink)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &ReplaySource::playDue);
@@ -43,6 +49,7 @@ bool ReplaySource::readNext() {
         if (!parsed)
             continue; // blank line
         next_ = QByteArray(parsed->message.data(), static_cast<qsizetype>(parsed->message.size()));
+        nextVenue_ = QByteArray(parsed->venue.data(), static_cast<qsizetype>(parsed->venue.size()));
         nextDue_ = pacer_->dueAt(parsed->timeMs);
         return true;
     }
@@ -64,10 +71,11 @@ void ReplaySource::playDue() {
             return;
         }
         const QByteArray message = std::move(next_);
+        const QByteArray venue = std::move(nextVenue_);
         hasNext_ = readNext();
         ++played_;
         ++inBatch;
-        sink_(message);
+        sink_(venue, message);
         if (!file_.isOpen())
             return; // the sink stopped us
     }

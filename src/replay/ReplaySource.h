@@ -20,6 +20,8 @@ class ReplaySource final : public QObject {
     Q_OBJECT
 public:
     using Sink = std::function<void(const QByteArray& message)>;
+    // The venue a line names; empty for BitMEX's lines, which name none.
+    using VenueSink = std::function<void(const QByteArray& venue, const QByteArray& message)>;
 
     // At speed 0 at most this many messages, or this much time, per turn of
     // the event loop.
@@ -27,6 +29,7 @@ public:
     static constexpr int BatchMs = 5;
 
     explicit ReplaySource(Sink sink, QObject* parent = nullptr);
+    explicit ReplaySource(VenueSink sink, QObject* parent = nullptr);
 
     // Opens path and starts playing on the next turn of the event loop.
     // False (and failed()) when the file cannot be read.
@@ -45,12 +48,13 @@ private:
     bool readNext(); // fills next_; false at the end of the file
     void finish();
 
-    Sink sink_;
+    VenueSink sink_;
     QFile file_;
     QTimer timer_;
     QElapsedTimer clock_;
     std::optional<ReplayPacer> pacer_;
     QByteArray next_;
+    QByteArray nextVenue_;
     double nextDue_ = 0.0;
     bool hasNext_ = false;
     qint64 played_ = 0;

@@ -42,10 +42,18 @@ void StreamRecorder::record(QByteArrayView message) {
 }
 
 void StreamRecorder::record(qint64 timeMs, QByteArrayView message) {
+    record(timeMs, {}, message);
+}
+
+void StreamRecorder::record(std::string_view venue, QByteArrayView message) {
+    record(QDateTime::currentMSecsSinceEpoch(), venue, message);
+}
+
+void StreamRecorder::record(qint64 timeMs, std::string_view venue, QByteArrayView message) {
     if (!file_.isOpen())
         return;
     const std::string line =
-        formatReplayLine(timeMs, {message.data(), static_cast<std::size_t>(message.size())});
+        formatReplayLine(timeMs, venue, {message.data(), static_cast<std::size_t>(message.size())});
     buffer_.append(line.data(), static_cast<qsizetype>(line.size()));
     if (buffer_.size() >= FlushBytes)
         flush();

@@ -29,6 +29,9 @@ public:
 
     void record(QByteArrayView message); // stamped with the current time
     void record(qint64 timeMs, QByteArrayView message);
+    // A message of another venue than BitMEX, which the line names.
+    void record(std::string_view venue, QByteArrayView message);
+    void record(qint64 timeMs, std::string_view venue, QByteArrayView message);
     // Writes out the buffer now.
     void flush();
 

@@ -156,6 +156,19 @@ void StreamSession::writeText(std::string_view text) {
         pendingWrites_.push_back(std::move(bytes));
 }
 
+void StreamSession::sendText(std::string_view text) {
+    sendFrame(ws::Opcode::Text, text);
+}
+
+void StreamSession::sendPing() {
+    sendFrame(ws::Opcode::Ping, {});
+}
+
+void StreamSession::closeNow() {
+    if (attemptActive_)
+        abortConnection();
+}
+
 bool StreamSession::upgradeAnswerSeen(std::string_view chunk) {
     const auto status = answer_.feed(chunk);
     if (status == ws::UpgradeAnswer::Status::TooLong)

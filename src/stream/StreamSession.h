@@ -67,6 +67,15 @@ public:
     // Queued until the TLS channel is up and the certificate names the host;
     // without an attempt the error handler runs.
     void writeText(std::string_view text);
+    // A text message to the server, masked; dropped without an open channel.
+    void sendText(std::string_view text);
+    // A ping frame to the server (the pong is any answer).
+    void sendPing();
+    // Ends the connection at once; the closed notification follows.
+    void closeNow();
+    // The HTTP status of the last upgrade answer, 0 before one.
+    int answerStatus() const { return answer_.statusCode(); }
+    std::optional<std::int64_t> retryAfterSecs() const { return retryAfterSecs_; }
     // The watcher's question: does the chunk complete an upgrade answer that
     // lets the stream be read? The bytes after the answer go to the reader.
     bool upgradeAnswerSeen(std::string_view chunk);

@@ -94,6 +94,15 @@ std::array<std::string, 9> upgradeRequestLines(std::string_view target, std::str
     };
 }
 
+std::string clientUpgradeRequest(std::string_view target, std::string_view host, std::uint16_t port,
+                                 std::string_view key) {
+    const std::string portSuffix =
+        port != 443 ? std::string(":").append(std::to_string(port)) : std::string();
+    return line({"GET ", target, " HTTP/1.1"}) + line({"Host: ", host, portSuffix}) +
+           line({"Upgrade: websocket"}) + line({"Connection: Upgrade"}) +
+           line({"Sec-WebSocket-Key: ", key}) + line({"Sec-WebSocket-Version: 13"}) + line({});
+}
+
 UpgradeAnswer::Status UpgradeAnswer::feed(std::string_view bytes) {
     streamOffset_ = 0;
     if (status_ != Status::Incomplete)
@@ -123,17 +132,25 @@ UpgradeAnswer::Status UpgradeAnswer::feed(std::string_view bytes) {
     return status_;
 }
 
-std::optional<std::int64_t> UpgradeAnswer::retryAfter(std::int64_t nowUnix) const {
-    if (status_ != Status::NoSwitch)
-        return std::nullopt;
+int UpgradeAnswer::statusCode() const {
+    if (status_ != Status::Switch && status_ != Status::NoSwitch)
+        return 0;
     const std::string_view answer(answer_);
     // "HTTP/1.1 429 Too Many Requests"
     const auto space = answer.find(' ');
     if (answer.substr(0, 5) != "HTTP/" || space == std::string_view::npos)
+        return 0;
+    const auto code = parseDigits(answer.substr(space + 1, 3));
+    return code && answer.substr(space + 1, 3).size() == 3 ? *code : 0;
+}
+
+std::optional<std::int64_t> UpgradeAnswer::retryAfter(std::int64_t nowUnix) const {
+    if (status_ != Status::NoSwitch)
         return std::nullopt;
-    const std::string_view code = answer.substr(space + 1, 3);
-    if (code != "429" && code != "503")
+    const int code = statusCode();
+    if (code != 418 && code != 429 && code != 503)
         return std::nullopt;
+    const std::string_view answer(answer_);
     constexpr std::string_view Name = "retry-after:";
     for (auto start = answer.find("\r\n"); start != std::string_view::npos;) {
         start += 2;

@@ -21,6 +21,11 @@ inline constexpr std::string_view ExampleOrigin = "http://example.com";
 std::array<std::string, 9> upgradeRequestLines(std::string_view target, std::string_view host,
                                                std::uint16_t port);
 
+// The upgrade request of the other venues' feeds: a fresh key (base64 of 16
+// random bytes) per connection, no origin and no subprotocol.
+std::string clientUpgradeRequest(std::string_view target, std::string_view host, std::uint16_t port,
+                                 std::string_view key);
+
 // The value of a Retry-After header: delay seconds, or an HTTP date
 // (IMF-fixdate) read against nowUnix; a date already past gives 0.
 std::optional<std::int64_t> parseRetryAfter(std::string_view value, std::int64_t nowUnix);
@@ -43,8 +48,10 @@ public:
     // answer (0 for any later feed).
     std::size_t streamOffset() const { return streamOffset_; }
     Status status() const { return status_; }
-    // A complete answer that refuses with 429 or 503 and says when to come
-    // back: the seconds to wait from nowUnix.
+    // The status code of a complete answer; 0 when its first line is not HTTP.
+    int statusCode() const;
+    // A complete answer that refuses with 418, 429 or 503 and says when to
+    // come back: the seconds to wait from nowUnix.
     std::optional<std::int64_t> retryAfter(std::int64_t nowUnix) const;
     void reset();
 

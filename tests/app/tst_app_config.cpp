@@ -25,6 +25,8 @@ private slots:
     void ports();
     void caFile_data();
     void caFile();
+    void markets_data();
+    void markets();
     void listenerSecret_data();
     void listenerSecret();
 };
@@ -65,6 +67,65 @@ void TestAppConfig::ports() {
     QString streamNote = note;
     streamNote.replace("Listener", "Stream").replace("using 80", "using 443");
     QCOMPARE(stream.notes, note.isEmpty() ? QStringList() : QStringList{streamNote});
+}
+
+void TestAppConfig::markets_data() {
+    QTest::addColumn<QByteArray>("section");  // written under [markets]; null: no section
+    QTest::addColumn<QStringList>("markets"); // venue:symbol=threshold
+    QTest::addColumn<QStringList>("notes");
+
+    const QString skipped = "[markets] %1 is skipped: %2";
+    QTest::newRow("no section: XBTUSD alone")
+        << QByteArray() << QStringList{"bitmex:XBTUSD=100000"} << QStringList();
+    QTest::newRow("empty section: nothing") << QByteArray("") << QStringList() << QStringList();
+    QTest::newRow("own XBTUSD threshold") << QByteArray("bitmex:XBTUSD=250000\n")
+                                          << QStringList{"bitmex:XBTUSD=250000"} << QStringList();
+    QTest::newRow("0 turns it off")
+        << QByteArray("bitmex:XBTUSD=0\n") << QStringList() << QStringList();
+    QTest::newRow("two markets in file order")
+        << QByteArray("bitmex:ETHUSD=50000\nbitmex:XBTUSD=100000\n")
+        << QStringList{"bitmex:ETHUSD=50000", "bitmex:XBTUSD=100000"} << QStringList();
+    QTest::newRow("named twice keeps the last") << QByteArray("bitmex:XBTUSD=1\nbitmex:XBTUSD=7\n")
+                                                << QStringList{"bitmex:XBTUSD=7"} << QStringList();
+    QTest::newRow("note after the number") << QByteArray("bitmex:XBTUSD=300000 ; mine\n")
+                                           << QStringList{"bitmex:XBTUSD=300000"} << QStringList();
+    QTest::newRow("comment lines") << QByteArray("; venue:symbol=threshold\nbitmex:XBTUSD=5\n")
+                                   << QStringList{"bitmex:XBTUSD=5"} << QStringList();
+    QTest::newRow("unknown venue, the rest kept")
+        << QByteArray("kraken:XBTUSD=5\nbitmex:XBTUSD=9\n") << QStringList{"bitmex:XBTUSD=9"}
+        << QStringList{skipped.arg("kraken:XBTUSD=5", "unknown venue kraken")};
+    QTest::newRow("venue ids are lower case")
+        << QByteArray("BitMEX:XBTUSD=5\n") << QStringList()
+        << QStringList{skipped.arg("BitMEX:XBTUSD=5", "unknown venue BitMEX")};
+    QTest::newRow("bad number") << QByteArray("bitmex:XBTUSD=lots\n") << QStringList()
+                                << QStringList{
+                                       skipped.arg("bitmex:XBTUSD=lots",
+                                                   "the threshold is not a whole number of USD")};
+    QTest::newRow("negative") << QByteArray("bitmex:XBTUSD=-5\n") << QStringList()
+                              << QStringList{
+                                     skipped.arg("bitmex:XBTUSD=-5",
+                                                 "the threshold is not a whole number of USD")};
+    QTest::newRow("fraction") << QByteArray("bitmex:XBTUSD=1.5\n") << QStringList()
+                              << QStringList{
+                                     skipped.arg("bitmex:XBTUSD=1.5",
+                                                 "the threshold is not a whole number of USD")};
+    QTest::newRow("no symbol") << QByteArray("bitmex=5\n") << QStringList()
+                               << QStringList{skipped.arg("bitmex=5", "not venue:symbol")};
+    QTest::newRow("empty symbol") << QByteArray("bitmex:=5\n") << QStringList()
+                                  << QStringList{skipped.arg("bitmex:=5", "not venue:symbol")};
+}
+
+void TestAppConfig::markets() {
+    QFETCH(QByteArray, section);
+    QFETCH(QStringList, markets);
+    QFETCH(QStringList, notes);
+    const AppConfig config =
+        configOf(section.isNull() ? QByteArray("[default]\n") : "[markets]\n" + section);
+    QStringList read;
+    for (const tw::MarketConfig& m : config.markets)
+        read << m.venue + u':' + m.symbol + u'=' + QString::number(m.thresholdUsd);
+    QCOMPARE(read, markets);
+    QCOMPARE(config.notes, notes);
 }
 
 void TestAppConfig::caFile_data() {

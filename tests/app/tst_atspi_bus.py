@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from datetime import datetime, timedelta, timezone
 from pathlib import Path
 
 import pyatspi
@@ -64,8 +65,12 @@ def main():
     program, trades = sys.argv[1], sys.argv[2]
     work = Path(tempfile.mkdtemp(prefix="tw-atspi-"))
     config = work / "whales.ini"
+    # Snoozed from the start, so the status bar shows its snooze text.
+    snooze_end = datetime.now(timezone.utc).replace(microsecond=0) + timedelta(hours=1)
     config.write_text("[default]\nautoconnect=0\nmarketprice=1\n"
-                      f"[listener]\naddress=127.0.0.1\nport={free_port()}\n", encoding="ascii")
+                      f"[listener]\naddress=127.0.0.1\nport={free_port()}\n"
+                      f"[desk]\nsnoozeUntil={snooze_end.strftime('%Y-%m-%dT%H:%M:%SZ')}\n",
+                      encoding="ascii")
     # Ten messages a second: the whale order (the sixth) opens a window that
     # counts down for about eleven seconds.
     tidewatch = subprocess.Popen([program, "--config", str(config), "--replay", trades],
@@ -108,6 +113,12 @@ def main():
         replay = [n for n in nodes if n.name.startswith("Replay: ")]
         check(len(replay) == 1 and replay[0].name == "Replay: " + trades,
               f"replay pane reads its file: {[r.name for r in replay]}")
+
+        snoozed = "Snoozed until " + snooze_end.astimezone().strftime("%H:%M")
+        check(any(n.name == snoozed and n.getRole() == pyatspi.ROLE_LABEL for n in nodes),
+              f"the snooze reads {snoozed!r}")
+        buttons = {n.name for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+        check({"Snooze alerts", "End snooze"} <= buttons, f"snooze buttons: {sorted(buttons)}")
 
         gauges = [n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
         check(len(gauges) == 1, "one progress bar, the gauge")

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using tw::test::FormFixture;
@@ -44,6 +43,7 @@ class TestDeskWindow : public QObject {
 private slots:
     void snoozeSurvivesARestartAndEndsOnTime();
     void snoozeEndsEarly();
+    void farSnoozeIsReachedInSteps();
     void quietHoursAndVolumeAreSavedInTheirOwnSection();
     void playButtonsSayWhereTheSoundWasFound();
     void trayMenu();
@@ -101,7 +101,8 @@ void TestDeskWindow::snoozeSurvivesARestartAndEndsOnTime() {
 
 void TestDeskWindow::snoozeEndsEarly() {
     FormFixture fx;
-    fx.control<QToolButton>("btnSnooze"); // beside "Mute alerts"
+    QCOMPARE(fx.control<QPushButton>("btnSnooze")->menu(),
+             fx.control<QMenu>("SnoozeMenu")); // beside "Mute alerts"
     action(fx, "actSnoozeQuarterHour")->trigger();
     QVERIFY(fx->analytics().gate().snoozed());
     QVERIFY(action(fx, "actEndSnooze")->isEnabled());
@@ -111,6 +112,16 @@ void TestDeskWindow::snoozeEndsEarly() {
     QVERIFY(!fx.control<QLabel>("txtSnoozed")->isVisibleTo(&*fx));
     QVERIFY(!action(fx, "actEndSnooze")->isEnabled());
     QCOMPARE(fileContents(fx.settingsPath()), "[desk]\nsnoozeUntil=\n");
+}
+
+void TestDeskWindow::farSnoozeIsReachedInSteps() {
+    FormOptions options;
+    options.iniText = "[desk]\nsnoozeUntil=2099-01-01T08:00:00Z\n";
+    FormFixture fx(options);
+    QVERIFY(fx->analytics().gate().snoozed());
+    QCOMPARE(fx->SnoozeTimer->interval(), std::numeric_limits<int>::max());
+    fx->SnoozeTimerTimer(fx->SnoozeTimer);
+    QVERIFY(fx->analytics().gate().snoozed() && fx->SnoozeTimer->isActive());
 }
 
 void TestDeskWindow::quietHoursAndVolumeAreSavedInTheirOwnSection() {

@@ -13,6 +13,9 @@ class TestReplayLine : public QObject {
 private slots:
     void parses_data();
     void parses();
+    void venues_data();
+    void venues();
+    void formatsTheVenue();
     void formatsOneLine_data();
     void formatsOneLine();
     void pacing_data();
@@ -118,6 +121,54 @@ void TestReplayLine::pacing() {
     for (const QString& l : lines)
         got << pacer.dueAt(l == "-" ? std::nullopt : std::optional<std::int64_t>(l.toLongLong()));
     QCOMPARE(got, due);
+}
+
+void TestReplayLine::venues_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QByteArray>("venue");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("venue named") << QByteArray("123\tbinance\t{\"e\":1}\n") << true
+                                 << QByteArray("binance") << QByteArray("{\"e\":1}");
+    QTest::newRow("BitMEX names none") << QByteArray("123\t{\"table\":\"trade\"}") << true
+                                       << QByteArray() << QByteArray("{\"table\":\"trade\"}");
+    QTest::newRow("text message of a venue")
+        << QByteArray("9\tokx\tpong") << true << QByteArray("okx") << QByteArray("pong");
+    QTest::newRow("capitals are no venue")
+        << QByteArray("1\tBinance\tx") << true << QByteArray() << QByteArray("Binance\tx");
+    QTest::newRow("plain capture names none")
+        << QByteArray("binance\t{}") << true << QByteArray() << QByteArray("binance\t{}");
+    QTest::newRow("venue without message")
+        << QByteArray("1\tokx\t \n") << false << QByteArray() << QByteArray();
+    QTest::newRow("too long for a venue") << QByteArray("1\tabcdefghijklmnopq\tx") << true
+                                          << QByteArray() << QByteArray("abcdefghijklmnopq\tx");
+}
+
+void TestReplayLine::venues() {
+    QFETCH(QByteArray, line);
+    QFETCH(bool, read);
+    QFETCH(QByteArray, venue);
+    QFETCH(QByteArray, message);
+    const auto parsed = parseReplayLine({line.constData(), std::size_t(line.size())});
+    QCOMPARE(parsed.has_value(), read);
+    if (!parsed)
+        return;
+    QCOMPARE(QByteArray(parsed->venue.data(), qsizetype(parsed->venue.size())), venue);
+    QCOMPARE(QByteArray(parsed->message.data(), qsizetype(parsed->message.size())), message);
+}
+
+void TestReplayLine::formatsTheVenue() {
+    QCOMPARE(formatReplayLine(5, "okx", "pong"), std::string("5\tokx\tpong\n"));
+    // BitMEX's lines stay as they always were.
+    QCOMPARE(formatReplayLine(5, "bitmex", "{}"), std::string("5\t{}\n"));
+    QCOMPARE(formatReplayLine(5, "", "{}"), std::string("5\t{}\n"));
+    // Unless the message would read as another venue's.
+    const std::string odd = formatReplayLine(5, "", "pong\tx");
+    QCOMPARE(odd, std::string("5\tbitmex\tpong\tx\n"));
+    const auto back = parseReplayLine(odd);
+    QVERIFY(back);
+    QCOMPARE(back->venue, std::string_view("bitmex"));
+    QCOMPARE(back->message, std::string_view("pong\tx"));
 }
 
 QTEST_GUILESS_MAIN(TestReplayLine)
