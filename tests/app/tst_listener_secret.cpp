@@ -98,10 +98,10 @@ private slots:
 };
 
 void TestListenerSecret::clearSecretMovesToTheStore() {
-    FormFixture fx(fromFile(settingsWith("secret=" + Secret)));
+    FormFixture fx(fromFile(settingsWith("Secret = " + Secret)));
 
-    // Only the line's value changed.
-    QCOMPARE(tw::test::fileContents(fx.settingsPath()), settingsWith("secret=(secret store)"));
+    // Only the line's value changed, spelling and spacing kept.
+    QCOMPARE(tw::test::fileContents(fx.settingsPath()), settingsWith("Secret = (secret store)"));
     QCOMPARE(stored(fx), std::optional<QString>(QString::fromUtf8(Secret)));
     QCOMPARE(std::filesystem::status(storeFile(fx).toStdString()).permissions(),
              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
