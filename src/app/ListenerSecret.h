@@ -6,6 +6,8 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tw {
