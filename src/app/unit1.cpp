@@ -78,6 +78,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     BuildComponents();
     ConnectHandlers();
     BuildDesk();
+    BuildListenerSettings();
     FormCreate();
 }
 
@@ -466,6 +467,7 @@ void TfrmMain::FormCreate() {
     SetMainCaption();
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     StartForwarding();
+    StartListenerSecret();
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();
