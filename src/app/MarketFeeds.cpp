@@ -36,8 +36,10 @@ QString shortState(tw::VenueFeed::State state) {
 
 void TfrmMain::BuildFeeds() {
     Feeds_ = tw::makeVenueFeeds(*Pipeline_, Config_.venueStreams, this);
-    for (const auto& feed : Feeds_)
+    for (const auto& feed : Feeds_) {
         feed->statusChanged = [this] { RefreshFeedIndicators(); };
+        FollowLiquidations(*feed);
+    }
     if (!Pipeline_->severalMarkets())
         return;
 
