@@ -68,6 +68,11 @@ void TfrmMain::BuildFeeds() {
         feed->statusChanged = [this] { RefreshFeedIndicators(); };
         Feeds_.push_back(std::move(feed));
     }
+    FeedTick_.setInterval(IndicatorTickMs);
+    connect(&FeedTick_, &QTimer::timeout, this, [this] {
+        RefreshFeedIndicators();
+        ShowMarketStates();
+    });
     if (!Pipeline_->severalMarkets())
         return;
 
@@ -99,8 +104,6 @@ void TfrmMain::BuildFeeds() {
         addIndicator(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
                      QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     }
-    FeedTick_.setInterval(IndicatorTickMs);
-    connect(&FeedTick_, &QTimer::timeout, this, [this] { RefreshFeedIndicators(); });
     FeedTick_.start();
     RefreshFeedIndicators();
 }
