@@ -29,7 +29,7 @@ void BM_ReplayWholePath(benchmark::State& state) {
         tw::test::FormOptions options;
         options.iniText = "[default]\nautoconnect=0\nwinnotifications=1\nOnlyPumps=0\n";
         options.configure = [&](tw::AppConfig& config) {
-            config.replayFile = file;
+            config.replayFile = file.toStdString();
             config.replaySpeed = 0.0;
         };
         tw::test::FormFixture fx(options);

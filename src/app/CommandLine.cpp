@@ -1,10 +1,11 @@
 #include "CommandLine.h"
 
 #include "CommandLineOptions.h"
+#include "RegularFile.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <cmath>
-#include <fstream>
 
 namespace tw {
 
@@ -65,24 +66,42 @@ CommandLine exitWith(int code, QString message) {
 
 } // namespace
 
+QString displayName(const std::filesystem::path& file) {
+    return QFile::decodeName(file.c_str());
+}
+
 QString settingsFileProblem(const std::filesystem::path& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     // A file that is not there yet is a first run; a path through a file is not.
     if (status.type() == std::filesystem::file_type::not_found && ec != std::errc::not_a_directory)
         return {};
-    const QString name = QString::fromStdString(file.string());
+    const QString name = displayName(file);
     if (ec)
         return QStringLiteral("cannot use %1 as settings file: %2")
             .arg(name, QString::fromStdString(ec.message()));
     if (status.type() == std::filesystem::file_type::directory)
         return QStringLiteral("cannot use %1 as settings file: it is a folder").arg(name);
-    if (!std::ifstream(file).is_open())
+    if (status.type() != std::filesystem::file_type::regular)
+        return QStringLiteral("cannot use %1 as settings file: it is not a regular file").arg(name);
+    if (readRegularFile(file).status != FileRead::Status::Read)
         return QStringLiteral("cannot read settings file %1: permission denied").arg(name);
     return {};
 }
 
-CommandLine parseCommandLine(const QStringList& arguments) {
+namespace {
+
+// Every argument was read as Latin-1, one character a byte, so that the
+// bytes of a file name come back unchanged; messages show them decoded.
+std::filesystem::path bytesOf(const QString& latin1) {
+    return latin1.toLatin1().toStdString();
+}
+
+QString shown(const QString& latin1) {
+    return QString::fromLocal8Bit(latin1.toLatin1());
+}
+
+CommandLine parseLatin1(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(applicationDescription());
     // "-platform xcb" is one option, as Qt's own parser reads it.
@@ -92,7 +111,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     addQtOptions(parser);
 
     if (!parser.parse(arguments))
-        return exitWith(1, ProgramName % u": " % parser.errorText() %
+        return exitWith(1, ProgramName % u": " % shown(parser.errorText()) %
                                u"\nTry 'tidewatch --help' for more information.\n");
     // Long names of the option table's rows.
     const QString help = QStringLiteral("help"), version = QStringLiteral("version"),
@@ -106,8 +125,21 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return exitWith(0, ProgramName % u' ' % QStringLiteral(TW_VERSION) % u'\n');
     if (!parser.positionalArguments().isEmpty())
         return exitWith(1, ProgramName % u": unexpected argument '" %
-                               parser.positionalArguments().constFirst() %
+                               shown(parser.positionalArguments().constFirst()) %
                                u"'\nTry 'tidewatch --help' for more information.\n");
+
+    // Options that would be dropped without a word are refused.
+    const auto refuse = [](const QString& why) {
+        return exitWith(UsageExitCode, ProgramName % u": " % why % u'\n');
+    };
+    if (parser.isSet(exportHistory))
+        for (const QString& name : {record, replay, speed})
+            if (parser.isSet(name))
+                return refuse(u"--export-history cannot be used with --" % name);
+    if (parser.isSet(record) && parser.isSet(replay))
+        return refuse(QStringLiteral("--record and --replay cannot be used together"));
+    if (parser.isSet(speed) && !parser.isSet(replay))
+        return refuse(QStringLiteral("--speed needs --replay"));
 
     CommandLine result;
     if (parser.isSet(config)) {
@@ -115,9 +147,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (value.isEmpty())
             return exitWith(1, ProgramName % u": --config needs a file name\n");
         std::error_code ec;
-        result.configFile = std::filesystem::absolute(value.toStdString(), ec);
+        result.configFile = std::filesystem::absolute(bytesOf(value), ec);
         if (ec)
-            result.configFile = value.toStdString();
+            result.configFile = bytesOf(value);
         if (const QString problem = settingsFileProblem(result.configFile); !problem.isEmpty())
             return exitWith(1, ProgramName % u": " % problem % u'\n');
     }
@@ -125,29 +157,35 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (parser.isSet(name) && parser.value(name).isEmpty())
             return exitWith(1, ProgramName % u": --" % name % u" needs a file name\n");
     }
-    result.exportHistoryFile = parser.value(exportHistory);
-    result.recordFile = parser.value(record);
-    result.replayFile = parser.value(replay);
-    if (!result.recordFile.isEmpty() && !result.replayFile.isEmpty())
-        return exitWith(1, ProgramName % u": --record and --replay cannot be used together\n");
+    result.exportHistoryFile = bytesOf(parser.value(exportHistory));
+    result.recordFile = bytesOf(parser.value(record));
+    result.replayFile = bytesOf(parser.value(replay));
     if (parser.isSet(speed)) {
-        if (result.replayFile.isEmpty())
-            return exitWith(1, ProgramName % u": --speed needs --replay\n");
         bool ok = false;
         const double value = parser.value(speed).toDouble(&ok);
         if (!ok || !std::isfinite(value) || value < 0.0)
-            return exitWith(1, ProgramName % u": --speed needs a number of 0 or more, not '" %
-                                   parser.value(speed) % u"'\n");
+            return refuse(u"--speed needs a number of 0 or more, not '" %
+                          shown(parser.value(speed)) % u'\'');
         result.replaySpeed = value;
     }
     return result;
 }
 
+} // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QStringList latin1;
+    latin1.reserve(arguments.size());
+    for (const QString& argument : arguments)
+        latin1 << QString::fromLatin1(argument.toLocal8Bit());
+    return parseLatin1(latin1);
+}
+
 CommandLine parseCommandLine(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return parseCommandLine(arguments);
+        arguments << QString::fromLatin1(argv[i]);
+    return parseLatin1(arguments);
 }
 
 } // namespace tw

@@ -15,24 +15,36 @@ struct CommandLine {
     std::optional<int> exitCode;
     QString message;
 
+    // File names are the bytes the shell gave, whatever their encoding.
     // --config FILE, made absolute; empty: the usual place.
     std::filesystem::path configFile;
 
-    // --export-history FILE: write the stored history as CSV and exit.
-    QString exportHistoryFile;
+    // --export-history FILE: write the stored history as CSV and exit; "-" is
+    // standard output.
+    std::filesystem::path exportHistoryFile;
     // --record FILE: append every message from the exchange to FILE.
-    QString recordFile;
+    std::filesystem::path recordFile;
     // --replay FILE [--speed X]: play FILE instead of connecting.
-    QString replayFile;
+    std::filesystem::path replayFile;
     double replaySpeed = 1.0;
 };
 
-// `arguments` starts with the program name, as argv does.
+// Exit status of a usage mistake that a second look at the options mends:
+// options that cannot work together, a value out of range.
+inline constexpr int UsageExitCode = 2;
+
+// `arguments` starts with the program name, as argv does; file names in it
+// are taken in the local 8-bit encoding.
 CommandLine parseCommandLine(const QStringList& arguments);
+// The bytes of argv as they are.
 CommandLine parseCommandLine(int argc, char* argv[]);
 
-// Why the file cannot serve as the settings file (a folder, no permission to
-// read it); empty when it can, also when it does not exist yet.
+// A file name as the user reads it in a message.
+QString displayName(const std::filesystem::path& file);
+
+// Why the file cannot serve as the settings file (a folder, a pipe or device,
+// no permission to read it); empty when it can, also when it does not exist
+// yet. Never waits on a pipe.
 QString settingsFileProblem(const std::filesystem::path& file);
 
 } // namespace tw

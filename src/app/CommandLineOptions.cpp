@@ -17,14 +17,18 @@ constexpr std::array Options{
         "~/.config/tidewatch/. A missing FILE is created at the first save.",
         "Read and save the settings in FILE instead of the usual whales.ini (see FILES). A FILE "
         "that does not exist yet is a first run and is created by the first \"Save & Go Back\". "
-        "A folder or a file that cannot be read is refused with a message and exit status 1, "
-        "before anything is written. The history file then lies beside FILE."},
+        "A folder, a pipe, a device or a file that cannot be read is refused with a message and "
+        "exit status 1, before anything is written. The history file then lies beside FILE."},
     CommandLineOption{"", "export-history", "FILE",
-        "Write the stored event history to FILE as CSV and exit.",
+        "Write the stored event history to FILE as CSV and exit; - is standard output.",
         "Write the stored event list to FILE as CSV (RFC 4180, UTF-8, CR LF line ends, oldest "
         "row first: a UTC time column in ISO 8601, then the five list columns as shown) and "
-        "exit, without a window or a display. It works beside a running Tidewatch. A FILE that "
-        "cannot be written gives a message and exit status 1."},
+        "exit, without a window or a display. It works beside a running Tidewatch. FILE - is "
+        "standard output; a device or a named pipe is written into, never replaced; an existing "
+        "file keeps its owner and mode. The history file itself (or its -wal, -shm or lock "
+        "file) is refused. A FILE that cannot be written, or a history that cannot be read "
+        "whole (a damaged file), gives a message and exit status 1 and leaves FILE as it was. "
+        "Cannot be combined with --record, --replay or --speed (exit status 2)."},
     CommandLineOption{"", "record", "FILE",
         "Append every message received from the exchange to FILE, one per line after its "
         "receive time, for --replay.",
@@ -32,7 +36,7 @@ constexpr std::array Options{
         "Unix milliseconds and a tab; lines of a venue other than BitMEX name it after the time "
         "and a tab. FILE is written at least once a second and at exit; when "
         "it cannot be written, one row says \"Recording stopped: ...\" and the stream goes on "
-        "unrecorded."},
+        "unrecorded. A named pipe that no program reads stops the recording at once."},
     CommandLineOption{"", "replay", "FILE",
         "Play FILE (a recording, or one message per line) through the whale alerts instead of "
         "connecting to the exchange.",
@@ -40,12 +44,16 @@ constexpr std::array Options{
         "and notifications as a live stream, instead of connecting to the exchange: autoconnect "
         "and \"Connect\" do nothing meanwhile. A file of messages without times plays at ten "
         "messages a second. Rows say \"Replay started: FILE\" and \"Replay ended: N messages "
-        "played from FILE\". The signal listener runs as usual."},
+        "played from FILE\". A pipe or named pipe (--replay <(cat FILE)) plays what arrives "
+        "until its writer closes it. The signal listener runs as usual."},
     CommandLineOption{"", "speed", "X",
-        "Play --replay X times as fast as recorded; 0 plays as fast as possible. Default 1.",
+        "Play --replay X times as fast as recorded; 0 plays as fast as possible. Default 1. "
+        "No wait is longer than 10 s.",
         "Play --replay X times as fast as recorded (default 1); 0 plays as fast as possible. "
         "The whale window and the other timers keep running on the clock, so at 0 a whole "
-        "session falls into a few whale windows."},
+        "session falls into a few whale windows. No wait between two messages is longer than "
+        "ten seconds, so a pause in the recording or two sessions appended days apart play on. "
+        "X must be a finite number of 0 or more, else exit status 2."},
 };
 
 constexpr std::array<std::string_view, 3> Usages{

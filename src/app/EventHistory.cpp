@@ -4,13 +4,15 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QTimer>
 
 namespace tw {
 
 using history::HistoryStore;
 using history::RowKind;
 
-EventHistory::EventHistory(EventListModel& list) : list_(list) {}
+EventHistory::EventHistory(EventListModel& list, Report report)
+    : list_(list), report_(std::move(report)) {}
 
 EventHistory::~EventHistory() {
     list_.setOlderRows({}); // the list outlives us
@@ -24,6 +26,10 @@ std::optional<QString> EventHistory::open(const QString& path) {
     list_.setOlderRows([this](int limit) {
         std::vector<EventRow> page;
         const auto rows = store_.newestBefore(olderThan_, limit);
+        if (store_.lastFailure()) {
+            stopAfterReadFailure();
+            return page;
+        }
         page.reserve(rows.size());
         for (const history::HistoryRow& row : rows)
             page.push_back({row.caption, row.subItems});
@@ -47,6 +53,16 @@ std::optional<QString> EventHistory::keep(const QString& caption, const QStringL
     if (olderThan_ == HistoryStore::Newest)
         olderThan_ = *id;
     return std::nullopt;
+}
+
+// A damaged page found while scrolling: nothing more goes into that file.
+void EventHistory::stopAfterReadFailure() {
+    writing_ = false;
+    const QString sentence = historyNotSaved(store_.lastError());
+    store_.close();
+    // Not from inside the list's own fetch.
+    if (report_)
+        QTimer::singleShot(0, &list_, [report = report_, sentence] { report(sentence); });
 }
 
 void EventHistory::clear() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace tw {
@@ -18,7 +19,10 @@ class EventListModel;
 // scrolled, and "Clear list" empties both.
 class EventHistory {
 public:
-    explicit EventHistory(EventListModel& list);
+    // Adds a one-sentence row to the list, for a failure found later on.
+    using Report = std::function<void(const QString& sentence)>;
+
+    explicit EventHistory(EventListModel& list, Report report = {});
     ~EventHistory();
     EventHistory(const EventHistory&) = delete;
     EventHistory& operator=(const EventHistory&) = delete;
@@ -40,7 +44,10 @@ public:
     static history::RowKind kindOf(const QString& caption, const QStringList& subItems);
 
 private:
+    void stopAfterReadFailure();
+
     EventListModel& list_;
+    Report report_;
     history::HistoryStore store_;
     qint64 olderThan_ = history::HistoryStore::Newest; // paging cursor
     bool writing_ = false;

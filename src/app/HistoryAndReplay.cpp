@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -20,7 +21,8 @@ constexpr int MaxReplayPaneWidth = 300;
 } // namespace
 
 void TfrmMain::StartHistoryAndReplay() {
-    History_ = std::make_unique<tw::EventHistory>(*EventModel_);
+    History_ = std::make_unique<tw::EventHistory>(
+        *EventModel_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
     if (!Config_.historyPath.isEmpty())
         if (const auto failure = History_->open(Config_.historyPath))
             AddEventRowNow({*failure});
@@ -39,7 +41,7 @@ void TfrmMain::StartHistoryAndReplay() {
 
     Feed_ = std::make_unique<tw::ReplayFeed>(
         [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!Config_.recordFile.isEmpty()) {
+    if (!Config_.recordFile.empty()) {
         Feed_->startRecording(Config_.recordFile);
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
@@ -49,7 +51,7 @@ void TfrmMain::StartHistoryAndReplay() {
                     Feed_->record(venue, message);
                 });
     }
-    if (!Config_.replayFile.isEmpty()) {
+    if (!Config_.replayFile.empty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
                            [this](const QByteArray& venue, const QByteArray& message) {
                                ReplayMessage(venue, message);
@@ -61,8 +63,8 @@ void TfrmMain::StartHistoryAndReplay() {
 void TfrmMain::ShowReplayMode() {
     // Nothing would connect: the button says so instead of doing nothing.
     btnConnect->setEnabled(false);
-    const QString status =
-        QStringLiteral("Replay: ") + QDir::toNativeSeparators(Config_.replayFile);
+    const QString status = QStringLiteral("Replay: ") +
+                           QDir::toNativeSeparators(QFile::decodeName(Config_.replayFile.c_str()));
     txtReplay->setCaption(status);
     txtReplay->setToolTip(status);
     // Room for the frame and the half 'x' a framed label indents by, each side.

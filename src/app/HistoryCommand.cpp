@@ -21,8 +21,8 @@ QString historyFileFor(const CommandLine& commandLine, const std::filesystem::pa
     return historyFilePath(settingsFile, portable);
 }
 
-int exportHistoryCommand(const QString& storePath, const QString& csvPath, std::FILE* out,
-                         std::FILE* err) {
+int exportHistoryCommand(const QString& storePath, const std::filesystem::path& csvPath,
+                         std::FILE* out, std::FILE* err) {
     // Read-only: a running window keeps its store.
     const history::ExportResult result = history::exportHistory(storePath, csvPath);
     if (!result.ok) {
@@ -30,8 +30,9 @@ int exportHistoryCommand(const QString& storePath, const QString& csvPath, std::
                      result.error.toLocal8Bit().constData());
         return 1;
     }
-    std::fprintf(out, "%lld rows written to %s\n", static_cast<long long>(result.rows),
-                 QDir::toNativeSeparators(csvPath).toLocal8Bit().constData());
+    if (csvPath != "-")
+        std::fprintf(out, "%lld rows written to %s\n", static_cast<long long>(result.rows),
+                     csvPath.c_str());
     return 0;
 }
 

@@ -14,7 +14,8 @@ std::filesystem::path settingsFileFor(const CommandLine& commandLine);
 QString historyFileFor(const CommandLine& commandLine, const std::filesystem::path& settingsFile);
 
 // --export-history: writes the CSV, reports to `out`/`err`, returns the exit code.
-int exportHistoryCommand(const QString& storePath, const QString& csvPath, std::FILE* out,
-                         std::FILE* err);
+// A csvPath of "-" is standard output, and then nothing else is said there.
+int exportHistoryCommand(const QString& storePath, const std::filesystem::path& csvPath,
+                         std::FILE* out, std::FILE* err);
 
 } // namespace tw

@@ -55,6 +55,20 @@ std::optional<KeyValue> keyValue(std::string_view line) {
     return KeyValue{trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
 }
 
+// The line with only its value replaced: the key's spelling and the blanks
+// around the value stay as the user wrote them.
+std::string withValue(std::string_view line, std::string_view value) {
+    const auto eq = line.find('=');
+    const std::string_view after = line.substr(eq + 1);
+    const std::string_view old = trim(after);
+    const std::size_t begin =
+        eq + 1 + (old.empty() ? after.size() : static_cast<std::size_t>(old.data() - after.data()));
+    std::string text;
+    text.reserve(line.size() - old.size() + value.size());
+    text.append(line.substr(0, begin)).append(value).append(line.substr(begin + old.size()));
+    return text;
+}
+
 } // namespace
 
 std::optional<std::int64_t> parseIniInteger(std::string_view text) {
@@ -235,7 +249,7 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     Section& target = sections_[*s];
     if (const auto k = findKey(target, key)) {
         Line& line = target.lines[*k];
-        line = makeLine(text, line.eol);
+        line = makeLine(withValue(textOf(line), value), line.eol);
         return;
     }
     // After the section's last non-blank line, so blank separators stay below it.

@@ -1,12 +1,13 @@
 #include "ReplayFeed.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tw {
 
 ReplayFeed::ReplayFeed(AddRow addRow) : addRow_(std::move(addRow)) {}
 
-void ReplayFeed::startRecording(const QString& path) {
+void ReplayFeed::startRecording(const std::filesystem::path& path) {
     recorder_ = std::make_unique<replay::StreamRecorder>(
         [this](const QString& reason) { addRow_(QStringLiteral("Recording stopped: ") + reason); });
     recorder_->start(path);
@@ -23,9 +24,9 @@ void ReplayFeed::record(std::string_view venue, std::string_view message) {
                           QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
 }
 
-void ReplayFeed::startReplay(const QString& path, double speed, Deliver deliver) {
+void ReplayFeed::startReplay(const std::filesystem::path& path, double speed, Deliver deliver) {
     source_ = std::make_unique<replay::ReplaySource>(std::move(deliver));
-    const QString name = QDir::toNativeSeparators(path);
+    const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
     QObject::connect(source_.get(), &replay::ReplaySource::started, source_.get(),
                      [this, name] { addRow_(QStringLiteral("Replay started: ") + name); });
     QObject::connect(

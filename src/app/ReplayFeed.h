@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -27,13 +28,13 @@ public:
 
     // A file that cannot be opened or written gives one row and ends the
     // recording; the stream goes on.
-    void startRecording(const QString& path);
+    void startRecording(const std::filesystem::path& path);
     bool recording() const { return recorder_ && recorder_->isRecording(); }
     void record(std::string_view message);
     void record(std::string_view venue, std::string_view message);
 
     // The exchange is not connected for the whole run.
-    void startReplay(const QString& path, double speed, Deliver deliver);
+    void startReplay(const std::filesystem::path& path, double speed, Deliver deliver);
     bool replayMode() const { return source_ != nullptr; }
     bool replaying() const { return source_ && source_->isPlaying(); }
     replay::ReplaySource* source() const { return source_.get(); }

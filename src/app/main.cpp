@@ -4,6 +4,7 @@
 #include "DesktopPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
+#include "NoDisplay.h"
 #include "RunningCopy.h"
 #include "datamod.h"
 #include "unit1.h"
@@ -19,14 +20,16 @@ int main(int argc, char* argv[]) {
         return *commandLine.exitCode;
     }
 
-    if (!commandLine.exportHistoryFile.isEmpty()) {
+    if (!commandLine.exportHistoryFile.empty()) {
         const QCoreApplication app(argc, argv); // no window, no display
         return tw::exportHistoryCommand(
             tw::historyFileFor(commandLine, tw::settingsFileFor(commandLine)),
             commandLine.exportHistoryFile, stdout, stderr);
     }
 
+    tw::DisplayStart displayStart; // no display: one line and exit 1
     tw::Application app(argc, argv);
+    displayStart.opened();
     QApplication::setApplicationName(QStringLiteral("Tidewatch"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));

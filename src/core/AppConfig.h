@@ -62,9 +62,9 @@ struct AppConfig {
     bool reportMissingSounds = false;
 
     // From the command line; empty: none. Tests leave the history off.
-    QString historyPath; // the event history store
-    QString recordFile;
-    QString replayFile;
+    QString historyPath;              // the event history store
+    std::filesystem::path recordFile; // the bytes the shell gave
+    std::filesystem::path replayFile;
     double replaySpeed = 1.0;
 };
 

@@ -2,10 +2,14 @@
 
 #include "CsvWriter.h"
 #include "HistoryStore.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tw::history {
 
@@ -32,51 +36,96 @@ QStringList exportCells(const HistoryRow& row) {
     return cells;
 }
 
-ExportResult exportHistory(HistoryStore& store, const QString& path) {
+bool isStoreFile(const std::filesystem::path& target, const QString& storePath) {
+    namespace fs = std::filesystem;
+    const auto resolved = [](const fs::path& path) {
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(path, ec);
+        return ec ? fs::absolute(path, ec).lexically_normal() : canonical;
+    };
+    const fs::path wanted = resolved(target);
+    struct stat targetInfo {};
+    const bool targetExists = ::stat(target.c_str(), &targetInfo) == 0;
+    const std::string store = QFile::encodeName(storePath).toStdString();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"}) {
+        const fs::path file = store + suffix;
+        if (resolved(file) == wanted)
+            return true;
+        // A hard link is the same file under another name.
+        struct stat info {};
+        if (targetExists && ::stat(file.c_str(), &info) == 0 && info.st_dev == targetInfo.st_dev &&
+            info.st_ino == targetInfo.st_ino)
+            return true;
+    }
+    return false;
+}
+
+ExportResult exportHistory(HistoryStore& store, const std::filesystem::path& target) {
     ExportResult result;
-    const QString name = QDir::toNativeSeparators(path);
+    const bool toStandardOutput = target == "-";
+    const QString name = QDir::toNativeSeparators(QFile::decodeName(target.c_str()));
     if (!store.isOpen()) {
         result.error = QStringLiteral("the history is not open");
         return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("cannot write %1: %2").arg(name, file.errorString());
+    if (!toStandardOutput && isStoreFile(target, store.path())) {
+        result.error = QStringLiteral("%1 is the history itself; choose another file").arg(name);
         return result;
     }
+    std::optional<FileReplacement> file;
+    if (toStandardOutput)
+        file.emplace(STDOUT_FILENO);
+    else
+        file.emplace(target, FileReplacement::Nodes::WriteInto);
+    const auto writeFailed = [&] {
+        result.error =
+            QStringLiteral("cannot write %1: %2").arg(name, QString::fromStdString(file->error()));
+        return result;
+    };
+    if (file->failed())
+        return writeFailed();
+
     CsvWriter csv;
     csv.append(exportHeader());
+    const auto flush = [&] {
+        const QByteArray bytes = csv.take();
+        return file->write({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+    };
     bool written = true;
     const bool read = store.forEachOldestFirst([&](const HistoryRow& row) {
         csv.append(exportCells(row));
         ++result.rows;
         if (csv.text().size() >= FlushBytes)
-            written = file.write(csv.take()) >= 0;
+            written = flush();
         return written;
     });
-    if (written)
-        written = file.write(csv.take()) >= 0;
     if (!read) {
-        file.cancelWriting();
+        // Not committed: a file target keeps what it held.
         result.error = QStringLiteral("cannot read the history: %1").arg(store.lastError());
         return result;
     }
-    if (!written || !file.commit()) {
-        result.error = QStringLiteral("cannot write %1: %2").arg(name, file.errorString());
-        return result;
-    }
+    if (!written || !flush() || !file->commit())
+        return writeFailed();
     result.ok = true;
     return result;
 }
 
-ExportResult exportHistory(const QString& storePath, const QString& path) {
+ExportResult exportHistory(HistoryStore& store, const QString& target) {
+    return exportHistory(store, std::filesystem::path(QFile::encodeName(target).toStdString()));
+}
+
+ExportResult exportHistory(const QString& storePath, const std::filesystem::path& target) {
     HistoryStore store;
     if (const auto error = store.open(storePath, HistoryStore::Mode::ReadOnly)) {
         ExportResult result;
         result.error = error->reason;
         return result;
     }
-    return exportHistory(store, path);
+    return exportHistory(store, target);
+}
+
+ExportResult exportHistory(const QString& storePath, const QString& target) {
+    return exportHistory(storePath, std::filesystem::path(QFile::encodeName(target).toStdString()));
 }
 
 } // namespace tw::history

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 
 namespace tw::history {
 
@@ -20,10 +21,19 @@ struct ExportResult {
     QString error; // when not ok, e.g. "cannot write /x.csv: Permission denied"
 };
 
-// Writes the whole store, oldest row first, to path. The file appears only
-// when everything has been written; an existing file is replaced.
-ExportResult exportHistory(HistoryStore& store, const QString& path);
+// Writes the whole store, oldest row first, to target. A regular file
+// appears only when everything has been written (an existing one is replaced,
+// keeping its owner and mode); a character device or a named pipe is written
+// into; "-" is standard output. Nothing is written over the store's own
+// files, and a read error leaves a file target as it was.
+ExportResult exportHistory(HistoryStore& store, const std::filesystem::path& target);
+ExportResult exportHistory(HistoryStore& store, const QString& target);
 // The same from the store file, read-only, so it works beside a running window.
-ExportResult exportHistory(const QString& storePath, const QString& path);
+ExportResult exportHistory(const QString& storePath, const std::filesystem::path& target);
+ExportResult exportHistory(const QString& storePath, const QString& target);
+
+// Whether target is the store at storePath, or the journal, shared memory or
+// lock file beside it, under any name (links included).
+bool isStoreFile(const std::filesystem::path& target, const QString& storePath);
 
 } // namespace tw::history

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
 #include <array>
 #include <atomic>
@@ -39,7 +40,9 @@ HistoryStore::OpenError failure(HistoryStore::Failure kind, QString reason) {
     return {kind, std::move(reason)};
 }
 
-// SQLite's primary result codes, as Qt reports them in nativeErrorCode().
+// SQLite's primary result codes, as Qt reports them in nativeErrorCode(), in
+// the words a user can act on; Qt's own texts ("Unable to fetch row") say
+// nothing to them.
 HistoryStore::OpenError fromSqlError(const QSqlError& error, const QString& path) {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString name = QDir::toNativeSeparators(path);
@@ -50,11 +53,20 @@ HistoryStore::OpenError fromSqlError(const QSqlError& error, const QString& path
                        QStringLiteral("%1 is locked by another program").arg(name));
     case 3:  // SQLITE_PERM
     case 8:  // SQLITE_READONLY
-    case 14: // SQLITE_CANTOPEN
     case 23: // SQLITE_AUTH
         return failure(HistoryStore::Failure::NoPermission,
-                       QStringLiteral("no permission to write %1").arg(name));
+                       QStringLiteral("the history file %1 is read-only").arg(name));
+    case 14: // SQLITE_CANTOPEN
+        return failure(HistoryStore::Failure::NoPermission,
+                       QStringLiteral("cannot open %1 or make its journal beside it").arg(name));
+    case 13: // SQLITE_FULL
+        return failure(HistoryStore::Failure::DiskFull,
+                       QStringLiteral("the disk is full (%1)").arg(name));
+    case 10: // SQLITE_IOERR
+        return failure(HistoryStore::Failure::Other,
+                       QStringLiteral("the disk reported an error on %1").arg(name));
     case 11: // SQLITE_CORRUPT
+        return failure(HistoryStore::Failure::Damaged, QStringLiteral("%1 is damaged").arg(name));
     case 26: // SQLITE_NOTADB
         return failure(HistoryStore::Failure::NotHistory,
                        QStringLiteral("%1 is not a SQLite file").arg(name));
@@ -101,9 +113,12 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
     if (info.exists()) {
         if (!info.isFile())
             return failure(Failure::Other, QStringLiteral("%1 is not a file").arg(name));
-        if (!info.isReadable() || !info.isWritable())
+        if (!info.isReadable())
             return failure(Failure::NoPermission,
-                           QStringLiteral("no permission to write %1").arg(name));
+                           QStringLiteral("no permission to read %1").arg(name));
+        if (!info.isWritable())
+            return failure(Failure::NoPermission,
+                           QStringLiteral("the history file %1 is read-only").arg(name));
     }
 
     // One running Tidewatch per store. The lock file is checked against the
@@ -111,7 +126,13 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
     // breaks it.
     auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    // A lock file no live holder keeps locked (empty after a power cut,
+    // unreadable, naming an ended or reused process) is taken over:
+    // QLockFile removes it only when its native lock is free.
+    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError &&
+        lock->removeStaleLockFile())
+        lock->tryLock(0);
+    if (!lock->isLocked()) {
         qint64 pid = 0;
         QString host, app;
         switch (lock->error()) {
@@ -133,7 +154,17 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
 }
 
 std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
-    if (auto error = openDatabase()) {
+    auto error = openDatabase();
+    // A reader that may not create the shared-memory file beside a store
+    // (a read-only folder) reads it as unchanging; that holds while no
+    // writer has it open, and a writer always keeps its -wal file there.
+    if (error && error->failure == Failure::NoPermission && mode_ == Mode::ReadOnly &&
+        !QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        closeDatabase();
+        immutable_ = true;
+        error = openDatabase();
+    }
+    if (error) {
         const QString path = path_;
         close();
         path_ = path;
@@ -146,12 +177,19 @@ std::optional<HistoryStore::OpenError> HistoryStore::openOrFail() {
 std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
     connection_ = nextConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(Driver), connection_);
-    db.setDatabaseName(path_);
+    if (immutable_)
+        db.setDatabaseName(QStringLiteral("file:") +
+                           QString::fromLatin1(QUrl::toPercentEncoding(path_, "/")) +
+                           QStringLiteral("?immutable=1"));
+    else
+        db.setDatabaseName(path_);
     // The lock file keeps other instances out; a short wait covers shell
     // readers such as sqlite3.
-    db.setConnectOptions(mode_ == Mode::ReadOnly
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    db.setConnectOptions(
+        mode_ == Mode::ReadWrite ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000")
+        : immutable_
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000;QSQLITE_OPEN_READONLY"));
     if (!db.open())
         return fromSqlError(db.lastError(), path_);
     if (auto error = checkAndMigrate())
@@ -172,6 +210,15 @@ std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
             insert_->lastError().isValid() ? insert_->lastError() : newest_->lastError(), path_);
     newest_->setForwardOnly(true);
     oldest_->setForwardOnly(true);
+
+    // The pages a start shows first: damage there refuses the store before
+    // anything is written to it.
+    open_ = true;
+    lastError_.clear();
+    newestBefore(Newest, FirstPageRows);
+    open_ = false;
+    if (!lastError_.isEmpty())
+        return failure(lastFailure_.value_or(Failure::Other), lastError_);
     return std::nullopt;
 }
 
@@ -193,7 +240,8 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
     const auto tables = readInt(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!appId || !version || !tables)
         return fromSqlError(q.lastError(), path_);
-    if (*appId != ApplicationId && *tables > 0)
+    // Only an id of ours, or none yet on an empty file, may be taken.
+    if (*appId != ApplicationId && (*appId != 0 || *tables > 0))
         return failure(Failure::NotHistory,
                        QStringLiteral("%1 belongs to another program").arg(name));
     if (*version > SchemaVersion)
@@ -234,9 +282,11 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
     ok = ok && exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) &&
          exec(QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
     if (!ok || !db.commit()) {
-        const QString why = lastError_;
+        if (ok)
+            fail(db.lastError());
+        const OpenError why = failure(lastFailure_.value_or(Failure::Other), lastError_);
         db.rollback();
-        return failure(Failure::Other, QStringLiteral("%1: %2").arg(name, why));
+        return why;
     }
     return std::nullopt;
 }
@@ -245,11 +295,17 @@ bool HistoryStore::exec(const QString& statement) {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (q.exec(statement))
         return true;
-    lastError_ = q.lastError().text();
+    fail(q.lastError());
     return false;
 }
 
-void HistoryStore::close() {
+void HistoryStore::fail(const QSqlError& error) {
+    const OpenError described = fromSqlError(error, path_);
+    lastFailure_ = described.failure;
+    lastError_ = described.reason;
+}
+
+void HistoryStore::closeDatabase() {
     insert_.reset();
     newest_.reset();
     oldest_.reset();
@@ -261,8 +317,13 @@ void HistoryStore::close() {
         QSqlDatabase::removeDatabase(connection_);
         connection_.clear();
     }
+}
+
+void HistoryStore::close() {
+    closeDatabase();
     lock_.reset(); // after the database is closed
     open_ = false;
+    immutable_ = false;
 }
 
 std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption,
@@ -279,7 +340,7 @@ std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption
     for (int i = 0; i < MaxSubItems; ++i)
         insert_->bindValue(4 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
     if (!insert_->exec()) {
-        lastError_ = insert_->lastError().text();
+        fail(insert_->lastError());
         return std::nullopt;
     }
     const qint64 id = insert_->lastInsertId().toLongLong();
@@ -297,10 +358,12 @@ std::vector<HistoryRow> HistoryStore::oldestAfter(qint64 afterId, int limit) {
 
 std::vector<HistoryRow> HistoryStore::readRows(QSqlQuery& query, qint64 key, int limit) {
     std::vector<HistoryRow> rows;
+    lastError_.clear();
+    lastFailure_.reset();
     query.bindValue(0, key);
     query.bindValue(1, limit);
     if (!query.exec()) {
-        lastError_ = query.lastError().text();
+        fail(query.lastError());
         return rows;
     }
     rows.reserve(static_cast<std::size_t>(std::max(limit, 0)));
@@ -315,6 +378,11 @@ std::vector<HistoryRow> HistoryStore::readRows(QSqlQuery& query, qint64 key, int
             row.subItems.append(query.value(5 + i).toString());
         rows.push_back(std::move(row));
     }
+    // A damaged page ends next() as the last row would: only the error tells.
+    if (query.lastError().isValid()) {
+        fail(query.lastError());
+        rows.clear();
+    }
     // Ends the read transaction so that the WAL can be checkpointed.
     query.finish();
     return rows;
@@ -324,6 +392,7 @@ bool HistoryStore::forEachOldestFirst(const std::function<bool(const HistoryRow&
     constexpr int Batch = 1000;
     qint64 after = 0;
     lastError_.clear();
+    lastFailure_.reset();
     for (;;) {
         const auto rows = oldestAfter(after, Batch);
         if (!lastError_.isEmpty())
@@ -346,7 +415,7 @@ std::optional<qint64> HistoryStore::count() {
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     if (!q.exec(QStringLiteral("SELECT count(*) FROM events")) || !q.next()) {
-        lastError_ = q.lastError().text();
+        fail(q.lastError());
         return std::nullopt;
     }
     return q.value(0).toLongLong();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QLockFile;
+class QSqlError;
 
 namespace tw::history {
 
@@ -21,7 +22,16 @@ public:
     static constexpr int SchemaVersion = 1;
     static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
 
-    enum class Failure { Locked, NoPermission, NotHistory, NewerSchema, NoDriver, Other };
+    enum class Failure {
+        Locked,
+        NoPermission,
+        NotHistory,
+        NewerSchema,
+        NoDriver,
+        Other,
+        Damaged,
+        DiskFull
+    };
     struct OpenError {
         Failure failure;
         QString reason; // short, to follow "History not saved: "
@@ -55,6 +65,8 @@ public:
     std::vector<HistoryRow> newestBefore(qint64 beforeId, int limit); // newest first
     std::vector<HistoryRow> oldestAfter(qint64 afterId, int limit);   // oldest first
     static constexpr qint64 Newest = std::numeric_limits<qint64>::max();
+    // Read at open, so that damage among the newest rows is found before a write.
+    static constexpr int FirstPageRows = 256;
 
     // Walks every row oldest first, in batches; stops when visit returns false.
     // False when a read failed.
@@ -62,24 +74,30 @@ public:
 
     bool clear();
     std::optional<qint64> count();
+    // Why the last call failed, in a user's words ("the disk is full (...)").
     QString lastError() const { return lastError_; }
+    std::optional<Failure> lastFailure() const { return lastFailure_; }
 
 private:
     std::optional<OpenError> openOrFail();
     std::optional<OpenError> openDatabase();
+    void closeDatabase();
     std::optional<OpenError> checkAndMigrate();
     std::vector<HistoryRow> readRows(QSqlQuery& query, qint64 key, int limit);
     bool exec(const QString& statement);
+    void fail(const QSqlError& error);
 
     QString path_;
     QString connection_;
     QString lastError_;
+    std::optional<Failure> lastFailure_;
     std::unique_ptr<QLockFile> lock_;
     std::optional<QSqlQuery> insert_;
     std::optional<QSqlQuery> newest_;
     std::optional<QSqlQuery> oldest_;
     Mode mode_ = Mode::ReadWrite;
     bool open_ = false;
+    bool immutable_ = false; // read-only, no shared memory beside it
 };
 
 } // namespace tw::history

@@ -19,7 +19,7 @@ double ReplayPacer::dueAt(std::optional<std::int64_t> recordedMs) {
     } else if (lastRecorded_) {
         // A clock that stepped back in the recording plays the line at once.
         const auto gap = std::max<std::int64_t>(*recordedMs - *lastRecorded_, 0);
-        due += static_cast<double>(gap) / speed_;
+        due += std::min(static_cast<double>(gap) / speed_, MaxWaitMs);
     }
     if (recordedMs)
         lastRecorded_ = recordedMs;

@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QSocketNotifier;
 
 namespace tw::replay {
 
@@ -16,6 +19,8 @@ namespace tw::replay {
 // arrived from the exchange: at the recorded pace divided by the speed,
 // bare lines at 10 per second, or at speed 0 as fast as the event loop
 // allows while its other timers and events still run between batches.
+// A pipe (a named pipe, `<(cat file)`) plays what arrives, as it arrives,
+// until its writer closes it; nothing ever waits for a writer.
 class ReplaySource final : public QObject {
     Q_OBJECT
 public:
@@ -27,15 +32,19 @@ public:
     // the event loop.
     static constexpr int BatchMessages = 256;
     static constexpr int BatchMs = 5;
+    // Read ahead of the pace from a pipe; its writer waits beyond this.
+    static constexpr qsizetype MaxReadAhead = 1 << 20;
 
     explicit ReplaySource(Sink sink, QObject* parent = nullptr);
     explicit ReplaySource(VenueSink sink, QObject* parent = nullptr);
+    ~ReplaySource() override;
 
     // Opens path and starts playing on the next turn of the event loop.
     // False (and failed()) when the file cannot be read.
+    bool start(const std::filesystem::path& path, double speed);
     bool start(const QString& path, double speed);
     void stop(); // ends early; finished() follows
-    bool isPlaying() const { return file_.isOpen(); }
+    bool isPlaying() const { return fd_ >= 0; }
     qint64 messagesPlayed() const { return played_; }
 
 signals:
@@ -44,12 +53,23 @@ signals:
     void failed(const QString& reason);
 
 private:
+    enum class Next { Line, Waiting, End };
     void playDue();
-    bool readNext(); // fills next_; false at the end of the file
+    Next readNext();  // fills next_ and nextDue_
+    bool readChunk(); // false on a read error (reported)
+    void readAvailable();
+    bool wantsMore() const;
     void finish();
 
     VenueSink sink_;
-    QFile file_;
+    int fd_ = -1;
+    QString name_;
+    bool pipe_ = false;
+    bool atEnd_ = false;
+    bool waiting_ = false;
+    std::unique_ptr<QSocketNotifier> readable_;
+    QByteArray buffer_;
+    qsizetype consumed_ = 0;
     QTimer timer_;
     QElapsedTimer clock_;
     std::optional<ReplayPacer> pacer_;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 namespace tw::replay {
@@ -11,7 +11,9 @@ namespace tw::replay {
 // Appends every message of the stream to a file, one line each, prefixed with
 // its receive time. Lines are buffered and reach the file at least once a
 // second and when the recorder ends. A failing file is reported once and ends
-// the recording; the stream goes on regardless.
+// the recording; the stream goes on regardless. A named pipe is written
+// without waiting: one nobody reads fails at once, and a slow reader gets the
+// lines at the next flush, until it falls MaxBacklog behind.
 class StreamRecorder final : public QObject {
     Q_OBJECT
 public:
@@ -19,13 +21,15 @@ public:
 
     static constexpr int FlushIntervalMs = 1000;
     static constexpr qsizetype FlushBytes = 64 * 1024;
+    static constexpr qsizetype MaxBacklog = 16 * 1024 * 1024;
 
     explicit StreamRecorder(ErrorHandler onError, QObject* parent = nullptr);
     ~StreamRecorder() override;
 
     // Opens path for appending; on failure reports through the handler.
+    bool start(const std::filesystem::path& path);
     bool start(const QString& path);
-    bool isRecording() const { return file_.isOpen(); }
+    bool isRecording() const { return fd_ >= 0; }
 
     void record(QByteArrayView message); // stamped with the current time
     void record(qint64 timeMs, QByteArrayView message);
@@ -36,10 +40,12 @@ public:
     void flush();
 
 private:
-    void fail(const QString& what);
+    void fail(const QString& what, const QString& why);
+    void closeFile();
 
     ErrorHandler onError_;
-    QFile file_;
+    int fd_ = -1;
+    QString name_;
     QByteArray buffer_;
     QTimer flushTimer_;
     bool reporting_ = true; // off while being destroyed

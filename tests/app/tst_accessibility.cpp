@@ -154,7 +154,7 @@ void TestAccessibility::gaugeReadsAsAProgressBar() {
 void TestAccessibility::replayPaneReadsItsFile() {
     tw::test::FormOptions options;
     options.configure = [](tw::AppConfig& config) {
-        config.replayFile = QStringLiteral(TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl");
+        config.replayFile = TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl";
         config.replaySpeed = 0.0;
     };
     FormFixture fx(options);

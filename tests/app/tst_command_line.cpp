@@ -5,11 +5,14 @@
 #include "FileContents.h"
 #include "FormFixture.h"
 #include "HeadlessRun.h"
+#include "NoDisplay.h"
 #include "Unprivileged.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using tw::test::FormFixture;
@@ -41,6 +44,8 @@ private slots:
     void answersWithoutADisplay_data();
     void answersWithoutADisplay();
     void qtOptionsPassThrough();
+    void noDisplayIsOneLine_data();
+    void noDisplayIsOneLine();
     void recordAndReplayOptions_data();
     void recordAndReplayOptions();
     void relativeConfigIsMadeAbsolute();
@@ -68,15 +73,25 @@ void TestCommandLine::answersWithoutADisplay_data() {
                                     << QByteArray("unexpected argument 'whales.ini'");
     QTest::newRow("--config without a file") << QStringList{"--config"} << 1 << QByteArray()
                                              << QByteArray("Missing value after '--config'.");
-    QTest::newRow("--speed without --replay") << QStringList{"--speed", "2"} << 1 << QByteArray()
+    QTest::newRow("--speed without --replay") << QStringList{"--speed", "2"} << 2 << QByteArray()
                                               << QByteArray("tidewatch: --speed needs --replay\n");
     QTest::newRow("--speed below 0")
-        << QStringList{"--replay", "x.txt", "--speed", "-1"} << 1 << QByteArray()
+        << QStringList{"--replay", "x.txt", "--speed", "-1"} << 2 << QByteArray()
         << QByteArray("--speed needs a number of 0 or more, not '-1'");
     QTest::newRow("--speed not a number") << QStringList{"--replay", "x.txt", "--speed", "fast"}
-                                          << 1 << QByteArray() << QByteArray("not 'fast'");
+                                          << 2 << QByteArray() << QByteArray("not 'fast'");
+    // Values that overflow a timer or mean nothing.
+    for (const char* speed : {"nan", "inf", "-inf", "1e400", "-0.5", "0x10", ""})
+        QTest::addRow("--speed '%s'", speed)
+            << QStringList{"--replay", "x.txt", "--speed", speed} << 2 << QByteArray()
+            << QByteArray("tidewatch: --speed needs a number of 0 or more, not '") + speed + "'\n";
+    // Options that cannot work together are refused, never dropped.
+    for (const char* other : {"--record", "--replay", "--speed"})
+        QTest::addRow("--export-history with %s", other)
+            << QStringList{"--export-history", "out.csv", other, "x"} << 2 << QByteArray()
+            << QByteArray("tidewatch: --export-history cannot be used with ") + other + "\n";
     QTest::newRow("--record and --replay")
-        << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 1 << QByteArray()
+        << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 2 << QByteArray()
         << QByteArray("--record and --replay cannot be used together");
     QTest::newRow("--export-history without a file")
         << QStringList{"--export-history"} << 1 << QByteArray()
@@ -109,6 +124,31 @@ void TestCommandLine::answersWithoutADisplay() {
     QCOMPARE(parsed.exitCode, std::optional<int>(exitCode));
 }
 
+void TestCommandLine::noDisplayIsOneLine_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no DISPLAY") << QString() << QString();
+    QTest::newRow("a display nobody serves") << "DISPLAY"
+                                             << ":4711";
+    QTest::newRow("X11 asked for, no DISPLAY") << "QT_QPA_PLATFORM"
+                                               << "xcb";
+}
+
+void TestCommandLine::noDisplayIsOneLine() {
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    std::vector<std::pair<QString, QString>> env{{"XDG_CONFIG_HOME", dir.filePath("config")},
+                                                 {"XDG_DATA_HOME", dir.filePath("data")}};
+    if (!variable.isEmpty())
+        env.emplace_back(variable, value);
+    const Run run = tw::test::runHeadless(Program, {}, dir.path(), env);
+    QCOMPARE(run.exitCode, 1); // not Qt's abort
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(run.err, QByteArray(tw::NoDisplayMessage) + '\n');
+    QVERIFY(QDir(dir.path()).isEmpty()); // nothing written before the display
+}
+
 void TestCommandLine::qtOptionsPassThrough() {
     // Qt's application object reads these itself.
     const tw::CommandLine parsed = tw::parseCommandLine(
@@ -139,8 +179,8 @@ void TestCommandLine::recordAndReplayOptions() {
     QFETCH(double, speed);
     const tw::CommandLine parsed = tw::parseCommandLine(QStringList{"tidewatch"} + arguments);
     QVERIFY2(!parsed.exitCode, qPrintable(parsed.message));
-    QCOMPARE(parsed.recordFile, record);
-    QCOMPARE(parsed.replayFile, replay);
+    QCOMPARE(QString::fromStdString(parsed.recordFile.string()), record);
+    QCOMPARE(QString::fromStdString(parsed.replayFile.string()), replay);
     QCOMPARE(parsed.replaySpeed, speed);
 }
 
@@ -203,6 +243,8 @@ void TestCommandLine::unusableConfigFileIsRefused_data() {
     QTest::newRow("a folder") << "folder" << QByteArray("it is a folder");
     QTest::newRow("no permission") << "unreadable" << QByteArray("permission denied");
     QTest::newRow("below a file") << "below a file" << QByteArray("Not a directory");
+    QTest::newRow("named pipe") << "named pipe" << QByteArray("it is not a regular file");
+    QTest::newRow("device") << "device" << QByteArray("it is not a regular file");
 }
 
 void TestCommandLine::unusableConfigFileIsRefused() {
@@ -224,6 +266,15 @@ void TestCommandLine::unusableConfigFileIsRefused() {
         tw::test::Unprivileged::giveAway(dir.path().toStdString());
         user.emplace();
         QVERIFY(user->ok());
+    } else if (kind == "named pipe") {
+        // Nobody writes it: reading it would wait for ever.
+        target = dir.filePath("settings.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    } else if (kind == "device") {
+        // A copy of /dev/null where root may make one: a fault must not write into /dev.
+        target = dir.filePath("null");
+        if (::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            target = "/dev/null";
     } else {
         writeFile(dir.filePath("plain"), "x");
         target = dir.filePath("plain/whales.ini");
@@ -234,12 +285,15 @@ void TestCommandLine::unusableConfigFileIsRefused() {
     QCOMPARE(parsed.exitCode, std::optional<int>(1));
     QVERIFY(parsed.message.contains(target));
 
-    const Run run = runProgram({"--config", target}, dir.path());
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY2(run.err.startsWith("tidewatch: "), run.err.constData());
-    QVERIFY2(run.err.contains(target.toLocal8Bit()), run.err.constData());
-    QVERIFY2(run.err.contains(message), run.err.constData());
+    // Also before an export, which needs no display.
+    for (const QStringList& extra : {QStringList{}, QStringList{"--export-history", "out.csv"}}) {
+        const Run run = runProgram(QStringList{"--config", target} + extra, dir.path());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(run.err.startsWith("tidewatch: "), run.err.constData());
+        QVERIFY2(run.err.contains(target.toLocal8Bit()), run.err.constData());
+        QVERIFY2(run.err.contains(message), run.err.constData());
+    }
     // Nothing written: no new file, and a folder stays empty.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     if (kind == "folder")

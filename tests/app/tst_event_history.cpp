@@ -2,6 +2,7 @@
 // in below the new ones, "Clear list" for good, a refused store left alone,
 // and the export behind the list's context menu.
 
+#include "DamagedStore.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
@@ -20,8 +21,10 @@
 
 using tw::history::HistoryStore;
 using tw::history::RowKind;
+using tw::test::DamagedPage;
 using tw::test::FormFixture;
 using tw::test::FormOptions;
+using tw::test::writeManyPageStore;
 
 namespace {
 
@@ -77,7 +80,7 @@ void makeWritable(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-enum class Setup { Locked, Unwritable, Garbage, NewerSchema };
+enum class Setup { Locked, Unwritable, Garbage, NewerSchema, Damaged };
 
 } // namespace
 
@@ -89,6 +92,7 @@ private slots:
     void clearListSurvivesRestart();
     void refusedStoreIsLeftAlone_data();
     void refusedStoreIsLeftAlone();
+    void damageFoundWhileScrollingStopsTheHistory();
     void exportFromTheContextMenu();
     void failedExportIsReported();
 
@@ -194,9 +198,10 @@ void TestEventHistory::refusedStoreIsLeftAlone_data() {
     QTest::addColumn<int>("setup");
     QTest::addColumn<QString>("reasonHas");
     QTest::newRow("locked") << int(Setup::Locked) << "in use by another Tidewatch";
-    QTest::newRow("no permission") << int(Setup::Unwritable) << "no permission";
+    QTest::newRow("read-only") << int(Setup::Unwritable) << "is read-only";
     QTest::newRow("garbage") << int(Setup::Garbage) << "is not a SQLite file";
     QTest::newRow("newer schema") << int(Setup::NewerSchema) << "newer Tidewatch";
+    QTest::newRow("damaged") << int(Setup::Damaged) << "is damaged";
 }
 
 void TestEventHistory::refusedStoreIsLeftAlone() {
@@ -246,6 +251,9 @@ void TestEventHistory::refusedStoreIsLeftAlone() {
         QSqlDatabase::removeDatabase("future");
         break;
     }
+    case Setup::Damaged:
+        writeManyPageStore(file, DamagedPage::Newest);
+        break;
     }
     const QByteArray before = bytesOf(file);
 
@@ -275,6 +283,26 @@ void TestEventHistory::refusedStoreIsLeftAlone() {
     QCOMPARE(after, before);
     if (Setup(setup) == Setup::Locked)
         QCOMPARE(holder.count(), std::optional<qint64>(1));
+}
+
+void TestEventHistory::damageFoundWhileScrollingStopsTheHistory() {
+    const QString file = store("damaged-middle.sqlite");
+    writeManyPageStore(file, DamagedPage::Middle);
+    FormFixture fx(withHistory(file));
+    const Shown rows = allRows(*fx); // down to the damage
+    QVERIFY(rows.size() > 2 && rows.size() < tw::test::ManyPageRows);
+    QCoreApplication::processEvents();
+    const QString said = cellsOf(fx->eventList().row(0)).value(1);
+    QVERIFY2(said == "History not saved: " + QDir::toNativeSeparators(file) + " is damaged",
+             qPrintable(said));
+    fx->AddEventRowNow({"TRADINGVIEW", "SIGNAL", "LONG", "after the damage"});
+    fx.form.reset();
+
+    // The newest pages are sound and hold nothing written after the damage showed.
+    HistoryStore reader;
+    QVERIFY(!reader.open(file, HistoryStore::Mode::ReadOnly));
+    for (const auto& row : reader.newestBefore(HistoryStore::Newest, 10))
+        QVERIFY(!row.subItems.contains("after the damage") && !row.caption.contains("damaged"));
 }
 
 void TestEventHistory::exportFromTheContextMenu() {

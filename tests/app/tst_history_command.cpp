@@ -1,6 +1,7 @@
 // tidewatch --export-history: the real program, no display, the CSV read back
 // by Python's csv module.
 
+#include "DamagedStore.h"
 #include "HeadlessRun.h"
 #include "HistoryStore.h"
 
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tw::history::HistoryStore;
 using tw::history::RowKind;
@@ -81,6 +85,10 @@ private slots:
     void exportsReadBackByPython();
     void unwritableTargetFails();
     void missingHistoryFails();
+    void dashWritesToStandardOutput();
+    void fileNameBytesAreKept();
+    void storeItselfIsRefused();
+    void damagedStoreFailsAndKeepsTheTarget();
 };
 
 void TestHistoryCommand::exportsReadBackByPython_data() {
@@ -146,6 +154,78 @@ void TestHistoryCommand::missingHistoryFails() {
     QVERIFY(!QFile::exists(home.filePath("out.csv")));
     // Asking for an export creates no store either.
     QVERIFY(!QFile::exists(home.filePath("data/tidewatch/history.sqlite")));
+}
+
+void TestHistoryCommand::dashWritesToStandardOutput() {
+    QTemporaryDir home;
+    fillStore(home.filePath("data/tidewatch/history.sqlite"));
+    const Run run = runProgram({"--export-history", "-"}, home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY2(run.out.startsWith("UTC time,Event time,"), run.out.constData());
+    QCOMPARE(run.out.count("\r\n"), 1 + awkwardRows().size() + 1); // one cell holds a CR LF
+    QVERIFY(!QFile::exists(home.filePath("-")));
+}
+
+void TestHistoryCommand::fileNameBytesAreKept() {
+    // A name that is no UTF-8, as a shell passes $'x\xff.csv'; QProcess could only
+    // pass text, so a shell gives the bytes.
+    QTemporaryDir home;
+    fillStore(home.filePath("data/tidewatch/history.sqlite"));
+    const QByteArray name = "x\xff\xfe.csv";
+    const Run run = tw::test::runHeadless(
+        "/bin/sh", {"-c", "exec \"$0\" --export-history \"$(printf 'x\\377\\376.csv')\"", Program},
+        home.path(), {{"XDG_DATA_HOME", home.filePath("data")}, {"HOME", home.path()}});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.out.contains(QByteArray(QByteArray("7 rows written to ") + name)),
+             run.out.constData());
+    const QByteArray path = QFile::encodeName(home.path()) + '/' + name;
+    struct stat info {};
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode) && info.st_size > 100);
+    // Nothing else appeared beside it under a mangled name (Qt cannot list it).
+    std::error_code ec;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path().toStdString(), ec))
+        files += entry.is_regular_file() ? 1 : 0;
+    QCOMPARE(files, 1);
+    QCOMPARE(::unlink(path.constData()), 0);
+}
+
+void TestHistoryCommand::storeItselfIsRefused() {
+    QTemporaryDir home;
+    const QString store = home.filePath("data/tidewatch/history.sqlite");
+    fillStore(store);
+    const QByteArray before = [&] {
+        QFile f(store);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const Run run = runProgram({"--export-history", store}, home.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("is the history itself"), run.err.constData());
+    QFile f(store);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestHistoryCommand::damagedStoreFailsAndKeepsTheTarget() {
+    QTemporaryDir home;
+    const QString store = home.filePath("data/tidewatch/history.sqlite");
+    QVERIFY(QDir().mkpath(home.filePath("data/tidewatch")));
+    tw::test::writeManyPageStore(store, tw::test::DamagedPage::Middle);
+    const QString csv = home.filePath("out.csv");
+    {
+        QFile old(csv);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept\r\n");
+    }
+    const Run run = runProgram({"--export-history", csv}, home.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "tidewatch: cannot export the history: cannot read the history: " +
+                          store.toLocal8Bit() + " is damaged\n");
+    QFile kept(csv);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept\r\n"));
 }
 
 QTEST_MAIN(TestHistoryCommand)

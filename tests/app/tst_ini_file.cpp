@@ -12,6 +12,8 @@ private slots:
     void readInteger();
     void namesMatchWithoutCase();
     void unknownContentSurvivesWrites();
+    void replacedValueKeepsTheKeyAsWritten_data();
+    void replacedValueKeepsTheKeyAsWritten();
     void newKeysGoAtTheEndOfTheirSection();
     void newSectionAndEmptyDocument();
     void lineEndsAreKept();
@@ -66,8 +68,33 @@ void TestIniFile::unknownContentSurvivesWrites() {
                                "host=example.org\n";
     IniFile ini = IniFile::parse(before);
     ini.setValue("default", "stayontop", "1");
-    QCOMPARE(ini.text(), std::string("; a comment\n[default]\nfoo=bar\nstayontop=1\n\n[stream]\n"
+    QCOMPARE(ini.text(), std::string("; a comment\n[default]\nfoo=bar\nStayOnTop=1\n\n[stream]\n"
                                      "host=example.org\n"));
+}
+
+void TestIniFile::replacedValueKeepsTheKeyAsWritten_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("capitals") << QByteArray("STAYONTOP=0") << QByteArray("STAYONTOP=1");
+    QTest::newRow("lower case") << QByteArray("stayontop=0") << QByteArray("stayontop=1");
+    QTest::newRow("blanks around =") << QByteArray("StayOnTop = 0") << QByteArray("StayOnTop = 1");
+    QTest::newRow("indented, tabs")
+        << QByteArray("  StayOnTop\t=\t0\t") << QByteArray("  StayOnTop\t=\t1\t");
+    QTest::newRow("empty value") << QByteArray("StayOnTop=") << QByteArray("StayOnTop=1");
+    QTest::newRow("blank value") << QByteArray("StayOnTop = ") << QByteArray("StayOnTop = 1");
+    QTest::newRow("longer old value")
+        << QByteArray("StayOnTop=0x0000 ") << QByteArray("StayOnTop=1 ");
+}
+
+void TestIniFile::replacedValueKeepsTheKeyAsWritten() {
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, saved);
+    for (const std::string eol : {"\n", "\r\n"}) {
+        IniFile ini = IniFile::parse("[Default]" + eol + line.toStdString() + eol + "x=y" + eol);
+        ini.setValue("default", "StayOnTop", "1");
+        QCOMPARE(ini.text(), "[Default]" + eol + saved.toStdString() + eol + "x=y" + eol);
+        QCOMPARE(ini.value("default", "StayOnTop").value_or(""), std::string("1"));
+    }
 }
 
 void TestIniFile::newKeysGoAtTheEndOfTheirSection() {

@@ -310,7 +310,7 @@ void TestMainWindow::replaySaysSoInStatusTitleAndConnect() {
     QFETCH(QString, file);
     FormOptions options;
     options.configure = [&](tw::AppConfig& config) {
-        config.replayFile = file;
+        config.replayFile = file.toStdString();
         config.replaySpeed = 0.0;
     };
     FormFixture fx(options);

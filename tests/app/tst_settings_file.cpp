@@ -131,7 +131,8 @@ void TestSettingsFile::keyInOtherCaseAndUnknownContentSurvive() {
     fx.control<tw::TCheckBox>("chkStayOnTop")->setChecked(false);
     fx->RzButton1Click(fx.control<QPushButton>("RzButton1"));
     const QByteArray saved = fileContents(fx.settingsPath());
-    QVERIFY(saved.startsWith("[DEFAULT]\nautoconnect=0\nStayOnTop=0\ncolour=blue\n"));
+    // The key keeps the spelling the user gave it.
+    QVERIFY(saved.startsWith("[DEFAULT]\nautoconnect=0\nSTAYONTOP=0\ncolour=blue\n"));
     QVERIFY(saved.endsWith("alertShort=1\n\n[stream]\nhost=127.0.0.1\n"));
     QCOMPARE(saved.count("\n[stream]\n"), 1);
 }

@@ -1,6 +1,8 @@
 #include "CsvWriter.h"
+#include "DamagedStore.h"
 #include "HistoryExport.h"
 #include "HistoryStore.h"
+#include "Unprivileged.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using tw::history::CsvWriter;
 using tw::history::exportHistory;
@@ -50,6 +55,12 @@ private slots:
     void unwritableTargets();
     void exportsBesideARunningWindow();
     void missingStoreIsAnError();
+    void storeFilesAreRefused_data();
+    void storeFilesAreRefused();
+    void damagedStoreFailsAndKeepsTheTarget();
+    void nodesAreWrittenInto_data();
+    void nodesAreWrittenInto();
+    void readOnlyStoreExports();
 
 private:
     QTemporaryDir dir_;
@@ -198,6 +209,133 @@ void TestHistoryExport::missingStoreIsAnError() {
     QVERIFY2(result.error.contains("there is no history"), qPrintable(result.error));
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(!QFileInfo::exists(csv));
+}
+
+void TestHistoryExport::storeFilesAreRefused_data() {
+    QTest::addColumn<QString>("target"); // beside the store "own.sqlite"
+    QTest::addColumn<bool>("viaReadOnlyOpen");
+    for (const bool readOnly : {false, true}) {
+        const char* how = readOnly ? "export command" : "window";
+        for (const char* name :
+             {"own.sqlite", "own.sqlite-wal", "own.sqlite-shm", "own.sqlite.lock", "link-to-store",
+              "hard-link-to-store", "sub/../own.sqlite", "own.sqlite-journal"})
+            QTest::addRow("%s: %s", how, name) << QString::fromLatin1(name) << readOnly;
+    }
+}
+
+void TestHistoryExport::storeFilesAreRefused() {
+    QFETCH(QString, target);
+    QFETCH(bool, viaReadOnlyOpen);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("own.sqlite");
+    HistoryStore window; // running, so the WAL, shared memory and lock are there
+    QVERIFY(!window.open(file));
+    QVERIFY(window.append(1, "row", {"a"}, RowKind::Notice));
+    QVERIFY(QFile::link(file, dir.filePath("link-to-store")));
+    QVERIFY(::link(QFile::encodeName(file).constData(),
+                   QFile::encodeName(dir.filePath("hard-link-to-store")).constData()) == 0);
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QString path = dir.filePath(target);
+    const QByteArray before = QFileInfo::exists(path) ? [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }() : QByteArray();
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    const auto result = viaReadOnlyOpen ? exportHistory(file, path) : exportHistory(window, path);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("is the history itself"), qPrintable(result.error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    // Any reader updates the shared memory; the export writes none of it.
+    if (!before.isEmpty() && !target.endsWith("-shm")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+    // The running store writes on into its own files.
+    QVERIFY(window.append(2, "after", {"b"}, RowKind::Notice));
+    QCOMPARE(window.count(), std::optional<qint64>(2));
+}
+
+void TestHistoryExport::damagedStoreFailsAndKeepsTheTarget() {
+    const QString file = dir_.filePath("damaged.sqlite");
+    tw::test::writeManyPageStore(file, tw::test::DamagedPage::Middle);
+    const QString csv = dir_.filePath("damaged.csv");
+    {
+        QFile old(csv);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export\r\n");
+    }
+    const auto result = exportHistory(file, csv);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error == "cannot read the history: " + file + " is damaged",
+             qPrintable(result.error));
+    QFile kept(csv);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier export\r\n"));
+    QCOMPARE(QDir(dir_.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHistoryExport::nodesAreWrittenInto_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("errorHas"); // empty: exported
+    QTest::newRow("null device") << "null" << QString();
+    QTest::newRow("full device") << "full"
+                                 << "No space left on device";
+    QTest::newRow("pipe nobody reads") << "pipe"
+                                       << "no program reads from this pipe";
+}
+
+void TestHistoryExport::nodesAreWrittenInto() {
+    QFETCH(QString, node);
+    QFETCH(QString, errorHas);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("target");
+    const QByteArray name = QFile::encodeName(path);
+    // Copies of /dev/null and /dev/full, so a fault cannot replace the real ones.
+    if (node == "pipe")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (::mknod(name.constData(), S_IFCHR | 0666, makedev(1, node == "null" ? 3 : 7)) != 0)
+        QSKIP("making device nodes needs root");
+    HistoryStore store;
+    QVERIFY(!store.open(dir.filePath("nodes.sqlite")));
+    QVERIFY(store.append(1, "row", {"a"}, RowKind::Notice));
+
+    const auto result = exportHistory(store, path);
+    QCOMPARE(result.ok, errorHas.isEmpty());
+    QVERIFY2(result.error.contains(errorHas), qPrintable(result.error));
+    struct stat info {};
+    QCOMPARE(::lstat(name.constData(), &info), 0);
+    QVERIFY(node == "pipe" ? S_ISFIFO(info.st_mode) : S_ISCHR(info.st_mode));
+    QCOMPARE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHistoryExport::readOnlyStoreExports() {
+    // A store the user may only read, in a folder they may not write.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("shared");
+    QVERIFY(QDir(dir.path()).mkdir("shared"));
+    const QString file = folder + "/history.sqlite";
+    {
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+        QVERIFY(store.append(1, "readable", {"a"}, RowKind::Notice));
+    }
+    QFile::remove(file + ".lock");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther));
+    tw::test::Unprivileged::giveAway(dir.path().toStdString());
+    const QString csv = dir.filePath("out.csv");
+    tw::history::ExportResult result;
+    {
+        tw::test::Unprivileged user;
+        QVERIFY(user.ok());
+        result = exportHistory(file, csv);
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.rows, 1);
+    QCOMPARE(readWithPython(csv).value(1).value(1), QStringLiteral("readable"));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

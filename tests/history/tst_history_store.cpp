@@ -1,4 +1,6 @@
+#include "DamagedStore.h"
 #include "HistoryStore.h"
+#include "SmallDisk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,9 @@
 using tw::history::HistoryRow;
 using tw::history::HistoryStore;
 using tw::history::RowKind;
+using tw::test::DamagedPage;
+using tw::test::SmallDisk;
+using tw::test::writeManyPageStore;
 
 namespace {
 
@@ -100,7 +105,16 @@ void makeWritable(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-enum class Setup { Locked, Unwritable, Garbage, TextFile, NewerSchema, OtherProgram };
+enum class Setup {
+    Locked,
+    Unwritable,
+    Garbage,
+    TextFile,
+    NewerSchema,
+    OtherProgram,
+    OtherProgramEmpty,
+    DamagedNewest
+};
 
 } // namespace
 
@@ -116,6 +130,10 @@ private slots:
     void refusedFilesKeepTheirBytes_data();
     void refusedFilesKeepTheirBytes();
     void lockOfAnEndedProcessIsTakenOver();
+    void staleLockIsTakenOver_data();
+    void staleLockIsTakenOver();
+    void damagedPageFailsTheRead();
+    void fullDiskIsSaidInWords();
     void lockIsReleasedOnClose();
     void readOnlyNeverWrites();
 
@@ -243,8 +261,8 @@ void TestHistoryStore::refusedFilesKeepTheirBytes_data() {
     QTest::newRow("locked by a running instance")
         << int(Setup::Locked) << int(HistoryStore::Failure::Locked)
         << "in use by another Tidewatch";
-    QTest::newRow("no permission")
-        << int(Setup::Unwritable) << int(HistoryStore::Failure::NoPermission) << "no permission";
+    QTest::newRow("read-only") << int(Setup::Unwritable) << int(HistoryStore::Failure::NoPermission)
+                               << "is read-only";
     QTest::newRow("garbage bytes")
         << int(Setup::Garbage) << int(HistoryStore::Failure::NotHistory) << "is not a SQLite file";
     QTest::newRow("text file") << int(Setup::TextFile) << int(HistoryStore::Failure::NotHistory)
@@ -253,6 +271,11 @@ void TestHistoryStore::refusedFilesKeepTheirBytes_data() {
                                   << int(HistoryStore::Failure::NewerSchema) << "newer Tidewatch";
     QTest::newRow("another program's database")
         << int(Setup::OtherProgram) << int(HistoryStore::Failure::NotHistory) << "another program";
+    QTest::newRow("another program's empty database")
+        << int(Setup::OtherProgramEmpty) << int(HistoryStore::Failure::NotHistory)
+        << "another program";
+    QTest::newRow("damaged newest page")
+        << int(Setup::DamagedNewest) << int(HistoryStore::Failure::Damaged) << "is damaged";
 }
 
 void TestHistoryStore::refusedFilesKeepTheirBytes() {
@@ -302,6 +325,12 @@ void TestHistoryStore::refusedFilesKeepTheirBytes() {
     case Setup::OtherProgram:
         writeSqlite(file, {"CREATE TABLE notes (body TEXT)", "INSERT INTO notes VALUES ('mine')"});
         break;
+    case Setup::OtherProgramEmpty: // its own id, no tables yet
+        writeSqlite(file, {"PRAGMA application_id = 1234", "PRAGMA user_version = 7"});
+        break;
+    case Setup::DamagedNewest:
+        writeManyPageStore(file, DamagedPage::Newest);
+        break;
     }
 
     const QByteArray before = bytesOf(file);
@@ -342,6 +371,80 @@ void TestHistoryStore::lockOfAnEndedProcessIsTakenOver() {
     HistoryStore store;
     const auto error = store.open(file);
     QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+}
+
+void TestHistoryStore::staleLockIsTakenOver_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("liveOtherProcess");
+    QTest::newRow("empty (power cut)") << QByteArray() << false;
+    QTest::newRow("unreadable bytes") << QByteArray("\xff\xfe\x00garbage") << false;
+    QTest::newRow("process 0") << QByteArray("0\ntidewatch\n\n") << false;
+    QTest::newRow("reused by another program") << QByteArray() << true;
+}
+
+void TestHistoryStore::staleLockIsTakenOver() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, liveOtherProcess);
+    const QString file = path(QTest::currentDataTag());
+    QProcess other; // a live process that is no Tidewatch and holds no lock
+    if (liveOtherProcess) {
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        content = QByteArray::number(other.processId()) + "\ntidewatch\n" +
+                  QSysInfo::machineHostName().toUtf8() + "\n";
+    }
+    QFile lock(file + ".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(content);
+    lock.close();
+
+    HistoryStore store;
+    const auto error = store.open(file);
+    other.kill();
+    other.waitForFinished();
+    QVERIFY2(!error, error ? qPrintable(error->reason) : "");
+    QVERIFY(store.append(1, "mine now", {}, RowKind::Notice));
+    // And held: a second opener is refused.
+    HistoryStore second;
+    QVERIFY(second.open(file));
+}
+
+void TestHistoryStore::damagedPageFailsTheRead() {
+    const QString file = path("damaged-middle.sqlite");
+    writeManyPageStore(file, DamagedPage::Middle);
+    HistoryStore store;
+    QVERIFY(!store.open(file, HistoryStore::Mode::ReadOnly)); // the newest pages are sound
+    qint64 seen = 0;
+    QVERIFY(!store.forEachOldestFirst([&](const HistoryRow&) { return ++seen, true; }));
+    QVERIFY(seen > 0 && seen < tw::test::ManyPageRows);
+    QCOMPARE(store.lastFailure(), std::optional(HistoryStore::Failure::Damaged));
+    QVERIFY2(store.lastError().endsWith("damaged-middle.sqlite is damaged"),
+             qPrintable(store.lastError()));
+    // Paging down to the damage fails as well, instead of ending early.
+    qint64 cursor = HistoryStore::Newest;
+    for (int guard = 0; guard < 100; ++guard) {
+        const auto page = store.newestBefore(cursor, 100);
+        if (page.empty())
+            break;
+        cursor = page.back().id;
+    }
+    QCOMPARE(store.lastFailure(), std::optional(HistoryStore::Failure::Damaged));
+}
+
+void TestHistoryStore::fullDiskIsSaidInWords() {
+    SmallDisk disk(256);
+    if (!disk.ok())
+        QSKIP("mounting a small disk needs root");
+    const QString file = QString::fromStdString((disk.root() / "history.sqlite").string());
+    HistoryStore store;
+    QVERIFY(!store.open(file));
+    QVERIFY(disk.fill());
+    bool failed = false;
+    for (int i = 0; i < 1000 && !failed; ++i)
+        failed = !store.append(i, QString(2000, u'x'), {"x"}, RowKind::Notice);
+    QVERIFY(failed);
+    QCOMPARE(store.lastFailure(), std::optional(HistoryStore::Failure::DiskFull));
+    QCOMPARE(store.lastError(), "the disk is full (" + file + ")");
 }
 
 void TestHistoryStore::lockIsReleasedOnClose() {

@@ -110,6 +110,17 @@ void TestReplayLine::pacing_data() {
         << 1.0 << QStringList{"5000", "4000", "4100"} << QList<double>{0, 0, 100};
     QTest::newRow("negative speed is the recorded pace")
         << -3.0 << QStringList{"0", "700"} << QList<double>{0, 700};
+    // No wait longer than ten seconds: a timer's interval would overflow.
+    QTest::newRow("sessions 30 days apart")
+        << 1.0 << QStringList{"1000", "2592001000", "2592001500"}
+        << QList<double>{0, 10'000, 10'500};
+    QTest::newRow("a line far in the future")
+        << 1.0 << QStringList{"1000", "999999999999999", "1000"}
+        << QList<double>{0, 10'000, 10'000};
+    QTest::newRow("speed 1e-308") << 1e-308 << QStringList{"0", "1", "2"}
+                                  << QList<double>{0, 10'000, 20'000};
+    QTest::newRow("slow speed, long gap")
+        << 0.1 << QStringList{"0", "500", "2500"} << QList<double>{0, 5'000, 15'000};
 }
 
 void TestReplayLine::pacing() {

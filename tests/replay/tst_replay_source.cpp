@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tw::replay::ReplaySource;
 
@@ -17,6 +21,8 @@ private slots:
     void speedZeroLetsTheEventLoopRun();
     void stopFromTheSinkEndsThePlay();
     void missingFileFails();
+    void pipesPlayWhatArrives_data();
+    void pipesPlayWhatArrives();
 
 private:
     QString write(const QString& name, const QByteArray& text);
@@ -123,6 +129,50 @@ void TestReplaySource::missingFileFails() {
     QVERIFY(failed.first().first().toString().contains("missing.rec"));
     QCOMPARE(started.size(), 0);
     QVERIFY(!source.isPlaying());
+}
+
+void TestReplaySource::pipesPlayWhatArrives_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("named pipe, its writer comes later") << true;
+    QTest::newRow("anonymous pipe, as <(cat file)") << false;
+}
+
+void TestReplaySource::pipesPlayWhatArrives() {
+    QFETCH(bool, named);
+    QString path;
+    int writer = -1;
+    int pipeEnds[2] = {-1, -1};
+    if (named) {
+        path = dir_.filePath("replay.fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        path = QStringLiteral("/dev/fd/%1").arg(pipeEnds[0]);
+        writer = pipeEnds[1];
+    }
+    QList<QByteArray> played;
+    ReplaySource source([&](const QByteArray& m) { played << m; });
+    QSignalSpy finished(&source, &ReplaySource::finished);
+    QVERIFY(source.start(path, 0.0)); // returns at once, writer or not
+    if (!named)
+        ::close(pipeEnds[0]); // the source holds its own
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 0); // no writer yet is no end
+
+    if (named) {
+        writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+    }
+    // Lines cut anywhere, the last without its line end.
+    for (const char* piece : {"1000\t{\"a\"", ":1}\n1010\t{\"b\":2}\n\n10", "20\t{\"c\":3}"}) {
+        QVERIFY(::write(writer, piece, std::strlen(piece)) > 0);
+        QTest::qWait(20);
+    }
+    QCOMPARE(finished.size(), 0);
+    ::close(writer);
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(played, (QList<QByteArray>{"{\"a\":1}", "{\"b\":2}", "{\"c\":3}"}));
+    QCOMPARE(finished.first().first().toLongLong(), qint64(3));
 }
 
 QTEST_GUILESS_MAIN(TestReplaySource)

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tw::replay::parseReplayLine;
 using tw::replay::StreamRecorder;
@@ -24,6 +27,8 @@ private slots:
     void flushesWithinASecond();
     void fullDiskStopsRecordingOnce();
     void unopenableFileIsReported();
+    void pipeNobodyReadsIsReportedAtOnce();
+    void pipeWithAReaderGetsTheLines();
 
 private:
     QTemporaryDir dir_;
@@ -101,6 +106,48 @@ void TestStreamRecorder::unopenableFileIsReported() {
     QVERIFY(!recorder.isRecording());
     recorder.record(1, "{}");
     QCOMPARE(reports.size(), 1);
+}
+
+void TestStreamRecorder::pipeNobodyReadsIsReportedAtOnce() {
+    const QString path = dir_.filePath("nobody.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QStringList reports;
+    StreamRecorder recorder([&](const QString& reason) { reports << reason; });
+    QVERIFY(!recorder.start(path)); // returns: nothing waits for a reader
+    QCOMPARE(reports, QStringList{"cannot open " + path + ": no program reads from this pipe"});
+    QVERIFY(!recorder.isRecording());
+}
+
+void TestStreamRecorder::pipeWithAReaderGetsTheLines() {
+    const QString path = dir_.filePath("read.fifo");
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    QStringList reports;
+    StreamRecorder recorder([&](const QString& reason) { reports << reason; });
+    QVERIFY(recorder.start(path));
+    recorder.record(7, "{\"a\":1}");
+    recorder.flush();
+    char buffer[64] = {};
+    QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t(10));
+    QCOMPARE(QByteArray(buffer), QByteArray("7\t{\"a\":1}\n"));
+
+    // A reader that is behind makes nothing wait: the rest goes later.
+    const QByteArray big(StreamRecorder::FlushBytes, 'x');
+    for (int i = 0; i < 4; ++i)
+        recorder.record(i, big);
+    QVERIFY(recorder.isRecording());
+    QVERIFY(reports.isEmpty());
+
+    // A reader gone ends the recording with a row, not the program with SIGPIPE.
+    ::close(reader);
+    recorder.record(8, "{}");
+    recorder.flush();
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().startsWith("cannot write " + path + ": "),
+             qPrintable(reports.first()));
+    QVERIFY(!recorder.isRecording());
 }
 
 QTEST_GUILESS_MAIN(TestStreamRecorder)

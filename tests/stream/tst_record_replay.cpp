@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <sys/stat.h>
 
 using namespace tw::test;
 
@@ -114,6 +115,7 @@ class TestRecordReplay : public QObject {
 private slots:
     void initTestCase();
     void replayEndsLikeTheRecordedSession();
+    void unwritableRecordingStopsOnlyItself_data();
     void unwritableRecordingStopsOnlyItself();
     void cleanupTestCase();
 
@@ -153,8 +155,9 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
     Outcome live;
     std::uint64_t received = 0;
     {
-        FormStreamFixture fx(stream, Settings,
-                             [&](tw::AppConfig& config) { config.recordFile = recording; });
+        FormStreamFixture fx(stream, Settings, [&](tw::AppConfig& config) {
+            config.recordFile = recording.toStdString();
+        });
         fx->btnConnectClick(fx.control<QPushButton>("btnConnect"));
         QTRY_COMPARE_WITH_TIMEOUT(fx.disconnectedRows(), 1, 240000);
         fx->BitmexReconnect->stop(); // one session only
@@ -185,7 +188,7 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
 
     stream.port = closedLoopbackPort();
     FormStreamFixture fx(stream, Settings, [&](tw::AppConfig& config) {
-        config.replayFile = recording;
+        config.replayFile = recording.toStdString();
         config.replaySpeed = 0.0;
     });
     // No exchange while the replay stands in for it.
@@ -208,17 +211,29 @@ void TestRecordReplay::replayEndsLikeTheRecordedSession() {
     QCOMPARE(fx.session().counters().unreadable, 1u); // the captured settlement trade
 }
 
+void TestRecordReplay::unwritableRecordingStopsOnlyItself_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing folder") << "no such folder/session.txt"
+                                    << "No such file or directory";
+    // Nobody reads it: the window must not wait for a reader.
+    QTest::newRow("pipe nobody reads") << "session.fifo"
+                                       << "no program reads from this pipe";
+}
+
 void TestRecordReplay::unwritableRecordingStopsOnlyItself() {
+    QFETCH(QString, target);
+    QFETCH(QString, why);
+    target = dir_.filePath(target);
+    if (target.endsWith(".fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     tw::StreamConfig stream;
     stream.host = "127.0.0.1";
     stream.port = closedLoopbackPort();
-    const QString target = dir_.filePath("no such folder/session.txt");
     FormStreamFixture fx(stream, Settings,
-                         [&](tw::AppConfig& config) { config.recordFile = target; });
-    QCOMPARE(sentences(fx).size(), 1);
-    QVERIFY2(sentences(fx).first().startsWith("Recording stopped: cannot open " +
-                                              QDir::toNativeSeparators(target)),
-             qPrintable(sentences(fx).first()));
+                         [&](tw::AppConfig& config) { config.recordFile = target.toStdString(); });
+    QCOMPARE(sentences(fx), QStringList{"Recording stopped: cannot open " +
+                                        QDir::toNativeSeparators(target) + ": " + why});
     QVERIFY(!fx->replayFeed()->recording());
 
     // The stream reads on.

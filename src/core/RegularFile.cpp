@@ -37,24 +37,6 @@ private:
     int fd_;
 };
 
-// The temporary file, removed unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!kept_)
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    void keep() { kept_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool kept_ = false;
-};
-
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t n = ::write(fd, content.data(), content.size());
@@ -152,58 +134,129 @@ FileRead readRegularFile(const std::filesystem::path& path) {
     return result;
 }
 
-FileWrite replaceRegularFile(const std::filesystem::path& path, std::string_view content) {
-    const auto failed = [](std::string why) { return FileWrite{false, std::move(why)}; };
-
+FileReplacement::FileReplacement(const std::filesystem::path& path, Nodes nodes) {
     const Target target = resolveLinks(path);
-    if (target.error != 0)
-        return failed(errorText(target.error));
-    if (target.exists) {
-        if (!S_ISREG(target.info.st_mode))
-            return failed("not a regular file");
-        if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-            return failed(errorText(errno));
+    target_ = target.path;
+    if (target.error != 0) {
+        fail(target.error);
+        return;
+    }
+    if (target.exists && !S_ISREG(target.info.st_mode)) {
+        if (nodes == Nodes::Refuse ||
+            !(S_ISCHR(target.info.st_mode) || S_ISFIFO(target.info.st_mode))) {
+            error_ = "not a regular file";
+            return;
+        }
+        // Without O_NONBLOCK a pipe nobody reads would hold us here for ever.
+        kind_ = Kind::Direct;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) {
+            if (errno == ENXIO)
+                error_ = "no program reads from this pipe";
+            else
+                fail(errno);
+            return;
+        }
+        // Once someone reads, wait for them as a shell redirection would.
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            fail(errno);
+        return;
+    }
+    if (target.exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        fail(errno);
+        return;
     }
 
     const std::filesystem::path folder =
-        target.path.has_parent_path() ? target.path.parent_path() : std::filesystem::path(".");
+        target_.has_parent_path() ? target_.parent_path() : std::filesystem::path(".");
     std::random_device random;
-    int fd = -1;
-    std::filesystem::path tempPath;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::string name = ".";
-        name.append(target.path.filename().string())
+        name.append(target_.filename().string())
             .append(".")
             .append(std::to_string(random() & 0xFFFFFF))
             .append(".tmp");
-        tempPath = folder / name;
+        temporary_ = folder / name;
         // 0666 less the umask, as for any new file; an existing file's mode below.
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failed(errorText(errno));
-    }
-    if (fd < 0)
-        return failed(errorText(EEXIST));
-    Descriptor file(fd);
-    TemporaryFile temporary(tempPath);
-
-    if (target.exists) {
-        if (::fchmod(fd, target.info.st_mode & 07777) != 0)
-            return failed(errorText(errno));
-        // Only root can hand a file to its owner; for anyone else it is theirs already.
-        if (::geteuid() == 0) {
-            [[maybe_unused]] const int ignored =
-                ::fchown(fd, target.info.st_uid, target.info.st_gid);
+        fd_ =
+            ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd_ < 0 && errno != EEXIST) {
+            temporary_.clear();
+            fail(errno);
+            return;
         }
     }
-    if (!writeAll(fd, content) || ::fsync(fd) != 0)
-        return failed(errorText(errno));
-    if (!file.close())
-        return failed(errorText(errno));
-    if (::rename(temporary.path().c_str(), target.path.c_str()) != 0)
-        return failed(errorText(errno));
-    temporary.keep();
+    if (fd_ < 0) {
+        temporary_.clear();
+        fail(EEXIST);
+        return;
+    }
+    if (target.exists) {
+        // Owner first: a change of owner clears the set-id bits the mode brings back.
+        if (::geteuid() == 0) {
+            if (::fchown(fd_, target.info.st_uid, target.info.st_gid) != 0) {
+                fail(errno);
+                return;
+            }
+        } else if (target.info.st_gid != ::getegid()) {
+            // Ours already; the group only where we belong to it.
+            [[maybe_unused]] const int ignored =
+                ::fchown(fd_, static_cast<uid_t>(-1), target.info.st_gid);
+        }
+        if (::fchmod(fd_, target.info.st_mode & 07777) != 0)
+            fail(errno);
+    }
+}
+
+FileReplacement::FileReplacement(int descriptor) : kind_(Kind::Borrowed), fd_(descriptor) {}
+
+FileReplacement::~FileReplacement() {
+    if (fd_ >= 0 && kind_ != Kind::Borrowed)
+        ::close(fd_);
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+bool FileReplacement::fail(int error) {
+    if (error_.empty())
+        error_ = errorText(error);
+    return false;
+}
+
+bool FileReplacement::write(std::string_view bytes) {
+    if (failed() || done_)
+        return false;
+    return writeAll(fd_, bytes) || fail(errno);
+}
+
+FileWrite FileReplacement::commit() {
+    if (done_ && !failed())
+        error_ = "already committed";
+    done_ = true;
+    const auto failedWith = [this](int error) {
+        fail(error);
+        return FileWrite{false, error_};
+    };
+    if (failed())
+        return {false, error_};
+    if (kind_ == Kind::Replace && ::fsync(fd_) != 0)
+        return failedWith(errno);
+    // A device or pipe may report a late write error only when closed.
+    if (kind_ != Kind::Borrowed && ::close(std::exchange(fd_, -1)) != 0)
+        return failedWith(errno);
+    if (kind_ == Kind::Replace) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+            return failedWith(errno);
+        temporary_.clear();
+    }
     return {true, {}};
+}
+
+FileWrite replaceRegularFile(const std::filesystem::path& path, std::string_view content) {
+    FileReplacement file(path);
+    file.write(content);
+    return file.commit();
 }
 
 } // namespace tw

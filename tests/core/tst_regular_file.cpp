@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 
 using tw::FileRead;
 using tw::test::SmallDisk;
@@ -70,6 +73,12 @@ private slots:
     void replaceRefusesWhatIsNoFile();
     void replaceRefusesAReadOnlyFile();
     void fullDiskLeavesTheOldFile();
+    void nodesAreWrittenIntoNotReplaced_data();
+    void nodesAreWrittenIntoNotReplaced();
+    void replacementKeepsOwnerGroupAndMode_data();
+    void replacementKeepsOwnerGroupAndMode();
+    void unfinishedReplacementLeavesTheOldFile();
+    void borrowedDescriptorStaysOpen();
 };
 
 void TestRegularFile::readKinds_data() {
@@ -243,5 +252,123 @@ void TestRegularFile::fullDiskLeavesTheOldFile() {
     QCOMPARE(others(disk.root(), {"whales.ini", "filler"}), QStringList());
 }
 
-QTEST_APPLESS_MAIN(TestRegularFile)
+void TestRegularFile::nodesAreWrittenIntoNotReplaced_data() {
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("error"); // empty: written
+    QTest::newRow("null device") << "null" << QString();
+    QTest::newRow("full device") << "full"
+                                 << "No space left on device";
+    QTest::newRow("pipe with a reader") << "read pipe" << QString();
+    QTest::newRow("pipe nobody reads") << "lonely pipe"
+                                       << "no program reads from this pipe";
+}
+
+void TestRegularFile::nodesAreWrittenIntoNotReplaced() {
+    QFETCH(QString, node);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const fs::path path = dir.filePath("out.csv").toStdString();
+    // Copies of /dev/null and /dev/full: a fault here must not touch the real ones.
+    if (node == "null" || node == "full") {
+        if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, node == "null" ? 3 : 7)) != 0)
+            QSKIP("making device nodes needs root");
+    } else {
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    }
+    // The reader's end, open before the writer comes, drained once it has.
+    const int readEnd =
+        node == "read pipe" ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const fs::file_type before = fs::symlink_status(path).type();
+    const std::string content(100'000, 'x'); // more than a pipe holds at once
+
+    tw::FileReplacement file(path, tw::FileReplacement::Nodes::WriteInto);
+    std::string received;
+    std::thread drain;
+    if (readEnd >= 0) {
+        ::fcntl(readEnd, F_SETFL, O_RDONLY);
+        drain = std::thread([&] {
+            char block[4096];
+            for (ssize_t n; (n = ::read(readEnd, block, sizeof block)) > 0;)
+                received.append(block, static_cast<std::size_t>(n));
+        });
+    }
+    file.write(content);
+    const tw::FileWrite written = file.commit();
+    if (drain.joinable()) {
+        drain.join();
+        ::close(readEnd);
+        QCOMPARE(received.size(), content.size());
+    }
+    QCOMPARE(QString::fromStdString(written.error), error);
+    QCOMPARE(written.ok, error.isEmpty());
+    QCOMPARE(fs::symlink_status(path).type(), before);
+    QCOMPARE(others(dir.path().toStdString(), {"out.csv"}), QStringList());
+    // The settings writer still refuses them.
+    QCOMPARE(tw::replaceRegularFile(path, "x").error, std::string("not a regular file"));
+}
+
+void TestRegularFile::replacementKeepsOwnerGroupAndMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("settingsWriter");
+    QTest::newRow("export over a read-only file") << 0444 << false;
+    QTest::newRow("export over 0640") << 0640 << false;
+    QTest::newRow("settings over a read-only file") << 0444 << true;
+    QTest::newRow("settings over 0600") << 0600 << true;
+}
+
+void TestRegularFile::replacementKeepsOwnerGroupAndMode() {
+    QFETCH(int, mode);
+    QFETCH(bool, settingsWriter);
+    if (::geteuid() != 0)
+        QSKIP("only root writes over another user's file");
+    QTemporaryDir dir;
+    const fs::path path = dir.filePath("target").toStdString();
+    writeFile(path, "old");
+    QCOMPARE(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+    QCOMPARE(::chown(path.c_str(), tw::test::NobodyId, tw::test::NobodyId), 0);
+
+    if (settingsWriter) {
+        QVERIFY(tw::replaceRegularFile(path, "new"));
+    } else {
+        tw::FileReplacement file(path, tw::FileReplacement::Nodes::WriteInto);
+        QVERIFY(file.write("new"));
+        QVERIFY(file.commit());
+    }
+    struct stat info {};
+    QCOMPARE(::stat(path.c_str(), &info), 0);
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(info.st_uid, tw::test::NobodyId);
+    QCOMPARE(info.st_gid, tw::test::NobodyId);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+}
+
+void TestRegularFile::unfinishedReplacementLeavesTheOldFile() {
+    QTemporaryDir dir;
+    const fs::path path = dir.filePath("out.csv").toStdString();
+    writeFile(path, "old");
+    {
+        tw::FileReplacement file(path, tw::FileReplacement::Nodes::WriteInto);
+        QVERIFY(file.write("half of the new"));
+    } // a read error stopped the caller
+    QCOMPARE(readBytes(path), QByteArray("old"));
+    QCOMPARE(others(dir.path().toStdString(), {"out.csv"}), QStringList());
+}
+
+void TestRegularFile::borrowedDescriptorStaysOpen() {
+    int fds[2];
+    QCOMPARE(::pipe(fds), 0);
+    {
+        tw::FileReplacement out(fds[1]);
+        QVERIFY(out.write("to stdout"));
+        QVERIFY(out.commit());
+    }
+    QVERIFY(::write(fds[1], "!", 1) == 1); // still open
+    ::close(fds[1]);
+    char buffer[32] = {};
+    QCOMPARE(::read(fds[0], buffer, sizeof buffer), ssize_t(10));
+    QCOMPARE(QByteArray(buffer), QByteArray("to stdout!"));
+    ::close(fds[0]);
+}
+
+QTEST_GUILESS_MAIN(TestRegularFile)
 #include "tst_regular_file.moc"
