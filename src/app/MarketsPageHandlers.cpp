@@ -46,24 +46,14 @@ void TfrmMain::ShowMarketStates() {
 }
 
 void TfrmMain::btnMarketsSaveClick(QObject*) {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    if (read.refused()) {
-        ErrorBox(QStringLiteral("Unable to write to %1: it cannot be read, so it is left as it is")
-                     .arg(QString::fromStdString(path.string())));
-        return;
-    }
     std::vector<tw::MarketConfig> on;
     std::vector<tw::MarketConfig> off;
     for (const tw::MarketRow& row : TabMarkets->rows())
         (row.on ? on : off).push_back({row.venue, row.symbol, row.thresholdUsd});
-    tw::writeMarkets(read.ini, on, off, Config_.markets);
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(read.ini, path)) {
-        ErrorBox(
-            QStringLiteral("Unable to write to %1").arg(QString::fromStdString(path.string())));
+    if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
+            tw::writeMarkets(ini, on, off, Config_.markets);
+        })) {
+        ErrorBox(QString::fromStdString(*failure));
         return;
     }
     MainPageControl->setCurrentWidget(TabSheet4);
