@@ -96,6 +96,11 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
     const QString name = QDir::toNativeSeparators(path);
     if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(Driver)))
         return failure(Failure::NoDriver, QStringLiteral("the SQLite driver for Qt is missing"));
+    // A folder name that is not UTF-8 reached us with its bytes replaced; Qt
+    // would open, or create, a file of another name.
+    if (path.contains(QChar::ReplacementCharacter))
+        return failure(Failure::Other,
+                       QStringLiteral("the folder of %1 has a name that is not UTF-8").arg(name));
 
     const QFileInfo info(path);
     if (mode == Mode::ReadOnly) {

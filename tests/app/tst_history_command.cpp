@@ -87,6 +87,7 @@ private slots:
     void missingHistoryFails();
     void dashWritesToStandardOutput();
     void fileNameBytesAreKept();
+    void historyBesideANonUtf8ConfigIsRefused();
     void storeItselfIsRefused();
     void damagedStoreFailsAndKeepsTheTarget();
 };
@@ -190,6 +191,28 @@ void TestHistoryCommand::fileNameBytesAreKept() {
         files += entry.is_regular_file() ? 1 : 0;
     QCOMPARE(files, 1);
     QCOMPARE(::unlink(path.constData()), 0);
+}
+
+void TestHistoryCommand::historyBesideANonUtf8ConfigIsRefused() {
+    // The history of `--config $'d\xff/whales.ini'` would lie in a folder of
+    // another name: it is refused instead of written there.
+    QTemporaryDir home;
+    const QByteArray folder = QFile::encodeName(home.path()) + "/d\xff";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const Run run = tw::test::runHeadless(
+        "/bin/sh",
+        {"-c", "exec \"$0\" --config \"$(printf 'd\\377')/whales.ini\" --export-history out.csv",
+         Program},
+        home.path(), {{"XDG_DATA_HOME", home.filePath("data")}, {"HOME", home.path()}});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("has a name that is not UTF-8"), run.err.constData());
+    std::error_code ec;
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path().toStdString(), ec))
+        entries += entry.exists() ? 1 : 0;
+    QCOMPARE(entries, 1); // only d\xff, still empty
+    QVERIFY(std::filesystem::is_empty(folder.toStdString()));
+    QCOMPARE(::rmdir(folder.constData()), 0);
 }
 
 void TestHistoryCommand::storeItselfIsRefused() {

@@ -135,6 +135,7 @@ private slots:
     void damagedPageFailsTheRead();
     void fullDiskIsSaidInWords();
     void lockIsReleasedOnClose();
+    void nameThatLostItsBytesIsRefused();
     void readOnlyNeverWrites();
 
 private:
@@ -445,6 +446,18 @@ void TestHistoryStore::fullDiskIsSaidInWords() {
     QVERIFY(failed);
     QCOMPARE(store.lastFailure(), std::optional(HistoryStore::Failure::DiskFull));
     QCOMPARE(store.lastError(), "the disk is full (" + file + ")");
+}
+
+void TestHistoryStore::nameThatLostItsBytesIsRefused() {
+    // What a folder named "d\xff" becomes on its way through text.
+    const QString file = path("d") + QChar::ReplacementCharacter + "/history.sqlite";
+    for (const auto mode : {HistoryStore::Mode::ReadWrite, HistoryStore::Mode::ReadOnly}) {
+        HistoryStore store;
+        const auto error = store.open(file, mode);
+        QVERIFY(error);
+        QVERIFY2(error->reason.endsWith("has a name that is not UTF-8"), qPrintable(error->reason));
+        QVERIFY(!QFileInfo::exists(QFileInfo(file).path()));
+    }
 }
 
 void TestHistoryStore::lockIsReleasedOnClose() {

@@ -1,0 +1,210 @@
+#pragma once
+
+// A venue on 127.0.0.1 for the feeds' end-to-end tests: a TLS WebSocket
+// server (Qt's own, so the feed meets a WebSocket implementation other than
+// ours) that speaks one venue's subscribe and keep-alive, and sends that
+// venue's trade frames on demand.
+//   bitmex    the market in the request target, nothing else
+//   binance   markets in the request target; pings every pingEveryMs
+//   bybit     {"op":"subscribe"} answered, {"op":"ping"} answered with a pong
+//   okx       {"op":"subscribe"} answered, "ping" answered with "pong"
+//   coinbase  market_trades answered with its subscriptions and a snapshot
+//             (holding a whale-sized past trade); heartbeats every pingEveryMs
+
+#include "TakerOrder.h"
+#include "TestCertificates.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace tw::test {
+
+class VenueTestServer : public QObject {
+public:
+    VenueTestServer(const QString& venue, const ServerIdentity& identity)
+        : venue_(venue), server_(QStringLiteral("venue"), QWebSocketServer::SecureMode) {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(identity.certificate());
+        c.setPrivateKey(identity.key());
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server_.setSslConfiguration(c);
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QWebSocketServer::newConnection, this, [this] { accept(); });
+        QObject::connect(&keepAliveTimer_, &QTimer::timeout, this, [this] { serverKeepAlive(); });
+    }
+
+    quint16 port() const { return port_ ? port_ : server_.serverPort(); }
+
+    // Behaviour.
+    bool answerKeepAlive = true; // pongs, heartbeats, server pings
+    int pingEveryMs = 1000;
+
+    // What the feeds did.
+    int connections = 0;
+    QString target;         // the last request's path and query
+    QStringList received;   // text messages of the current connection
+    int keepAlivesSeen = 0; // pings (text) or pongs (frames) from the feed
+    bool subscribed = false;
+    bool connected() const {
+        return client_ && client_->state() == QAbstractSocket::ConnectedState;
+    }
+
+    // A trade of `usd` at 100000 USD a coin in the venue's default market.
+    void sendTrade(TakerSide side, double usd) { send(tradeFrame(side, usd)); }
+    void send(const QString& text) {
+        if (client_)
+            client_->sendTextMessage(text);
+    }
+    void dropClient() {
+        if (client_)
+            client_->abort();
+    }
+    // Stops listening and drops the feed, as a venue that went away.
+    void shutDown() {
+        port_ = server_.serverPort();
+        server_.close();
+        dropClient();
+        subscribed = false;
+    }
+    // Listens again on the same port.
+    bool reopen() { return server_.listen(QHostAddress::LocalHost, port_); }
+
+private:
+    static constexpr double Price = 100000;
+
+    void accept() {
+        while (QWebSocket* s = server_.nextPendingConnection()) {
+            s->setParent(this);
+            if (client_)
+                client_->abort();
+            client_ = s;
+            ++connections;
+            received.clear();
+            subscribed = false;
+            const QUrl url = s->requestUrl();
+            target = url.path() + (url.hasQuery() ? QLatin1Char('?') + url.query() : QString());
+            QObject::connect(s, &QWebSocket::textMessageReceived, this,
+                             [this, s](const QString& text) {
+                                 if (s == client_)
+                                     onText(text);
+                             });
+            QObject::connect(s, &QWebSocket::pong, this, [this, s] {
+                if (s == client_)
+                    ++keepAlivesSeen;
+            });
+            QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+            if (venue_ == QLatin1String("bitmex"))
+                subscribed = target.contains(QLatin1String("subscribe=trade:XBTUSD"));
+            if (venue_ == QLatin1String("binance")) {
+                subscribed = target.contains(QLatin1String("@aggTrade"));
+                keepAliveTimer_.start(pingEveryMs);
+            }
+        }
+    }
+
+    void onText(const QString& text) {
+        received << text;
+        if (venue_ == QLatin1String("bybit")) {
+            if (text.contains(QLatin1String(R"("op":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"success":true,"ret_msg":"","conn_id":"test","req_id":"","op":"subscribe"})"));
+            } else if (text == QLatin1String(R"({"op":"ping"})")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral(
+                        R"({"success":true,"ret_msg":"pong","conn_id":"test","req_id":"","op":"ping"})"));
+            }
+        } else if (venue_ == QLatin1String("okx")) {
+            if (text.contains(QLatin1String(R"("op":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"event":"subscribe","arg":{"channel":"trades","instId":"BTC-USDT-SWAP"},"connId":"test"})"));
+            } else if (text == QLatin1String("ping")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral("pong"));
+            }
+        } else if (venue_ == QLatin1String("coinbase")) {
+            if (text.contains(QLatin1String(R"("channel":"market_trades")"))) {
+                subscribed = true;
+                send(
+                    QStringLiteral(
+                        R"({"channel":"subscriptions","timestamp":"%1","sequence_num":0,"events":[{"subscriptions":{"market_trades":["BTC-USD"]}}]})")
+                        .arg(isoNow()));
+                // Past trades, one of them whale-sized: must never raise anything.
+                send(
+                    QStringLiteral(
+                        R"({"channel":"market_trades","timestamp":"%1","sequence_num":1,"events":[{"type":"snapshot","trades":[{"product_id":"BTC-USD","trade_id":"1","price":"100000","size":"90","time":"%1","side":"SELL"}]}]})")
+                        .arg(isoNow()));
+            } else if (text.contains(QLatin1String(R"("channel":"heartbeats")"))) {
+                keepAliveTimer_.start(pingEveryMs);
+            }
+        }
+    }
+
+    void serverKeepAlive() {
+        if (!connected() || !answerKeepAlive)
+            return;
+        if (venue_ == QLatin1String("binance"))
+            client_->ping("keep");
+        else if (venue_ == QLatin1String("coinbase"))
+            send(
+                QStringLiteral(
+                    R"({"channel":"heartbeats","client_id":"","timestamp":"%1","sequence_num":%2,"events":[{"current_time":"%1","heartbeat_counter":"%2"}]})")
+                    .arg(isoNow())
+                    .arg(++sequence_));
+    }
+
+    QString tradeFrame(TakerSide side, double usd) {
+        const bool buy = side == TakerSide::Buy;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QString coins = QString::number(usd / Price, 'f', 8);
+        ++sequence_;
+        // XBTUSD counts contracts of one USD.
+        if (venue_ == QLatin1String("bitmex"))
+            return QStringLiteral(
+                       R"({"table":"trade","action":"insert","data":[{"timestamp":"%1","symbol":"XBTUSD","side":"%2","size":%3,"price":100000}]})")
+                .arg(isoNow(), buy ? QStringLiteral("Buy") : QStringLiteral("Sell"))
+                .arg(qint64(usd));
+        if (venue_ == QLatin1String("binance"))
+            return QStringLiteral(
+                       R"({"stream":"btcusdt@aggTrade","data":{"e":"aggTrade","E":%1,"a":%2,"s":"BTCUSDT","p":"100000","q":"%3","f":%2,"l":%2,"T":%1,"m":%4}})")
+                .arg(now)
+                .arg(sequence_)
+                .arg(coins, buy ? QStringLiteral("false") : QStringLiteral("true"));
+        if (venue_ == QLatin1String("bybit"))
+            return QStringLiteral(
+                       R"({"topic":"publicTrade.BTCUSDT","type":"snapshot","ts":%1,"data":[{"T":%1,"s":"BTCUSDT","S":"%3","v":"%2","p":"100000","seq":%4}]})")
+                .arg(now)
+                .arg(coins, buy ? QStringLiteral("Buy") : QStringLiteral("Sell"))
+                .arg(sequence_);
+        if (venue_ == QLatin1String("okx"))
+            return QStringLiteral(
+                       R"({"arg":{"channel":"trades","instId":"BTC-USDT-SWAP"},"data":[{"instId":"BTC-USDT-SWAP","tradeId":"%1","px":"100000","sz":"%2","side":"%3","ts":"%4"}]})")
+                .arg(sequence_)
+                .arg(QString::number(usd / (0.01 * Price), 'f', 2),
+                     buy ? QStringLiteral("buy") : QStringLiteral("sell"))
+                .arg(now);
+        // Coinbase names the maker's side.
+        return QStringLiteral(
+                   R"({"channel":"market_trades","timestamp":"%1","sequence_num":%2,"events":[{"type":"update","trades":[{"product_id":"BTC-USD","trade_id":"%2","price":"100000","size":"%3","time":"%1","side":"%4"}]}]})")
+            .arg(isoNow())
+            .arg(sequence_)
+            .arg(coins, buy ? QStringLiteral("SELL") : QStringLiteral("BUY"));
+    }
+
+    static QString isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+    QString venue_;
+    QWebSocketServer server_;
+    QPointer<QWebSocket> client_;
+    QTimer keepAliveTimer_;
+    quint16 port_ = 0;
+    qint64 sequence_ = 0;
+};
+
+} // namespace tw::test
