@@ -159,12 +159,14 @@ def server_count(stats):
     return int(sent), int(late), float(at)
 
 
-def write_settings(config_home, port, listener_port, cafile, options):
+def write_settings(config_home, port, listener_port, cafile, options, chart_shown=False):
     d = config_home / "tidewatch"
     d.mkdir(parents=True)
     lines = ["[default]"] + [f"{k}={v}" for k, v in options.items()]
     lines += ["", "[stream]", "host=localhost", f"port={port}", f"cafile={cafile}",
               "", "[listener]", "address=127.0.0.1", f"port={listener_port}", ""]
+    if chart_shown:
+        lines += ["[chart]", "shown=1", "range=5", ""]
     (d / "whales.ini").write_text("\n".join(lines))
 
 
@@ -197,7 +199,7 @@ def install_node_client():
     return folder
 
 
-def one_run(args, tidewatch, floor, messages, work, displays):
+def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False):
     procs = Processes()
     run_dir = Path(tempfile.mkdtemp(prefix="run-", dir=work))
     try:
@@ -219,7 +221,7 @@ def one_run(args, tidewatch, floor, messages, work, displays):
         config = run_dir / "config"
         options = {"autoconnect": 1, "PriceTaskbar": 1}
         options.update(args.option)
-        write_settings(config, tw_port, free_port(), work / "ca.pem", options)
+        write_settings(config, tw_port, free_port(), work / "ca.pem", options, chart_shown)
         cwd = run_dir / "cwd"  # no sound files, no credits.txt
         cwd.mkdir()
         base = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
@@ -325,6 +327,9 @@ def main():
                         default="nothing", help="what the floor keeps on screen (see above)")
     parser.add_argument("--node-client", action="store_true",
                         help="also measure the exchange's official Node.js client")
+    parser.add_argument("--chart", choices=("hidden", "shown", "both"), default="hidden",
+                        help="the price chart pane ([chart] shown=1, 5 min); both: each run "
+                             "once hidden and once shown, one after the other")
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs)")
     args = parser.parse_args()
     args.option = dict(o.split("=", 1) for o in args.option)
@@ -353,21 +358,27 @@ def main():
         pace = f"{args.rate:.0f} msgs/s" if args.rate else "full speed"
         print(f"{pace}, {args.kind}, {args.seconds:.0f} s per run (CPU in % of one core)")
         print("  ".join(f"{title:>12}" for _, title in columns))
-        results = []
+        modes = {"hidden": [False], "shown": [True], "both": [False, True]}[args.chart]
+        results = {shown: [] for shown in modes}
         for _ in range(args.runs):
-            first = free_display(args.display)
-            displays = (first, free_display(first + 1))
-            r = one_run(args, tidewatch, floor, messages, work, displays)
-            results.append(r)
-            print("  ".join(f"{fmt(k, r[k]):>12}" for k, _ in columns), flush=True)
-            late = {k[:-5]: v for k, v in r.items() if k.endswith(" late") and v}
-            if late:
-                print("  late (skipped) messages: " +
-                      ", ".join(f"{k} {v}" for k, v in late.items()))
-        if len(results) > 1:
-            print("median (min-max):")
+            for shown in modes:
+                first = free_display(args.display)
+                displays = (first, free_display(first + 1))
+                r = one_run(args, tidewatch, floor, messages, work, displays, shown)
+                results[shown].append(r)
+                label = " (chart shown)" if shown else (" (chart hidden)" if len(modes) > 1 else "")
+                print("  ".join(f"{fmt(k, r[k]):>12}" for k, _ in columns) + label, flush=True)
+                late = {k[:-5]: v for k, v in r.items() if k.endswith(" late") and v}
+                if late:
+                    print("  late (skipped) messages: " +
+                          ", ".join(f"{k} {v}" for k, v in late.items()))
+        for shown, runs in results.items():
+            if len(runs) < 2:
+                continue
+            title_of_mode = " chart shown" if shown else (" chart hidden" if len(modes) > 1 else "")
+            print(f"median (min-max){title_of_mode}:")
             for key, title in columns:
-                values = [r[key] for r in results]
+                values = [r[key] for r in runs]
                 print(f"  {title:>12}: {fmt(key, statistics.median(values))} "
                       f"({fmt(key, min(values))}-{fmt(key, max(values))})")
     finally:

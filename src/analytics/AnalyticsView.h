@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string_view>
 
 namespace tw {
 
@@ -50,6 +51,14 @@ public:
     virtual void setGaugeOrientation(const GaugeOrientation& orientation) = 0;
     // Sets the "Toggle Sentiment indicator" box, which runs its click action on a change.
     virtual void setBuyingPressure(bool on) = 0;
+    // A whale order opened a window; the window's summary row has just been
+    // added (word empty when the row has none). For the chart and the price
+    // context; nothing else depends on them.
+    virtual void whaleWindowOpened() {}
+    virtual void whaleWindowClosed(std::string_view word, std::uint64_t bought,
+                                   std::uint64_t sold) {
+        (void)word, (void)bought, (void)sold;
+    }
 
 protected:
     AnalyticsOutput() = default;

@@ -51,6 +51,7 @@ void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::in
     if (!state_.PurchaseTimerActive) {
         state_.PurchaseTimerActive = true;
         state_.PurchaseStart = Now();
+        output_.whaleWindowOpened();
     }
     const QString notification = market.isEmpty()
                                      ? QString(TimeToStr(QTime::currentTime()) % u" - " % Side %

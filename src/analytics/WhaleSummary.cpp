@@ -41,6 +41,7 @@ void WhaleAnalytics::PurchaseCounterTimer(QObject* Sender) {
         windowMarkets_.clear();
     }
     output_.AddEventRow(DateTimeToStr(now), subItems);
+    output_.whaleWindowClosed(word, state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     if (alerts_) {
         const double buys = double(state_.TotalPurchaseBuys);
         const double sells = double(state_.TotalPurchaseSells);

@@ -1,6 +1,7 @@
 #include "EventHistory.h"
 
 #include "EventListModel.h"
+#include "PriceContext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,8 +32,18 @@ std::optional<QString> EventHistory::open(const QString& path) {
             return page;
         }
         page.reserve(rows.size());
-        for (const history::HistoryRow& row : rows)
-            page.push_back({row.caption, row.subItems});
+        // Summary rows get back their whale window and its price context.
+        const auto windows = rows.empty() ? QHash<qint64, history::ChartHistory::Window>{}
+                                          : chart_.windowsOf(rows.back().id, rows.front().id);
+        for (const history::HistoryRow& row : rows) {
+            const auto w = windows.constFind(row.id);
+            if (w == windows.constEnd()) {
+                page.push_back({row.caption, row.subItems, 0, {}});
+                continue;
+            }
+            const chart::PriceContext context{w->priceOpen, w->priceSummary, w->priceAfter};
+            page.push_back({row.caption, row.subItems, w->openMs, chart::contextText(context)});
+        }
         if (!rows.empty())
             olderThan_ = rows.back().id;
         return page;
@@ -49,6 +60,7 @@ std::optional<QString> EventHistory::keep(const QString& caption, const QStringL
         writing_ = false;
         return historyNotSaved(store_.lastError());
     }
+    lastKeptId_ = *id;
     // Stored pages start below the first row of this run, never with it.
     if (olderThan_ == HistoryStore::Newest)
         olderThan_ = *id;
@@ -66,8 +78,10 @@ void EventHistory::stopAfterReadFailure() {
 }
 
 void EventHistory::clear() {
-    if (store_.isOpen())
+    if (store_.isOpen()) {
         store_.clear();
+        chart_.clearWindows();
+    }
 }
 
 history::ExportResult EventHistory::exportTo(const QString& csvPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartHistory.h"
 #include "HistoryExport.h"
 #include "HistoryRow.h"
 #include "HistoryStore.h"
@@ -39,6 +40,10 @@ public:
 
     history::ExportResult exportTo(const QString& csvPath);
     history::HistoryStore& store() { return store_; }
+    // The chart's tables in the same store.
+    history::ChartHistory& chart() { return chart_; }
+    // The id of the row kept last; 0 before any.
+    qint64 lastKeptId() const { return lastKeptId_; }
 
     // Rows carry no kind of their own; their texts tell it.
     static history::RowKind kindOf(const QString& caption, const QStringList& subItems);
@@ -49,6 +54,8 @@ private:
     EventListModel& list_;
     Report report_;
     history::HistoryStore store_;
+    history::ChartHistory chart_{store_};
+    qint64 lastKeptId_ = 0;
     qint64 olderThan_ = history::HistoryStore::Newest; // paging cursor
     bool writing_ = false;
 };

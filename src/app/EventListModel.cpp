@@ -8,8 +8,32 @@ void EventListModel::insertTop(QString caption, QStringList subItems) {
     if (subItems.size() > maxSubItems())
         subItems.resize(maxSubItems());
     beginInsertRows({}, 0, 0);
-    rows_.push_front({std::move(caption), std::move(subItems)});
+    EventRow row;
+    row.caption = std::move(caption);
+    row.subItems = std::move(subItems);
+    rows_.push_front(std::move(row));
     endInsertRows();
+}
+
+void EventListModel::tagTopRow(std::int64_t windowMs) {
+    if (!rows_.empty())
+        rows_.front().windowMs = windowMs;
+}
+
+void EventListModel::setWindowToolTip(std::int64_t windowMs, const QString& toolTip) {
+    // Summaries are written at the top; the one asked for is near it.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].windowMs != windowMs)
+            continue;
+        rows_[i].toolTip = toolTip;
+        const int r = static_cast<int>(i);
+        emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::ToolTipRole});
+        return;
+    }
+}
+
+std::int64_t EventListModel::windowAt(int index) const {
+    return index >= 0 && index < count() ? rows_[static_cast<std::size_t>(index)].windowMs : 0;
 }
 
 void EventListModel::clear() {
@@ -28,9 +52,13 @@ int EventListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant EventListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const EventRow& r = row(index.row());
+    if (role == Qt::ToolTipRole)
+        return r.toolTip.isEmpty() ? QVariant() : QVariant(r.toolTip);
+    if (role != Qt::DisplayRole)
+        return {};
     if (index.column() == 0)
         return r.caption;
     const int sub = index.column() - 1;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -10,7 +11,9 @@ namespace tw {
 
 struct EventRow {
     QString caption;
-    QStringList subItems; // up to four in column order, and the market fifth
+    QStringList subItems;      // up to four in column order, and the market fifth
+    std::int64_t windowMs = 0; // a summary row: the open time of its whale window
+    QString toolTip;           // a summary row: its price context
 };
 
 // The event list: newest row first, constant-time insertion at the top,
@@ -37,6 +40,13 @@ public:
     bool marketColumn() const { return marketColumn_; }
     // Four, and the market fifth while its column shows.
     int maxSubItems() const { return MaxSubItems + (marketColumn_ ? 1 : 0); }
+
+    // The top row is the summary of the whale window opened at windowMs.
+    void tagTopRow(std::int64_t windowMs);
+    // The tooltip of the summary row of that window, when it is in the list.
+    void setWindowToolTip(std::int64_t windowMs, const QString& toolTip);
+    // The whale window a row tells of; 0 for other rows.
+    std::int64_t windowAt(int index) const;
 
     int count() const { return static_cast<int>(rows_.size()); }
     const EventRow& row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }

@@ -40,7 +40,11 @@ public:
                    const QModelIndex& index) override {
         if (event->type() != QEvent::ToolTip)
             return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const QString text = view_->clippedText(index);
+        // A cut cell shows its whole text; a summary row adds its price context.
+        QString text = view_->clippedText(index);
+        const QString context = index.data(Qt::ToolTipRole).toString();
+        if (!context.isEmpty())
+            text = text.isEmpty() ? context : text + QStringLiteral("\n\n") + context;
         if (text.isEmpty())
             QToolTip::hideText();
         else

@@ -1,3 +1,4 @@
+#include "ChartFeed.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
@@ -7,6 +8,7 @@
 #include "unit1.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +28,8 @@ void TfrmMain::StartHistoryAndReplay() {
     if (!Config_.historyPath.isEmpty())
         if (const auto failure = History_->open(Config_.historyPath))
             AddEventRowNow({*failure});
+    if (History_->isOpen())
+        Chart_->attachStore(&History_->chart(), QDateTime::currentMSecsSinceEpoch());
 
     ExportFileDialog = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV"),

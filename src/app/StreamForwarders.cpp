@@ -112,7 +112,8 @@ void TfrmMain::flushDisplay() {
         TxtMarketPrice->setCaption(QStringLiteral("Market Price: $") +
                                    tw::formatN(static_cast<double>(MarketPrice_)));
     MarketPricePending_ = false;
-    if (renderAnalytics() || any)
+    const bool chart = renderChart();
+    if (renderAnalytics() || any || chart)
         emit displayRendered();
 }
 

@@ -2,10 +2,12 @@
 
 #include "AppIcon.h"
 #include "CaptionAccessible.h"
+#include "ChartFeed.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
 #include "EventListView.h"
 #include "Forwarder.h"
+#include "PriceChart.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
@@ -84,6 +86,8 @@ TfrmMain::~TfrmMain() {
         feed->session().setMessageTap({});
         feed->statusChanged = {};
     }
+    if (Chart_)
+        Chart_->detachStore(); // its last second goes in before the store closes
     Platform_.setHotkeyHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
@@ -113,6 +117,7 @@ void TfrmMain::BuildControls() {
     BuildSettingsPage();
     BuildStatusBar();
     column->addWidget(Statusbar);
+    BuildChart();
 
     resize(ClientWidth, ClientHeight);
     setMinimumSize(MinWidth, NormalMinHeight);
@@ -383,6 +388,7 @@ void TfrmMain::BuildComponents() {
     Pipeline_ = std::make_unique<tw::TradePipeline>(std::move(markets), *Analytics_, *this, *this);
     Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this, this);
     Stream_->setOrderSink(Pipeline_.get());
+    Pipeline_->setOutput(this);
     std::vector<std::string> bitmexSymbols;
     for (const tw::FollowedMarket& market : Pipeline_->markets())
         if (market.venue == "bitmex")
@@ -461,6 +467,7 @@ void TfrmMain::FormCreate() {
     StartForwarding();
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
+    LoadChartSettings();
     if (Config_.reportMissingSounds)
         ReportMissingSounds();
     flushDisplay(); // the window opens with the values the settings left
@@ -502,13 +509,20 @@ void TfrmMain::cmdExpandClick(QObject*) {
     auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
     if (Statusbar->Tag == 0) {
         MainPageControl->hide();
-        Statusbar->setMinimumHeight(0);
-        Statusbar->setMaximumHeight(QWIDGETSIZE_MAX);
-        column->setStretchFactor(Statusbar, 1);
+        if (chartShown()) {
+            // The strip keeps a small chart above the status bar.
+            StripChart->show();
+            column->setStretchFactor(StripChart, 1);
+        } else {
+            Statusbar->setMinimumHeight(0);
+            Statusbar->setMaximumHeight(QWIDGETSIZE_MAX);
+            column->setStretchFactor(Statusbar, 1);
+        }
         Statusbar->Tag = 1;
         setMinimumHeight(CompactHeight);
         resize(width(), CompactHeight);
     } else {
+        StripChart->hide();
         column->setStretchFactor(Statusbar, 0);
         Statusbar->setFixedHeight(StatusBarHeight);
         MainPageControl->show();

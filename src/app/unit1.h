@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "DateTime.h"
 #include "MonitorState.h"
+#include "OrderOutput.h"
 #include "PacedCall.h"
 #include "Platform.h"
 #include "SignalSink.h"
@@ -42,6 +43,9 @@ class TDataFunctions;
 class TVCDProgress;
 
 namespace tw {
+class ChartFeed;
+class ChartPane;
+class PriceChart;
 class IniFile;
 namespace forwarding {
 class Forwarder;
@@ -66,7 +70,8 @@ class TfrmMain : public QMainWindow,
                  public tw::SignalSink,
                  public tw::StreamView,
                  public tw::AnalyticsOptions,
-                 public tw::AnalyticsOutput {
+                 public tw::AnalyticsOutput,
+                 public tw::OrderOutput {
     Q_OBJECT
 
 public:
@@ -125,6 +130,9 @@ private:
     TVCDProgress* BullGauge = nullptr;
     QPushButton* btnToggle = nullptr;
     QPushButton* cmdExpand = nullptr;
+    QPushButton* cmdChart = nullptr;
+    tw::ChartPane* ChartPane1 = nullptr;  // the chart pane of the first page
+    tw::PriceChart* StripChart = nullptr; // the small chart of compact mode
     tw::TStatusPane* txtLimitOrder = nullptr;
     tw::TStatusPane* txtReplay = nullptr; // shown during --replay only
     QSystemTrayIcon* MyTrayicon = nullptr;
@@ -269,6 +277,22 @@ public:
     void btnToggleClick(QObject* Sender);
     void chkTaskbarSentimentClick(QObject* Sender);
 
+    // ---- Price chart ----
+    // Shows or hides the chart pane (the "Chart" button and Ctrl+G) and
+    // remembers the choice in the [chart] section of the settings file.
+    void cmdChartClick(QObject* Sender);
+    // Each order the pipeline passes on: the chart's price and whale bubbles.
+    void orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) override;
+    void whaleWindowOpened() override;
+    void whaleWindowClosed(std::string_view word, std::uint64_t bought,
+                           std::uint64_t sold) override;
+    // A click on a row of the event list: a summary highlights its window's span.
+    void LstMarketSentimentClick(int row);
+    void LoadChartSettings();
+    void SaveChartSettings();
+    bool chartShown() const;
+    tw::ChartFeed& chartFeed() const { return *Chart_; }
+
     // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
     void BuildFeeds();
     void StartFeeds();
@@ -355,7 +379,11 @@ private:
     void BuildSettingsPage();
     void BuildStatusBar();
     void BuildComponents();
+    void BuildChart();
     void ConnectHandlers();
+    // Marks the charts for drawing when their data changed; true when shown.
+    bool renderChart();
+    void invalidateCharts();
     void BuildDesk();
     void BuildDeskSettings(QWidget* panel);
     void BuildPlayButtons();
@@ -381,6 +409,9 @@ private:
     QTimer FeedTick_;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
+    std::unique_ptr<tw::ChartFeed> Chart_;
+    QTimer ChartClock_;
+    std::uint64_t ChartRevision_ = 0;
     std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
     std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
     QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues

@@ -35,9 +35,9 @@ int ChartData::marketIndex(std::string_view key) {
     return static_cast<int>(markets_.size() - 1);
 }
 
-void ChartData::addTrade(const TakerOrder& order, std::int64_t atMs) {
+bool ChartData::addTrade(const TakerOrder& order, std::int64_t atMs) {
     if (order.price <= 0)
-        return;
+        return false;
     // Compares without building the key: this runs for every trade.
     const std::string_view market(priceMarket_);
     if (market.empty()) {
@@ -45,10 +45,11 @@ void ChartData::addTrade(const TakerOrder& order, std::int64_t atMs) {
     } else if (market.size() != order.venue.size() + 1 + order.symbol.size() ||
                !market.starts_with(order.venue) || market[order.venue.size()] != ':' ||
                !market.ends_with(order.symbol)) {
-        return;
+        return false;
     }
     prices_.add(atMs, order.price);
     ++revision_;
+    return true;
 }
 
 void ChartData::addWhale(const TakerOrder& order, std::int64_t atMs) {

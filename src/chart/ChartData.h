@@ -47,7 +47,8 @@ public:
     void setPriceMarket(std::string market);
     const std::string& priceMarket() const { return priceMarket_; }
 
-    void addTrade(const TakerOrder& order, std::int64_t atMs);
+    // True when the order is of the market drawn.
+    bool addTrade(const TakerOrder& order, std::int64_t atMs);
     void addWhale(const TakerOrder& order, std::int64_t atMs);
     void windowOpened(std::int64_t atMs);
     void windowClosed(std::int64_t atMs, std::string_view word, std::uint64_t bought,

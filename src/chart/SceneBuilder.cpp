@@ -71,6 +71,15 @@ QString windowDetails(const WindowSpan& w, std::int64_t offset) {
 
 } // namespace
 
+bool whaleShown(const ChartData& data, const WhaleMark& whale) {
+    const auto& markets = data.markets();
+    const auto index = static_cast<std::size_t>(whale.market);
+    if (index < markets.size() && markets[index] == data.priceMarket())
+        return true;
+    const auto last = data.prices().lastPrice();
+    return last && *last > 0 && std::abs(whale.price / *last - 1.0) <= SameAssetBand;
+}
+
 double bubbleRadius(double usd) {
     if (!(usd > 0))
         return MinBubbleRadius;
@@ -122,7 +131,10 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
     const auto& whales = data.whales();
     const std::size_t firstWhale = whales.lowerBound(
         view.startMs, [](const WhaleMark& w, std::int64_t t) { return w.timeMs < t; });
+    const auto shown = [&data](const WhaleMark& w) { return whaleShown(data, w); };
     for (std::size_t i = firstWhale; i < whales.size() && whales[i].timeMs <= view.endMs; ++i) {
+        if (!shown(whales[i]))
+            continue;
         low = std::min(low, whales[i].price);
         high = std::max(high, whales[i].price);
     }
@@ -150,6 +162,8 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
 
     for (std::size_t i = firstWhale; i < whales.size() && whales[i].timeMs <= view.endMs; ++i) {
         const WhaleMark& w = whales[i];
+        if (!shown(w))
+            continue;
         scene.markers.push_back(
             {w.side == TakerSide::Buy ? MarkerKind::WhaleBuy : MarkerKind::WhaleSell,
              view.xOf(w.timeMs), view.yOf(w.price), bubbleRadius(w.usd), w.market,

@@ -9,11 +9,12 @@
 
 namespace tw::chart {
 
-// USD per square pixel of a bubble: a 1 M USD order covers about 113 px²
-// (radius 6 px). The area follows the notional between the two radii below.
-inline constexpr double UsdPerSquarePixel = 1.0e6 / (3.14159265358979 * 36.0);
+// USD per square pixel of a bubble: a 1 M USD order covers about 314 px²
+// (radius 10 px), a 100 k one about 31 px². The area follows the notional
+// between the two radii below.
+inline constexpr double UsdPerSquarePixel = 1.0e6 / (3.14159265358979 * 100.0);
 inline constexpr double MinBubbleRadius = 2.0;
-inline constexpr double MaxBubbleRadius = 30.0;
+inline constexpr double MaxBubbleRadius = 28.0;
 double bubbleRadius(double usd);
 
 // The x range a window covers in the plot, clipped to it; nothing when the
@@ -26,6 +27,12 @@ struct SpanPlacement {
 inline constexpr double MinSpanWidth = 2.0;
 std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs,
                                        std::int64_t closeMs);
+
+// Whales of the market drawn are shown, and those of other markets whose
+// price lies within SameAssetBand of its last price (the same asset on
+// another venue); another instrument's price would make no sense on this axis.
+inline constexpr double SameAssetBand = 0.2;
+bool whaleShown(const ChartData& data, const WhaleMark& whale);
 
 struct SceneRequest {
     QRectF plot;

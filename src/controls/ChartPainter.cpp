@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -37,6 +38,7 @@ constexpr std::array<Qt::PenStyle, 4> MarketOutlines{
 void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
     const QRectF& plot = scene.view.plot;
     const QFontMetricsF metrics(style.font);
+    double wordsEnd = plot.left(); // words never overlap: one that would is left out
     for (const Span& s : scene.spans) {
         const QColor base =
             s.neutral ? style.neutralSpan : (s.colour == clBuyers ? style.buyers : style.sellers);
@@ -48,10 +50,14 @@ void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
             p.drawRect(area.adjusted(0.75, 0.75, -0.75, -0.75));
         }
         if (!s.word.isEmpty() && !style.compact) {
-            p.setPen(style.text);
             const double width = metrics.horizontalAdvance(s.word);
-            const double x = std::max(plot.left(), (s.left + s.right - width) / 2);
+            const double x = std::clamp((s.left + s.right - width) / 2, plot.left(),
+                                        std::max(plot.left(), plot.right() - width));
+            if (x < wordsEnd)
+                continue;
+            p.setPen(style.text);
             p.drawText(QPointF(x, plot.top() + metrics.ascent() + 2), s.word);
+            wordsEnd = x + width + Pad;
         }
     }
 }
@@ -72,6 +78,9 @@ void drawAxes(QPainter& p, const Scene& scene, const ChartStyle& style) {
         p.drawText(QPointF(plot.right() + Pad, t.position + metrics.ascent() / 2 - 1), t.label);
     for (const Tick& t : scene.timeTicks) {
         const double width = metrics.horizontalAdvance(t.label);
+        if (t.position - width / 2 < plot.left() - Pad ||
+            t.position + width / 2 > plot.right() + Pad)
+            continue; // a label cut at the edge reads as another time
         p.drawText(QPointF(t.position - width / 2, plot.bottom() + Pad + metrics.ascent()),
                    t.label);
     }

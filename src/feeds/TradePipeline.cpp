@@ -62,7 +62,12 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
             showPrice(order, side);
         analysis_.FirstTradeGaugeStep(side);
     }
-    analysis_.WhaleOrder(std::llround(order.usd), side, market->thresholdUsd,
+    const std::int64_t usd = std::llround(order.usd);
+    // Before the analysis, so that a window opened by this order finds its price.
+    if (output_)
+        output_->orderPassed(order, usd >= market->thresholdUsd,
+                             showsPriceOf(order.venue, order.symbol));
+    analysis_.WhaleOrder(usd, side, market->thresholdUsd,
                          severalMarkets() ? market->name : QString());
 }
 

@@ -7,6 +7,7 @@
 // chosen in the contract box restricts all of it to that market.
 
 #include "MonitorState.h"
+#include "OrderOutput.h"
 #include "StreamView.h"
 #include "TakerOrderSink.h"
 #include "WhaleAnalytics.h"
@@ -41,6 +42,8 @@ public:
     void showMarket(std::optional<std::size_t> index) { shown_ = index; }
     std::optional<std::size_t> shownMarket() const { return shown_; }
     const FollowedMarket* find(std::string_view venue, std::string_view symbol) const;
+    // The chart: sees each counted order before the analysis does.
+    void setOutput(OrderOutput* output) { output_ = output; }
 
 private:
     void showPrice(const TakerOrder& order, const QString& side);
@@ -50,6 +53,7 @@ private:
     MonitorState& state_;
     StreamView& view_;
     std::optional<std::size_t> shown_;
+    OrderOutput* output_ = nullptr;
 };
 
 // "Binance BTCUSDT" for ("binance", "BTCUSDT"); an unknown venue keeps its id.

@@ -1,5 +1,6 @@
 #include "HistoryExport.h"
 
+#include "ChartHistory.h"
 #include "CsvWriter.h"
 #include "HistoryStore.h"
 #include "RegularFile.h"
@@ -18,7 +19,34 @@ namespace {
 constexpr int ListColumns = 5;
 constexpr qsizetype FlushBytes = 256 * 1024;
 
+QString plainNumber(const std::optional<double>& value, int decimals = -1) {
+    if (!value)
+        return {};
+    return decimals < 0 ? QString::number(*value, 'g', 12) : QString::number(*value, 'f', decimals);
+}
+
+std::optional<double> movePercent(const std::optional<double>& from,
+                                  const std::optional<double>& to) {
+    if (!from || !to || *from == 0)
+        return std::nullopt;
+    return (*to - *from) / *from * 100.0;
+}
+
+QStringList contextCells(const ChartHistory::Window* w) {
+    if (!w)
+        return {QString(), QString(), QString(), QString(), QString()};
+    return {plainNumber(w->priceOpen), plainNumber(w->priceSummary), plainNumber(w->priceAfter),
+            plainNumber(movePercent(w->priceOpen, w->priceSummary), 4),
+            plainNumber(movePercent(w->priceOpen, w->priceAfter), 4)};
+}
+
 } // namespace
+
+QStringList contextHeader() {
+    return {QStringLiteral("Price at open"), QStringLiteral("Price at summary"),
+            QStringLiteral("Price one minute after"), QStringLiteral("Move at summary %"),
+            QStringLiteral("Move one minute after %")};
+}
 
 QStringList exportHeader() {
     return {QStringLiteral("UTC time"),       QStringLiteral("Event time"),
@@ -85,15 +113,27 @@ ExportResult exportHistory(HistoryStore& store, const std::filesystem::path& tar
     if (file->failed())
         return writeFailed();
 
+    // The six columns stay as they were; the context follows only when there is some.
+    ChartHistory chart(store);
+    const bool withContext = chart.hasWindows();
+    const QHash<qint64, ChartHistory::Window> windows =
+        withContext ? chart.windowsOf(0, HistoryStore::Newest)
+                    : QHash<qint64, ChartHistory::Window>{};
     CsvWriter csv;
-    csv.append(exportHeader());
+    csv.append(withContext ? exportHeader() + contextHeader() : exportHeader());
     const auto flush = [&] {
         const QByteArray bytes = csv.take();
         return file->write({bytes.constData(), static_cast<std::size_t>(bytes.size())});
     };
     bool written = true;
     const bool read = store.forEachOldestFirst([&](const HistoryRow& row) {
-        csv.append(exportCells(row));
+        if (withContext) {
+            const auto found = windows.constFind(row.id);
+            csv.append(exportCells(row) +
+                       contextCells(found == windows.constEnd() ? nullptr : &*found));
+        } else {
+            csv.append(exportCells(row));
+        }
         ++result.rows;
         if (csv.text().size() >= FlushBytes)
             written = flush();

@@ -15,6 +15,11 @@ QStringList exportHeader();
 // the four sub-items as shown (missing ones empty).
 QStringList exportCells(const HistoryRow& row);
 
+// The columns that follow when the store holds whale windows' price
+// context: the prices at open, at the summary and one minute after, and the
+// moves from the open price in percent. Empty cells where a price is unknown.
+QStringList contextHeader();
+
 struct ExportResult {
     bool ok = false;
     qint64 rows = 0;

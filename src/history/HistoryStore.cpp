@@ -27,6 +27,20 @@ const std::array<std::vector<const char*>, HistoryStore::SchemaVersion> Migratio
      " caption TEXT,"
      " sub_count INTEGER NOT NULL,"
      " sub1 TEXT, sub2 TEXT, sub3 TEXT, sub4 TEXT)"},
+    // The chart's last day (prices by the second, whale orders) and each
+    // summary row's whale window with its price context.
+    {"CREATE TABLE price_seconds ("
+     " market TEXT NOT NULL, second INTEGER NOT NULL,"
+     " low REAL NOT NULL, high REAL NOT NULL, open REAL NOT NULL, close REAL NOT NULL,"
+     " PRIMARY KEY (market, second)) WITHOUT ROWID",
+     "CREATE TABLE whales ("
+     " id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, market TEXT NOT NULL,"
+     " side TEXT NOT NULL, usd REAL NOT NULL, price REAL NOT NULL, fills INTEGER NOT NULL)",
+     "CREATE INDEX whales_by_time ON whales (time_ms)",
+     "CREATE TABLE window_context ("
+     " event_id INTEGER PRIMARY KEY, open_ms INTEGER NOT NULL, close_ms INTEGER NOT NULL,"
+     " word TEXT, bought INTEGER, sold INTEGER,"
+     " price_open REAL, price_summary REAL, price_after REAL)"},
 }};
 
 constexpr int MaxSubItems = 4;
@@ -256,7 +270,9 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
                            .arg(*version));
 
     if (mode_ == Mode::ReadOnly) {
-        if (*version == SchemaVersion)
+        // The events table is the same in every version; the chart's tables
+        // are read when they are there.
+        if (*version >= 1 && *version <= SchemaVersion)
             return std::nullopt;
         return *tables == 0
                    ? failure(Failure::Other, QStringLiteral("there is no history in %1").arg(name))

@@ -19,7 +19,7 @@ namespace tw::history {
 // can act on.
 class HistoryStore {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
 
     enum class Failure {
@@ -77,6 +77,8 @@ public:
     // Why the last call failed, in a user's words ("the disk is full (...)").
     QString lastError() const { return lastError_; }
     std::optional<Failure> lastFailure() const { return lastFailure_; }
+    // The open store's connection, for the chart's tables beside the events.
+    QString connectionName() const { return connection_; }
 
 private:
     std::optional<OpenError> openOrFail();

@@ -112,10 +112,10 @@ private slots:
     void bubbleArea_data() {
         QTest::addColumn<double>("usd");
         QTest::addColumn<double>("radius");
-        QTest::newRow("1 M is the reference") << 1.0e6 << 6.0;
-        QTest::newRow("4 M has four times the area") << 4.0e6 << 12.0;
-        QTest::newRow("250 k has a quarter") << 250.0e3 << 3.0;
-        QTest::newRow("small orders keep a visible dot") << 1000.0 << MinBubbleRadius;
+        QTest::newRow("1 M is the reference") << 1.0e6 << 10.0;
+        QTest::newRow("4 M has four times the area") << 4.0e6 << 20.0;
+        QTest::newRow("250 k has a quarter") << 250.0e3 << 5.0;
+        QTest::newRow("small orders keep a visible dot") << 10'000.0 << MinBubbleRadius;
         QTest::newRow("nothing") << 0.0 << MinBubbleRadius;
         QTest::newRow("huge orders stop at the largest") << 1.0e10 << MaxBubbleRadius;
     }
@@ -153,8 +153,33 @@ private slots:
         QCOMPARE(m.kind, MarkerKind::WhaleSell);
         QVERIFY2(std::abs(m.x - x) < 1e-6 && std::abs(m.y - y) < 1e-6,
                  qPrintable(QStringLiteral("%1,%2").arg(m.x).arg(m.y)));
-        QCOMPARE(m.radius, 12.0);
+        QCOMPARE(m.radius, 20.0);
         QVERIFY(m.details.contains(QStringLiteral("Sell $4,000,000.00")));
+    }
+
+    // Other markets' whales share the axis only when they trade the same asset.
+    void whalesOfOtherMarkets_data() {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the market drawn, far off") << "bitmex" << 10.0 << true;
+        QTest::newRow("another venue, same asset") << "binance" << 110.0 << true;
+        QTest::newRow("another venue, at the band's edge") << "binance" << 120.0 << true;
+        QTest::newRow("another instrument") << "binance" << 0.5 << false;
+        QTest::newRow("beyond the band") << "binance" << 121.0 << false;
+    }
+    void whalesOfOtherMarkets() {
+        QFETCH(QString, venue);
+        QFETCH(double, price);
+        QFETCH(bool, shown);
+        ChartData data;
+        data.addTrade(order(100), T0 + 1000);
+        TakerOrder whale = order(price, 2e6);
+        whale.venue = venue.toStdString();
+        data.addWhale(whale, T0 + 2000);
+        QCOMPARE(whaleShown(data, data.whales().back()), shown);
+        const Scene scene = buildScene(data, request(QRectF(0, 0, 600, 100)));
+        QCOMPARE(scene.markers.size(), std::size_t(shown ? 1 : 0));
     }
 
     void priceSteps_data() {

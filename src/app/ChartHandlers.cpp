@@ -1,0 +1,184 @@
+// The window's side of the price chart: the pane and the strip chart, the
+// "Chart" button and Ctrl+G, the feed of taker orders and whale windows,
+// the [chart] settings and the highlight of a clicked summary row.
+
+#include "ChartFeed.h"
+#include "ChartPane.h"
+#include "EventHistory.h"
+#include "EventListModel.h"
+#include "EventListView.h"
+#include "IniFile.h"
+#include "PriceChart.h"
+#include "SceneBuilder.h"
+#include "unit1.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr std::string_view ChartSection = "chart";
+constexpr int ChartClockMs = 1000; // the time axis moves on without trades
+
+std::int64_t nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+void TfrmMain::BuildChart() {
+    Chart_ = std::make_unique<tw::ChartFeed>();
+    // The first followed market leads until an order of the shown market says otherwise.
+    if (!Config_.markets.empty())
+        Chart_->data().setPriceMarket(Config_.markets.front().venue.toStdString() + ':' +
+                                      Config_.markets.front().symbol.toStdString());
+    Chart_->setContextChanged([this](std::int64_t windowMs, const tw::chart::PriceContext& c) {
+        EventModel_->setWindowToolTip(windowMs, tw::chart::contextText(c));
+    });
+
+    ChartPane1 = new tw::ChartPane(TabSheet1);
+    ChartPane1->hide();
+    auto* page = static_cast<QVBoxLayout*>(TabSheet1->layout());
+    page->insertWidget(page->count() - 1, ChartPane1, 1); // above the event list
+
+    StripChart = new tw::PriceChart(centralWidget());
+    StripChart->setObjectName(QStringLiteral("StripChart"));
+    StripChart->setCompact(true);
+    StripChart->hide();
+    auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
+    column->insertWidget(column->indexOf(Statusbar), StripChart);
+
+    const auto source = [this](const QRectF& plot, double ratio) {
+        tw::chart::SceneRequest request;
+        request.plot = plot;
+        request.endMs = nowMs();
+        request.rangeMs = std::int64_t{Chart_->rangeMinutes} * 60 * 1000;
+        request.devicePixelRatio = ratio;
+        request.utcOffsetMs = tw::chart::localUtcOffsetMs(request.endMs);
+        request.highlightedWindow = Chart_->highlighted;
+        return tw::chart::buildScene(Chart_->data(), request);
+    };
+    ChartPane1->chart()->setSceneSource(source);
+    StripChart->setSceneSource(source);
+
+    cmdChart = new QPushButton(QStringLiteral("Chart"), Statusbar);
+    cmdChart->setObjectName(QStringLiteral("cmdChart"));
+    cmdChart->setFixedWidth(60);
+    cmdChart->setToolTip(QStringLiteral("Show or hide the price chart (Ctrl+G)"));
+    QHBoxLayout* row = Statusbar->row();
+    row->insertWidget(row->indexOf(cmdExpand) + 1, cmdChart);
+    connect(cmdChart, &QPushButton::clicked, this, [this] { cmdChartClick(cmdChart); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    shortcut->setObjectName(QStringLiteral("scChart"));
+    connect(shortcut, &QShortcut::activated, this, [this] { cmdChartClick(cmdChart); });
+
+    connect(ChartPane1, &tw::ChartPane::rangeChanged, this, [this](int minutes) {
+        if (minutes == Chart_->rangeMinutes)
+            return;
+        Chart_->rangeMinutes = minutes;
+        invalidateCharts();
+        SaveChartSettings();
+    });
+    connect(LstMarketSentiment, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { LstMarketSentimentClick(index.row()); });
+
+    ChartClock_.setInterval(ChartClockMs);
+    connect(&ChartClock_, &QTimer::timeout, this, [this] {
+        Chart_->tick(nowMs());
+        invalidateCharts();
+    });
+    ChartClock_.start();
+}
+
+bool TfrmMain::chartShown() const {
+    return ChartPane1 && !ChartPane1->isHidden();
+}
+
+void TfrmMain::cmdChartClick(QObject*) {
+    const bool show = !chartShown();
+    ChartPane1->setVisible(show);
+    if (Statusbar->Tag == 1) { // compact: the strip follows the pane
+        auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
+        StripChart->setVisible(show);
+        column->setStretchFactor(StripChart, show ? 1 : 0);
+        if (show) {
+            Statusbar->setFixedHeight(Statusbar->height() > 0 ? Statusbar->height() : 19);
+            column->setStretchFactor(Statusbar, 0);
+        } else {
+            Statusbar->setMinimumHeight(0);
+            Statusbar->setMaximumHeight(QWIDGETSIZE_MAX);
+            column->setStretchFactor(Statusbar, 1);
+        }
+    }
+    invalidateCharts();
+    SaveChartSettings();
+}
+
+void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) {
+    Chart_->takerOrder(order, whale, nowMs(), priceShown);
+    if (chartShown())
+        scheduleDisplay();
+}
+
+void TfrmMain::whaleWindowOpened() {
+    Chart_->windowOpened(nowMs());
+}
+
+void TfrmMain::whaleWindowClosed(std::string_view word, std::uint64_t bought, std::uint64_t sold) {
+    // The summary row is the list's top row now.
+    const qint64 eventId = History_ && History_->isOpen() ? History_->lastKeptId() : 0;
+    const tw::ChartFeed::Closed closed = Chart_->windowClosed(nowMs(), word, bought, sold, eventId);
+    EventModel_->tagTopRow(closed.windowMs);
+    EventModel_->setWindowToolTip(closed.windowMs, tw::chart::contextText(closed.context));
+}
+
+void TfrmMain::LstMarketSentimentClick(int row) {
+    const std::int64_t windowMs = EventModel_->windowAt(row);
+    Chart_->highlighted = windowMs != 0 ? std::optional<std::int64_t>(windowMs) : std::nullopt;
+    invalidateCharts();
+}
+
+void TfrmMain::invalidateCharts() {
+    if (chartShown())
+        ChartPane1->chart()->invalidate();
+    if (StripChart->isVisible())
+        StripChart->invalidate();
+}
+
+bool TfrmMain::renderChart() {
+    const std::uint64_t revision = Chart_->data().revision();
+    if (revision == ChartRevision_)
+        return false;
+    ChartRevision_ = revision;
+    invalidateCharts();
+    return chartShown();
+}
+
+void TfrmMain::LoadChartSettings() {
+    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
+    const auto minutes =
+        static_cast<int>(read.ini.readInteger(ChartSection, "range", Chart_->rangeMinutes));
+    ChartPane1->setRangeMinutes(minutes);
+    Chart_->rangeMinutes = ChartPane1->rangeMinutes();
+    if (read.ini.readBool(ChartSection, "shown", false) != chartShown())
+        ChartPane1->setVisible(!chartShown());
+}
+
+void TfrmMain::SaveChartSettings() {
+    const std::filesystem::path& path = Config_.settingsPath;
+    tw::IniFileRead read = tw::readIniFile(path);
+    if (read.refused())
+        return; // what cannot be read is not written over
+    read.ini.setValue(ChartSection, "shown", chartShown() ? "1" : "0");
+    read.ini.setValue(ChartSection, "range", std::to_string(Chart_->rangeMinutes));
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (!tw::saveIniFile(read.ini, path))
+        AddEventRowNow(
+            {QStringLiteral("Settings error"), QString(), QString(),
+             QStringLiteral("Unable to write to ") + QString::fromStdString(path.string())});
+}

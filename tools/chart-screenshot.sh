@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the price chart: under a private Xvfb,
+# Tidewatch replays a generated whale session (bench/e2e/make_trades.py,
+# heavy kind, a whale window every 30 s) at its recorded pace with the chart
+# open on its 5-minute range, long enough for a few windows to open and close.
+# Usage: tools/chart-screenshot.sh [path/to/tidewatch] [output.png] [seconds]
+# Needs xvfb, x11-utils, xdotool and imagemagick.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+binary="$(realpath "${1:-$top/build-release/src/app/tidewatch}")"
+output="$(realpath -m "${2:-$top/docs/chart.png}")"
+settle="${3:-290}"
+rate=20
+cycle=30
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One recording of several cycles, each its own seed, one message every
+# 1/rate seconds: "<unix ms><TAB><message>".
+for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    /usr/bin/python3 "$top/bench/e2e/make_trades.py" --kind heavy --rate "$rate" \
+        --cycle "$cycle" --seed "$seed"
+done | /usr/bin/python3 -c '
+import sys
+step = 1000 // int(sys.argv[1])
+for i, line in enumerate(sys.stdin):
+    sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
+' "$rate" >"$work/session.txt"
+
+display=130
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+cat >"$work/whales.ini" <<INI
+[default]
+autoconnect=0
+togglesentiment=1
+marketprice=1
+[listener]
+address=127.0.0.1
+port=18081
+[chart]
+shown=1
+range=5
+INI
+cd "$work"
+QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
+    >"$work/tidewatch.log" 2>&1 &
+pids+=($!)
+window=""
+for _ in $(seq 1 100); do
+    window="$(xdotool search --name '^Tidewatch [0-9]' 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "Tidewatch did not open its window" >&2; exit 1; }
+xdotool windowsize "$window" 900 640
+echo "replaying a whale session for ${settle}s ..."
+sleep "$settle"
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+echo "wrote $output"
