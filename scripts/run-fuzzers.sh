@@ -38,6 +38,13 @@ for fuzzer in "$build"/fuzz_*; do
     fi
     limit="$seconds"
     case "$name" in
+    fuzz_liquidations)
+        limit="$venue_seconds"
+        if [ -z "$(ls -A "$corpus")" ]; then
+            seed "$corpus" "$venues/liquidation_doc_examples.jsonl" 10
+            seed "$corpus" "$venues/liquidations_synthetic.jsonl" 40
+        fi
+        ;;
     fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter)
         limit="$venue_seconds"
         if [ -z "$(ls -A "$corpus")" ]; then

@@ -4,8 +4,9 @@
 // message. With SHOWS "label" (or "title") it also shows the message count
 // in its label (and its title) on a 50 ms tick while messages come: what a
 // plain Qt program pays to keep one value on screen as fresh as Tidewatch
-// keeps its figures.
-// Usage: tw_e2e_floor HOST PORT CAFILE SECONDS [SHOWS]
+// keeps its figures. PORT may list several ports ("4431,4432"): one stream
+// to each, as Tidewatch holds one connection per venue.
+// Usage: tw_e2e_floor HOST PORT[,PORT...] CAFILE SECONDS [SHOWS]
 #include <QApplication>
 #include <QByteArray>
 #include <QLabel>
@@ -14,7 +15,9 @@
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,23 +94,32 @@ int main(int argc, char* argv[]) {
     const bool showsTitle = shows == QLatin1String("title");
     if ((args.size() != 5 && args.size() != 6) ||
         (shows != QLatin1String("nothing") && shows != QLatin1String("label") && !showsTitle)) {
-        std::fprintf(stderr,
-                     "usage: tw_e2e_floor HOST PORT CAFILE SECONDS [nothing|label|title]\n");
+        std::fprintf(stderr, "usage: tw_e2e_floor HOST PORT[,PORT...] CAFILE SECONDS "
+                             "[nothing|label|title]\n");
         return 2;
     }
     QLabel window(QStringLiteral("XBTUSD stream"));
     window.resize(320, 80);
     window.show();
 
-    FloorStream stream(args[1], static_cast<quint16>(args[2].toUInt()), args[3]);
+    std::vector<std::unique_ptr<FloorStream>> streams;
+    for (const QString& port : args[2].split(u','))
+        streams.push_back(
+            std::make_unique<FloorStream>(args[1], static_cast<quint16>(port.toUInt()), args[3]));
+    const auto messages = [&streams] {
+        std::uint64_t total = 0;
+        for (const auto& stream : streams)
+            total += stream->messages();
+        return total;
+    };
     QTimer::singleShot(args[4].toInt() * 1000, &app, &QApplication::quit);
 
     QTimer tick;
     std::uint64_t shown = 0;
     QObject::connect(&tick, &QTimer::timeout, &window, [&] {
-        if (stream.messages() == shown)
+        if (messages() == shown)
             return;
-        shown = stream.messages();
+        shown = messages();
         const QString text = QString::number(shown);
         window.setText(text);
         if (showsTitle)
@@ -116,6 +128,6 @@ int main(int argc, char* argv[]) {
     if (shows != QLatin1String("nothing"))
         tick.start(50);
     const int rc = QApplication::exec();
-    std::printf("messages %llu\n", static_cast<unsigned long long>(stream.messages()));
+    std::printf("messages %llu\n", static_cast<unsigned long long>(messages()));
     return rc;
 }

@@ -17,6 +17,12 @@ screen that fresh costs a plain Qt program. --node-client adds the exchange's of
 Node.js client (bench/e2e/node_client, installed there with npm ci on first
 use; needs node and npm) on a third server, and prints its CPU as "node %".
 
+--venues follows all five venues at once: one server per venue for Tidewatch
+(BitMEX through [stream], the others through [stream.<venue>] and [markets])
+and one per venue for the floor, which then holds five streams; --rate is the
+combined rate, split evenly, and each venue's file has whale orders at the
+start of its cycle (make_venue_trades.py).
+
 Needs the packages of scripts/packages-run.txt and packages-test.txt (Qt, Xvfb, dbus, openssl,
 python3). Builds build-release (Release, with the benchmarks) unless given
 the binaries.
@@ -159,12 +165,27 @@ def server_count(stats):
     return int(sent), int(late), float(at)
 
 
-def write_settings(config_home, port, listener_port, cafile, options, chart_shown=False):
+VENUES = ("bitmex", "binance", "bybit", "okx", "coinbase")
+# The markets of --venues with their default thresholds and request paths.
+MARKETS = {"bitmex": ("XBTUSD", 100000, None),
+           "binance": ("BTCUSDT", 1000000, "/market/stream"),
+           "bybit": ("BTCUSDT", 1000000, "/v5/public/linear"),
+           "okx": ("BTC-USDT-SWAP", 1000000, "/ws/v5/public"),
+           "coinbase": ("BTC-USD", 500000, "/")}
+
+
+def write_settings(config_home, port, listener_port, cafile, options, venue_ports=None,
+                   chart_shown=False):
     d = config_home / "tidewatch"
     d.mkdir(parents=True)
     lines = ["[default]"] + [f"{k}={v}" for k, v in options.items()]
     lines += ["", "[stream]", "host=localhost", f"port={port}", f"cafile={cafile}",
               "", "[listener]", "address=127.0.0.1", f"port={listener_port}", ""]
+    if venue_ports:
+        lines += ["[markets]"] + [f"{v}:{MARKETS[v][0]}={MARKETS[v][1]}" for v in VENUES] + [""]
+        for venue, venue_port in venue_ports.items():
+            lines += [f"[stream.{venue}]", "host=localhost", f"port={venue_port}",
+                      f"path={MARKETS[venue][2]}", f"cafile={cafile}", ""]
     if chart_shown:
         lines += ["[chart]", "shown=1", "range=5", ""]
     (d / "whales.ini").write_text("\n".join(lines))
@@ -203,12 +224,20 @@ def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False)
     procs = Processes()
     run_dir = Path(tempfile.mkdtemp(prefix="run-", dir=work))
     try:
-        tw_server, tw_port, tw_stats = start_server(procs, messages, args.rate, work,
-                                                    run_dir.name + "-tw")
-        fl_server, fl_port, fl_stats = start_server(procs, messages, args.rate, work,
-                                                    run_dir.name + "-floor")
+        venues = VENUES if args.venues else ("bitmex",)
+        rate = args.rate / len(venues)
+        tw_servers, fl_servers = {}, {}
+        for venue in venues:
+            tw_servers[venue] = start_server(procs, messages[venue], rate, work,
+                                             f"{run_dir.name}-tw-{venue}")
+            fl_servers[venue] = start_server(procs, messages[venue], rate, work,
+                                             f"{run_dir.name}-floor-{venue}")
+        tw_server, tw_port, tw_stats = tw_servers["bitmex"]
+        fl_server, fl_port, fl_stats = fl_servers["bitmex"]
+        venue_ports = {v: tw_servers[v][1] for v in venues if v != "bitmex"}
+        floor_ports = ",".join(str(fl_servers[v][1]) for v in venues)
         if args.node_client:
-            nd_server, nd_port, nd_stats = start_server(procs, messages, args.rate, work,
+            nd_server, nd_port, nd_stats = start_server(procs, messages["bitmex"], args.rate, work,
                                                         run_dir.name + "-node")
         log = open(run_dir / "x.log", "w")
         tw_x = start_x(procs, displays[0], log)
@@ -221,7 +250,8 @@ def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False)
         config = run_dir / "config"
         options = {"autoconnect": 1, "PriceTaskbar": 1}
         options.update(args.option)
-        write_settings(config, tw_port, free_port(), work / "ca.pem", options, chart_shown)
+        write_settings(config, tw_port, free_port(), work / "ca.pem", options, venue_ports,
+                       chart_shown)
         cwd = run_dir / "cwd"  # no sound files, no credits.txt
         cwd.mkdir()
         base = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY",)}
@@ -232,15 +262,18 @@ def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False)
                                   DBUS_SESSION_BUS_ADDRESS=tw_bus_address),
                          stderr=open(run_dir / "tidewatch.log", "w"))
         floor_seconds = int(args.warmup + args.seconds) + 30
-        fl = procs.start([str(floor), "localhost", str(fl_port), str(work / "ca.pem"),
+        fl = procs.start([str(floor), "localhost", floor_ports, str(work / "ca.pem"),
                           str(floor_seconds), args.floor_shows], cwd=cwd,
                          env=dict(base, DISPLAY=f":{displays[1]}",
                                   DBUS_SESSION_BUS_ADDRESS=fl_bus_address),
                          stdout=subprocess.PIPE, stderr=open(run_dir / "floor.log", "w"),
                          text=True)
 
-        wait_for(lambda: server_count(tw_stats)[0] > 0, 30, "Tidewatch to receive messages")
-        wait_for(lambda: server_count(fl_stats)[0] > 0, 30, "the floor to receive messages")
+        for venue in venues:
+            wait_for(lambda: server_count(tw_servers[venue][2])[0] > 0, 30,
+                     f"Tidewatch to receive messages from {venue}")
+            wait_for(lambda: server_count(fl_servers[venue][2])[0] > 0, 30,
+                     f"the floor to receive messages from {venue}")
         watched = {}
         if args.node_client:
             node = procs.start(["node", str(args.node_client / "client.js")], cwd=run_dir,
@@ -255,17 +288,20 @@ def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False)
         watched.update({"tidewatch": tw, "tidewatch X": tw_x, "floor": fl, "floor X": fl_x,
                         "tidewatch bus": tw_bus, "floor bus": fl_bus,
                         "tidewatch server": tw_server, "floor server": fl_server})
+        for venue in venues[1:]:
+            watched[f"tidewatch server {venue}"] = tw_servers[venue][0]
         load0 = loadavg()
         before = {k: cpu_seconds(p.pid) for k, p in watched.items()}
-        counters = {"tidewatch": tw_stats, "floor": fl_stats}
+        counters = {"tidewatch": [tw_servers[v][2] for v in venues],
+                    "floor": [fl_servers[v][2] for v in venues]}
         if args.node_client:
-            counters["node"] = nd_stats
-        sent0 = {k: server_count(v) for k, v in counters.items()}
+            counters["node"] = [nd_stats]
+        sent0 = {k: [server_count(f) for f in v] for k, v in counters.items()}
         t0 = time.monotonic()
         time.sleep(args.seconds)
         after = {k: cpu_seconds(p.pid) for k, p in watched.items()}
         wall = time.monotonic() - t0
-        sent1 = {k: server_count(v) for k, v in counters.items()}
+        sent1 = {k: [server_count(f) for f in v] for k, v in counters.items()}
         load1 = loadavg()
         if tw.poll() is not None:
             raise RuntimeError(f"Tidewatch ended early (exit {tw.returncode})")
@@ -274,9 +310,11 @@ def one_run(args, tidewatch, floor, messages, work, displays, chart_shown=False)
 
         result = {k: 100.0 * (after[k] - before[k]) / wall for k in watched}
         for name in counters:
-            a, b = sent0[name], sent1[name]
-            result[f"{name} rate"] = (b[0] - a[0]) / (b[2] - a[2]) if b[2] > a[2] else 0.0
-            result[f"{name} late"] = b[1] - a[1]
+            result[f"{name} rate"] = 0.0
+            result[f"{name} late"] = 0
+            for a, b in zip(sent0[name], sent1[name]):
+                result[f"{name} rate"] += (b[0] - a[0]) / (b[2] - a[2]) if b[2] > a[2] else 0.0
+                result[f"{name} late"] += b[1] - a[1]
         result["load"] = (load0 + load1) / 2
         result["ratio"] = (result["tidewatch"] + result["tidewatch X"]) / max(
             1e-9, result["floor"] + result["floor X"])
@@ -331,6 +369,8 @@ def main():
                         help="the price chart pane ([chart] shown=1, 5 min); both: each run "
                              "once hidden and once shown, one after the other")
     parser.add_argument("--keep", action="store_true", help="keep the run folders (logs)")
+    parser.add_argument("--venues", action="store_true",
+                        help="follow all five venues at once (see above)")
     args = parser.parse_args()
     args.option = dict(o.split("=", 1) for o in args.option)
     columns = COLUMNS + ([("node", "node %"), ("node rate", "sent/s node")]
@@ -351,11 +391,19 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="tw-e2e-"))
     try:
         make_certificates(work)
-        messages = work / "trades.jsonl"
+        messages = {"bitmex": work / "trades.jsonl"}
+        share = (args.rate or 1000) / (len(VENUES) if args.venues else 1)
         # At full speed the file holds 20 s of a 1000 msgs/s stream, looped.
         subprocess.run([sys.executable, str(HERE / "make_trades.py"), "--kind", args.kind,
-                        "--rate", str(args.rate or 1000), "--out", str(messages)], check=True)
+                        "--rate", str(share), "--out", str(messages["bitmex"])], check=True)
+        if args.venues:
+            for venue in VENUES[1:]:
+                messages[venue] = work / f"{venue}.jsonl"
+                subprocess.run([sys.executable, str(HERE / "make_venue_trades.py"), "--venue",
+                                venue, "--rate", str(share), "--out", str(messages[venue])],
+                               check=True)
         pace = f"{args.rate:.0f} msgs/s" if args.rate else "full speed"
+        pace += ", five venues" if args.venues else ""
         print(f"{pace}, {args.kind}, {args.seconds:.0f} s per run (CPU in % of one core)")
         print("  ".join(f"{title:>12}" for _, title in columns))
         modes = {"hidden": [False], "shown": [True], "both": [False, True]}[args.chart]

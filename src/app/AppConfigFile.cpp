@@ -1,6 +1,7 @@
 #include "AppConfigFile.h"
 
 #include "IniFile.h"
+#include "LiquidationParser.h"
 #include "RegularFile.h"
 #include "VenueList.h"
 
@@ -48,14 +49,19 @@ bool holdsPemCertificate(const QString& path) {
 }
 
 // One "Settings error" row names the line and why it is skipped.
-QString badMarketLine(const IniFile::Entry& entry, const QString& why) {
-    return QStringLiteral("[markets] %1=%2 is skipped: %3")
-        .arg(quoted(entry.key), quoted(entry.value), why);
+QString badMarketLine(std::string_view section, const IniFile::Entry& entry, const QString& why) {
+    return QStringLiteral("[%1] %2=%3 is skipped: %4")
+        .arg(QString::fromLatin1(section.data(), static_cast<qsizetype>(section.size())),
+             quoted(entry.key), quoted(entry.value), why);
 }
 
-std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
+// "venue:symbol=threshold" lines of [markets] or [liquidations]; `knownVenue`
+// says which venue ids the section takes, `unknownWhy` ("... %1") why not.
+std::vector<MarketConfig> readThresholds(const IniFile& ini, std::string_view section,
+                                         bool (*knownVenue)(const std::string&),
+                                         const QString& unknownWhy, QStringList& notes) {
     std::vector<MarketConfig> markets;
-    for (const IniFile::Entry& entry : ini.entries("markets")) {
+    for (const IniFile::Entry& entry : ini.entries(section)) {
         const auto colon = entry.key.find(':');
         const std::string venue = entry.key.substr(0, colon);
         const std::string symbol =
@@ -64,12 +70,11 @@ std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
         const std::string value = entry.value.substr(0, entry.value.find(';'));
         const auto threshold = parseIniInteger(value);
         if (symbol.empty() || venue.empty()) {
-            notes << badMarketLine(entry, QStringLiteral("not venue:symbol"));
-        } else if (!venues::makeAdapter(venue)) {
-            notes << badMarketLine(
-                entry, QStringLiteral("unknown venue %1").arg(QString::fromStdString(venue)));
+            notes << badMarketLine(section, entry, QStringLiteral("not venue:symbol"));
+        } else if (!knownVenue(venue)) {
+            notes << badMarketLine(section, entry, unknownWhy.arg(QString::fromStdString(venue)));
         } else if (!threshold || *threshold < 0) {
-            notes << badMarketLine(entry,
+            notes << badMarketLine(section, entry,
                                    QStringLiteral("the threshold is not a whole number of USD"));
         } else if (*threshold > 0) {
             const MarketConfig market{QString::fromStdString(venue), QString::fromStdString(symbol),
@@ -85,6 +90,33 @@ std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
         }
     }
     return markets;
+}
+
+bool hasAdapter(const std::string& venue) {
+    return venues::makeAdapter(venue) != nullptr;
+}
+
+bool hasLiquidations(const std::string& venue) {
+    return venues::makeLiquidationParser(venue, {}) != nullptr;
+}
+
+// Liquidations come with a followed market's feed; others are named once.
+std::vector<MarketConfig>
+readLiquidations(const IniFile& ini, const std::vector<MarketConfig>& markets, QStringList& notes) {
+    std::vector<MarketConfig> kept;
+    for (const MarketConfig& line :
+         readThresholds(ini, "liquidations", &hasLiquidations,
+                        QStringLiteral("%1 has no liquidation channel here"), notes)) {
+        const bool followed = std::any_of(markets.begin(), markets.end(), [&](const auto& m) {
+            return m.venue == line.venue && m.symbol == line.symbol;
+        });
+        if (followed)
+            kept.push_back(line);
+        else
+            notes << QStringLiteral("[liquidations] %1:%2 is skipped: not a market of [markets]")
+                         .arg(line.venue, line.symbol);
+    }
+    return kept;
 }
 
 std::vector<VenueStreamConfig> readVenueStreams(const IniFile& ini, QStringList& notes) {
@@ -134,7 +166,9 @@ AppConfig readAppConfig(const IniFile& ini) {
         readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
     if (ini.hasSection("markets"))
-        config.markets = readMarkets(ini, config.notes);
+        config.markets = readThresholds(ini, "markets", &hasAdapter,
+                                        QStringLiteral("unknown venue %1"), config.notes);
+    config.liquidations = readLiquidations(ini, config.markets, config.notes);
     config.venueStreams = readVenueStreams(ini, config.notes);
     if (const auto secret = ini.value("listener", "secret"))
         config.listener.secret = QByteArray::fromStdString(*secret);

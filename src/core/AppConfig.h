@@ -26,13 +26,17 @@ struct ListenerConfig {
     QByteArray secret;
 };
 
-// One line of [markets]: "venue:symbol=threshold", the whale threshold in USD.
+// One line of [markets] or [liquidations]: "venue:symbol=threshold", the
+// whale (or liquidation) threshold in USD.
 struct MarketConfig {
     QString venue;  // "bitmex", "binance", ...
     QString symbol; // as the venue spells it
     qint64 thresholdUsd = 0;
     friend bool operator==(const MarketConfig&, const MarketConfig&) = default;
 };
+
+// The threshold the Markets page suggests when liquidations are turned on.
+inline constexpr qint64 SuggestedLiquidationUsd = 100000;
 
 // [stream.<venue>]: where a venue's feed connects; empty or 0 takes the
 // venue's own default.
@@ -52,6 +56,9 @@ struct AppConfig {
     ListenerConfig listener;
     // The followed markets in file order; without [markets], BitMEX XBTUSD alone.
     std::vector<MarketConfig> markets{{QStringLiteral("bitmex"), QStringLiteral("XBTUSD"), 100000}};
+    // [liquidations]: the followed markets whose liquidations are shown from
+    // their threshold up; empty (the default): none, nothing subscribed.
+    std::vector<MarketConfig> liquidations;
     std::vector<VenueStreamConfig> venueStreams;
     // Values that could not be used, each stated once at start-up with what
     // is used instead.

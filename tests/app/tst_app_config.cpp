@@ -27,6 +27,8 @@ private slots:
     void caFile();
     void markets_data();
     void markets();
+    void liquidations_data();
+    void liquidations();
     void listenerSecret_data();
     void listenerSecret();
 };
@@ -125,6 +127,49 @@ void TestAppConfig::markets() {
     for (const tw::MarketConfig& m : config.markets)
         read << m.venue + u':' + m.symbol + u'=' + QString::number(m.thresholdUsd);
     QCOMPARE(read, markets);
+    QCOMPARE(config.notes, notes);
+}
+
+void TestAppConfig::liquidations_data() {
+    QTest::addColumn<QByteArray>("text");          // the whole settings file
+    QTest::addColumn<QStringList>("liquidations"); // venue:symbol=threshold
+    QTest::addColumn<QStringList>("notes");
+
+    const QString skipped = "[liquidations] %1 is skipped: %2";
+    QTest::newRow("no section: off") << QByteArray("[default]\n") << QStringList() << QStringList();
+    QTest::newRow("the default market") << QByteArray("[liquidations]\nbitmex:XBTUSD=100000\n")
+                                        << QStringList{"bitmex:XBTUSD=100000"} << QStringList();
+    QTest::newRow("0 is off") << QByteArray("[liquidations]\nbitmex:XBTUSD=0\n") << QStringList()
+                              << QStringList();
+    QTest::newRow("followed markets of several venues")
+        << QByteArray("[markets]\nbinance:BTCUSDT=1000000\nokx:BTC-USDT-SWAP=500000\n"
+                      "[liquidations]\nokx:BTC-USDT-SWAP=50000\nbinance:BTCUSDT=250000\n")
+        << QStringList{"okx:BTC-USDT-SWAP=50000", "binance:BTCUSDT=250000"} << QStringList();
+    QTest::newRow("a market not followed")
+        << QByteArray("[liquidations]\nbybit:BTCUSDT=100000\nbitmex:XBTUSD=5\n")
+        << QStringList{"bitmex:XBTUSD=5"}
+        << QStringList{"[liquidations] bybit:BTCUSDT is skipped: not a market of [markets]"};
+    QTest::newRow("Coinbase has no liquidations")
+        << QByteArray("[markets]\ncoinbase:BTC-USD=100000\n[liquidations]\ncoinbase:BTC-USD=1\n")
+        << QStringList()
+        << QStringList{
+               skipped.arg("coinbase:BTC-USD=1", "coinbase has no liquidation channel here")};
+    QTest::newRow("bad number") << QByteArray("[liquidations]\nbitmex:XBTUSD=some\n")
+                                << QStringList()
+                                << QStringList{
+                                       skipped.arg("bitmex:XBTUSD=some",
+                                                   "the threshold is not a whole number of USD")};
+}
+
+void TestAppConfig::liquidations() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, liquidations);
+    QFETCH(QStringList, notes);
+    const AppConfig config = configOf(text);
+    QStringList read;
+    for (const tw::MarketConfig& m : config.liquidations)
+        read << m.venue + u':' + m.symbol + u'=' + QString::number(m.thresholdUsd);
+    QCOMPARE(read, liquidations);
     QCOMPARE(config.notes, notes);
 }
 
