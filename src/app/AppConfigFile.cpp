@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "LiquidationParser.h"
+#include "ListenerSecret.h"
 #include "RegularFile.h"
 #include "VenueList.h"
 
@@ -170,8 +171,12 @@ AppConfig readAppConfig(const IniFile& ini) {
                                         QStringLiteral("unknown venue %1"), config.notes);
     config.liquidations = readLiquidations(ini, config.markets, config.notes);
     config.venueStreams = readVenueStreams(ini, config.notes);
-    if (const auto secret = ini.value("listener", "secret"))
-        config.listener.secret = QByteArray::fromStdString(*secret);
+    if (const auto secret = ini.value("listener", "secret")) {
+        if (*secret == ListenerSecretMarker)
+            config.listener.secretKept = true;
+        else
+            config.listener.secret = QByteArray::fromStdString(*secret);
+    }
     return config;
 }
 

@@ -152,6 +152,11 @@ bool TfrmMain::renderChart() {
     const std::uint64_t revision = Chart_->data().revision();
     if (revision == ChartRevision_)
         return false;
+    // A chart moves at a glance's pace: four drawings a second at most, the
+    // rest of the ticks' changes fold into the next (the clock catches the last).
+    if (ChartDrawn_.isValid() && ChartDrawn_.elapsed() < ChartRefreshMs)
+        return false;
+    ChartDrawn_.start();
     ChartRevision_ = revision;
     invalidateCharts();
     return chartShown();

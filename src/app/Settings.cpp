@@ -65,6 +65,7 @@ void TfrmMain::RzButton1Click(QObject*) {
     QString failure;
     try {
         SaveSettings();
+        SaveListenerSecret();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     }

@@ -76,6 +76,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     BuildComponents();
     ConnectHandlers();
     BuildDesk();
+    BuildListenerSettings();
     FormCreate();
 }
 
@@ -465,6 +466,7 @@ void TfrmMain::FormCreate() {
     SetMainCaption();
     StartHistoryAndReplay(); // before the settings: a replay keeps autoconnect off
     StartForwarding();
+    StartListenerSecret();
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();

@@ -31,6 +31,7 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
@@ -54,6 +55,7 @@ class SecretStore;
 class EventHistory;
 class EventListModel;
 class ForwardingPage;
+class ListenerSecret;
 class ReplayFeed;
 class EventListView;
 class StreamConnection;
@@ -349,6 +351,16 @@ public:
     tw::ForwardingPage* TabForwarding = nullptr;
     QPushButton* btnForwarding = nullptr;
 
+    // ---- The listener's secret, kept in the secret store ----
+    void StartListenerSecret();
+    void btnListenerSecretClearClick(QObject* Sender);
+    // Hands a typed (or cleared) secret to the store; "Save & Go Back" calls it.
+    void SaveListenerSecret();
+    QGroupBox* GroupBoxListener = nullptr;
+    QLineEdit* txtListenerSecret = nullptr;
+    QLabel* txtListenerSecretState = nullptr;
+    QPushButton* btnListenerSecretClear = nullptr;
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -386,6 +398,8 @@ private:
     void invalidateCharts();
     void BuildDesk();
     void BuildDeskSettings(QWidget* panel);
+    void BuildListenerSettings();
+    void ShowListenerSecretState();
     void BuildPlayButtons();
     void BuildTrayMenu();
     void BuildShortcuts();
@@ -412,8 +426,12 @@ private:
     std::unique_ptr<tw::ChartFeed> Chart_;
     QTimer ChartClock_;
     std::uint64_t ChartRevision_ = 0;
+    QElapsedTimer ChartDrawn_;
+    static constexpr int ChartRefreshMs = 250;
     std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
     std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
+    tw::ListenerSecret* ListenerSecret_ = nullptr; // a child; none without a listener
+    bool ListenerSecretCleared_ = false;           // "Clear" pressed, not yet saved
     QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues
     void scheduleDisplay();
     // Puts the waiting panel and gauge values on screen; true when there were any.

@@ -1,8 +1,11 @@
 #include "ChartPainter.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
 #include <QLineF>
 #include <QLocale>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 #include <QTime>
@@ -19,9 +22,21 @@ constexpr double Pad = 4;
 constexpr int SpanAlpha = 38;
 constexpr int HighlightAlpha = 96;
 constexpr int BubbleAlpha = 150;
+constexpr double LineWidth = 1.0; // logical pixels
 
 QColor fromTColor(TColor c) {
     return QColor(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+// Qt's raster engine hands a fill of more than about a hundred device rows
+// to its thread pool; for the chart's many tall, thin fills the hand-over
+// costs far more than the fill. Bands of fewer rows are filled at once.
+void fillBanded(QPainter& p, const QRectF& area, const QColor& colour) {
+    const double ratio = p.device() ? std::max(p.device()->devicePixelRatioF(), 1.0) : 1.0;
+    const double band = 64.0 / ratio;
+    for (double top = area.top(); top < area.bottom(); top += band)
+        p.fillRect(QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)),
+                   colour);
 }
 
 QColor withAlpha(QColor c, int alpha) {
@@ -43,7 +58,10 @@ void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
         const QColor base =
             s.neutral ? style.neutralSpan : (s.colour == clBuyers ? style.buyers : style.sellers);
         const QRectF area(QPointF(s.left, plot.top()), QPointF(s.right, plot.bottom()));
-        p.fillRect(area, withAlpha(base, s.highlighted ? HighlightAlpha : SpanAlpha));
+        // Upright edges need no antialiasing; it would cost a pass per span.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        fillBanded(p, area, withAlpha(base, s.highlighted ? HighlightAlpha : SpanAlpha));
+        p.setRenderHint(QPainter::Antialiasing, true);
         if (s.highlighted) {
             p.setPen(QPen(base, 1.5));
             p.setBrush(Qt::NoBrush);
@@ -65,12 +83,17 @@ void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
 void drawAxes(QPainter& p, const Scene& scene, const ChartStyle& style) {
     const QRectF& plot = scene.view.plot;
     const QFontMetricsF metrics(style.font);
+    // Upright and level lines: crisp without antialiasing, and far cheaper.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(style.grid, 1));
+    p.setBrush(Qt::NoBrush);
     for (const Tick& t : scene.priceTicks)
         p.drawLine(QLineF(plot.left(), t.position, plot.right(), t.position));
     for (const Tick& t : scene.timeTicks)
         p.drawLine(QLineF(t.position, plot.top(), t.position, plot.bottom()));
     p.drawRect(plot);
+    p.restore();
     if (style.compact)
         return;
     p.setPen(style.text);
@@ -86,23 +109,79 @@ void drawAxes(QPainter& p, const Scene& scene, const ChartStyle& style) {
     }
 }
 
+// The line is one upright bar per column, from its high to its low and on
+// to the previous close where it joins: axis-aligned rectangles that need no
+// antialiasing, so a full hour of columns fills fast. Only a join across
+// more than a column (a sparse range) is drawn as a slanted line.
 void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style) {
-    std::vector<QLineF> lines;
-    lines.reserve(scene.line.size() * 2);
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double devicePixel = 1.0 / std::max(ratio, 1.0);
+    const double width = std::max(LineWidth, devicePixel);
+    std::vector<QRectF> bars;
+    std::vector<QLineF> joins;
+    bars.reserve(scene.line.size());
     const LineColumn* previous = nullptr;
     for (const LineColumn& c : scene.line) {
-        if (previous && c.joined)
-            lines.emplace_back(previous->x, previous->yClose, c.x, c.yOpen);
+        double top = c.yHigh;
+        double bottom = c.yLow;
+        if (previous && c.joined) {
+            if (c.x - previous->x <= 1.5 * width) {
+                top = std::min(top, previous->yClose);
+                bottom = std::max(bottom, previous->yClose);
+            } else {
+                joins.emplace_back(previous->x, previous->yClose, c.x, c.yOpen);
+            }
+        }
         // One trade still shows: a range of no height is a dot.
-        const double low = std::max(c.yLow, c.yHigh + 0.5);
-        lines.emplace_back(c.x, c.yHigh, c.x, low);
+        bars.emplace_back(c.x - width / 2, top - width / 2, width, bottom - top + width);
         previous = &c;
     }
-    p.setPen(QPen(style.line, 1.25, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.line);
+    p.drawRects(bars.data(), static_cast<int>(bars.size()));
+    p.restore();
+    if (!joins.empty()) {
+        p.setPen(QPen(style.line, width, Qt::SolidLine, Qt::FlatCap));
+        p.drawLines(joins.data(), static_cast<int>(joins.size()));
+    }
+}
+
+// A bubble drawn once per look and size into a small image, then copied: a
+// full hour holds hundreds of whales, and each antialiased circle would
+// otherwise go through the raster engine's thread pool.
+const QImage& bubbleImage(double radius, const QColor& fill, const QPen& outline, double ratio) {
+    static QHash<QString, QImage> cache;
+    constexpr qsizetype MaxCached = 512;
+    const double quantised = std::round(radius * 4) / 4;
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
+                            .arg(quantised)
+                            .arg(fill.rgba())
+                            .arg(outline.color().rgba())
+                            .arg(int(outline.style()))
+                            .arg(outline.widthF())
+                            .arg(ratio);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    if (cache.size() >= MaxCached)
+        cache.clear();
+    const double side = 2 * (quantised + outline.widthF()) + 2;
+    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(outline);
+    p.setBrush(fill);
+    p.drawEllipse(QPointF(side / 2, side / 2), quantised, quantised);
+    p.end();
+    return *cache.insert(key, image);
 }
 
 void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hovered) {
+    const double ratio = p.device() ? std::max(p.device()->devicePixelRatioF(), 1.0) : 1.0;
     switch (m.kind) {
     case MarkerKind::WhaleBuy:
     case MarkerKind::WhaleSell: {
@@ -110,9 +189,9 @@ void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hove
         QPen outline(m.market == 0 ? side.darker(150) : style.text, hovered ? 2.0 : 1.0);
         outline.setStyle(
             MarketOutlines[static_cast<std::size_t>(m.market) % MarketOutlines.size()]);
-        p.setPen(outline);
-        p.setBrush(withAlpha(side, BubbleAlpha));
-        p.drawEllipse(QPointF(m.x, m.y), m.radius, m.radius);
+        const QImage& bubble = bubbleImage(m.radius, withAlpha(side, BubbleAlpha), outline, ratio);
+        const QSizeF size = QSizeF(bubble.size()) / ratio;
+        p.drawImage(QPointF(m.x - size.width() / 2, m.y - size.height() / 2), bubble);
         break;
     }
     }
@@ -212,7 +291,10 @@ void paintChart(QPainter& p, const QRectF& rect, const Scene& scene, const Chart
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setFont(style.font);
-    p.fillRect(rect, style.background);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    fillBanded(p, rect, style.background);
+    p.restore();
 
     drawSpans(p, scene, style);
     drawAxes(p, scene, style);

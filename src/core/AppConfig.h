@@ -24,6 +24,9 @@ struct ListenerConfig {
                                    "52.89.214.238,34.212.75.30,54.218.53.128,52.32.178.7");
     // When set, a signal must carry it as "secret". Never shown, logged or stored.
     QByteArray secret;
+    // The secret is kept in the secret store: until it is read from there,
+    // and when it is not there, every signal is refused.
+    bool secretKept = false;
 };
 
 // One line of [markets] or [liquidations]: "venue:symbol=threshold", the

@@ -156,8 +156,13 @@ void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::ui
     Client->SetLineMode(QByteArrayLiteral("\r\n"), true);
     Client->ConnectTime = tw::Now();
     // With a secret the answer waits for the request: it may be a 403.
-    if (Config_.secret.isEmpty())
+    if (!Guarded())
         SendUsagePage(Client);
+}
+
+void TDataFunctions::setSecret(const QByteArray& secret, bool kept) {
+    Config_.secret = secret;
+    Config_.secretKept = kept;
 }
 
 void TDataFunctions::SendUsagePage(TNewClient* Client) {
@@ -172,7 +177,7 @@ void TDataFunctions::SendUsagePage(TNewClient* Client) {
 }
 
 bool TDataFunctions::RefuseWithoutSecret(TNewClient* Client, const tw::json::Value* Signal) {
-    if (Config_.secret.isEmpty())
+    if (!Guarded())
         return false;
     if (Signal) {
         tw::json::TextBuffer buffer;
@@ -214,7 +219,7 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
         request.body ? tw::listener::cutJsonObject(*request.body) : ExtractJsonBody(request.line);
     if (cut.isEmpty()) {
         // Not a signal: the usage page, which a secret held back.
-        if (!Config_.secret.isEmpty())
+        if (Guarded())
             SendUsagePage(Client);
         return;
     }

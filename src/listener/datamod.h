@@ -52,10 +52,15 @@ public:
 
     tw::Platform& platform() const { return Platform_; }
     const tw::ListenerConfig& config() const { return Config_; }
+    // A secret read later (from the secret store) or changed while running;
+    // `kept` without a secret refuses every signal.
+    void setSecret(const QByteArray& secret, bool kept);
     // The clients being served (accepted and not yet released).
     int clientCount() const;
 
 private:
+    // Signals must carry a secret, or are all refused while none is known.
+    bool Guarded() const { return !Config_.secret.isEmpty() || Config_.secretKept; }
     QByteArray ExtractJsonBody(const QByteArray& Line) const;
     void AddSignalRow(const QString& Text, bool Long, bool Error);
     void SendReplyLine(TNewClient* Client, const QByteArray& Text);

@@ -222,20 +222,28 @@ void TestAppConfig::caFile() {
 void TestAppConfig::listenerSecret_data() {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<QByteArray>("secret");
-    QTest::newRow("none") << QByteArray("[listener]\nport=8080\n") << QByteArray();
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("none") << QByteArray("[listener]\nport=8080\n") << QByteArray() << false;
     QTest::newRow("set") << QByteArray("[listener]\nsecret=h0rse staple\n")
-                         << QByteArray("h0rse staple");
+                         << QByteArray("h0rse staple") << false;
     QTest::newRow("UTF-8 kept as bytes")
-        << QByteArray("[listener]\nsecret=clé\n") << QByteArray("clé");
-    QTest::newRow("empty: off") << QByteArray("[listener]\nsecret=\n") << QByteArray();
-    QTest::newRow("other section") << QByteArray("[stream]\nsecret=x\n") << QByteArray();
+        << QByteArray("[listener]\nsecret=clé\n") << QByteArray("clé") << false;
+    QTest::newRow("empty: off") << QByteArray("[listener]\nsecret=\n") << QByteArray() << false;
+    QTest::newRow("other section") << QByteArray("[stream]\nsecret=x\n") << QByteArray() << false;
+    QTest::newRow("in the secret store")
+        << QByteArray("[listener]\nsecret = (secret store)\n") << QByteArray() << true;
+    QTest::newRow("the marker's words, other case")
+        << QByteArray("[listener]\nsecret=(Secret Store)\n") << QByteArray("(Secret Store)")
+        << false;
 }
 
 void TestAppConfig::listenerSecret() {
     QFETCH(QByteArray, ini);
     QFETCH(QByteArray, secret);
+    QFETCH(bool, kept);
     const AppConfig config = configOf(ini);
     QCOMPARE(config.listener.secret, secret);
+    QCOMPARE(config.listener.secretKept, kept);
     // No note repeats it.
     QVERIFY(config.notes.isEmpty());
 }

@@ -2,12 +2,9 @@
 // the test's own, in a throw-away home) and through the owner-only file
 // used when none runs.
 
+#include "SecretServiceSession.h"
 #include "SecretStore.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,59 +33,18 @@ QString writeNow(SecretStore& store, const QString& key, const QString& secret) 
 class TestSecretStore : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home_;
-    QProcess bus_;
-    QProcess keyring_;
+    tw::test::SecretServiceSession session_;
     bool keyringUp_ = false;
 
 private slots:
     // Before anything touches D-Bus: this process's session bus is its own.
-    void initTestCase() {
-        QVERIFY(home_.isValid());
-        if (QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty() ||
-            QStandardPaths::findExecutable("dbus-daemon").isEmpty())
-            return;
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        QVERIFY(bus_.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return bus_.canReadLine(); }, 10000));
-        const QByteArray address = bus_.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
-        env.insert("HOME", home_.path());
-        env.insert("XDG_DATA_HOME", home_.filePath("data"));
-        env.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
-        QDir().mkpath(home_.filePath("run"));
-        QFile::setPermissions(home_.filePath("run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        keyring_.setProcessEnvironment(env);
-        keyring_.start("gnome-keyring-daemon",
-                       {"--foreground", "--components=secrets", "--unlock"});
-        QVERIFY(keyring_.waitForStarted());
-        keyring_.write("\n"); // an empty password for the new login keyring
-        keyring_.closeWriteChannel();
-        keyringUp_ = QTest::qWaitFor(
-            [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    "org.freedesktop.secrets");
-            },
-            10000);
-    }
-    void cleanupTestCase() {
-        for (QProcess* p : {&keyring_, &bus_})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000))
-                    p->kill();
-                p->waitForFinished();
-            }
-    }
+    void initTestCase() { keyringUp_ = session_.start(); }
 
     void secretServiceWhenItRuns() {
         if (!keyringUp_)
             QSKIP("no gnome-keyring-daemon on this machine");
-        const auto fallback = std::filesystem::path(home_.filePath("secrets.json").toStdString());
+        const auto fallback =
+            std::filesystem::path(session_.filePath("secrets.json").toStdString());
         const std::unique_ptr<SecretStore> store = openSecretStore(fallback);
         QCOMPARE(store->where(), QStringLiteral("Secret Service"));
         QCOMPARE(writeNow(*store, "forward.1", "123:tokenTOKENtoken"), QString());
@@ -96,7 +52,7 @@ private slots:
         QCOMPARE(readNow(*store, "forward.2"), std::nullopt);
         store->remove("forward.1");
         QTRY_COMPARE(readNow(*store, "forward.1"), std::nullopt);
-        QVERIFY(!QFile::exists(home_.filePath("secrets.json")));
+        QVERIFY(!QFile::exists(session_.filePath("secrets.json")));
     }
 
     void ownerOnlyFileOtherwise() {

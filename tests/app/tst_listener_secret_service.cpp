@@ -1,0 +1,100 @@
+// The listener's secret moved into a real Secret Service (gnome-keyring on a
+// session bus of the test's own) and read back from it at the next start.
+
+#include "AppConfigFile.h"
+#include "FileContents.h"
+#include "IniFile.h"
+#include "ListenerSecret.h"
+#include "RecordingPlatform.h"
+#include "SecretServiceSession.h"
+#include "SecretStore.h"
+#include "SignalAnswer.h"
+#include "datamod.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray Secret = "s3cret-Ä";
+const QByteArray WithSecret = ", \"secret\": \"" + Secret + '"';
+const QByteArray Settings = "[listener]\n"
+                            "address=127.0.0.1\n"
+                            "port=0\n";
+
+// A listener and its secret's keeper as the program starts them from the file.
+struct Start {
+    explicit Start(const std::filesystem::path& settings, tw::forwarding::SecretStore& store)
+        : config(tw::readAppConfig(tw::IniFile::load(settings)).listener), data(platform, config),
+          secret(
+              store, settings, [this](const QString& row) { rows << row; },
+              [this](const QByteArray& s, bool kept) {
+                  data.setSecret(s, kept);
+                  ++used;
+              }) {
+        secret.start(config);
+    }
+    QByteArray answer(const QByteArray& members) {
+        return tw::test::signalAnswer(data.MyServer->serverPort(), members);
+    }
+
+    tw::RecordingPlatform platform;
+    tw::ListenerConfig config;
+    TDataFunctions data;
+    tw::ListenerSecret secret;
+    QStringList rows;
+    int used = 0;
+};
+
+} // namespace
+
+class TestListenerSecretService : public QObject {
+    Q_OBJECT
+
+    tw::test::SecretServiceSession session_;
+    bool keyringUp_ = false;
+
+private slots:
+    // Before anything touches D-Bus: this process's session bus is its own.
+    void initTestCase() { keyringUp_ = session_.start(); }
+
+    void movedAndReadBack() {
+        if (!keyringUp_)
+            QSKIP("no gnome-keyring-daemon on this machine");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("whales.ini");
+        const std::filesystem::path settings = path.toStdString();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Settings + "secret=" + Secret + "\n");
+        }
+        const auto fallback = std::filesystem::path(dir.filePath("secrets.json").toStdString());
+        const std::unique_ptr<tw::forwarding::SecretStore> store =
+            tw::forwarding::openSecretStore(fallback);
+        QCOMPARE(store->where(), QStringLiteral("Secret Service"));
+
+        {
+            Start first(settings, *store);
+            const QString moved =
+                QStringLiteral("Listener secret moved from whales.ini to the Secret Service");
+            QTRY_COMPARE(first.rows, QStringList{moved});
+            QCOMPARE(tw::test::fileContents(path), Settings + "secret=(secret store)\n");
+            QCOMPARE(first.answer(WithSecret), "HTTP/1.1 200 OK");
+        }
+        QVERIFY(!QFile::exists(dir.filePath("secrets.json")));
+
+        Start second(settings, *store);
+        QVERIFY(second.config.secretKept);
+        QTRY_COMPARE(second.used, 1);
+        QVERIFY(second.rows.isEmpty());
+        QCOMPARE(second.answer(WithSecret), "HTTP/1.1 200 OK");
+        QCOMPARE(second.answer({}), "HTTP/1.1 403 Forbidden");
+        for (const QString& line : second.platform.debugLines)
+            QVERIFY(!line.contains(QString::fromUtf8(Secret)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListenerSecretService)
+#include "tst_listener_secret_service.moc"

@@ -1,0 +1,78 @@
+#pragma once
+
+// A real Secret Service for a test: gnome-keyring on a session bus of the
+// test's own, in a throw-away home. Start it before anything touches D-Bus,
+// so the process's session bus is this one.
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tw::test {
+
+class SecretServiceSession {
+public:
+    SecretServiceSession() = default;
+    SecretServiceSession(const SecretServiceSession&) = delete;
+    SecretServiceSession& operator=(const SecretServiceSession&) = delete;
+    ~SecretServiceSession() {
+        for (QProcess* p : {&keyring_, &bus_})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished();
+            }
+    }
+
+    // Whether this machine has what the session needs; a test skips without.
+    static bool available() {
+        return !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty() &&
+               !QStandardPaths::findExecutable("dbus-daemon").isEmpty();
+    }
+    // True once the Secret Service is on the bus.
+    bool start() {
+        if (!home_.isValid() || !available())
+            return false;
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        if (!bus_.waitForStarted() || !QTest::qWaitFor([&] { return bus_.canReadLine(); }, 10000))
+            return false;
+        const QByteArray address = bus_.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(address));
+        env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", home_.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", home_.filePath("run"));
+        QDir().mkpath(home_.filePath("run"));
+        QFile::setPermissions(home_.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        keyring_.setProcessEnvironment(env);
+        keyring_.start("gnome-keyring-daemon",
+                       {"--foreground", "--components=secrets", "--unlock"});
+        if (!keyring_.waitForStarted())
+            return false;
+        keyring_.write("\n"); // an empty password for the new login keyring
+        keyring_.closeWriteChannel();
+        return QTest::qWaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    "org.freedesktop.secrets");
+            },
+            10000);
+    }
+    QString filePath(const QString& name) const { return home_.filePath(name); }
+
+private:
+    QTemporaryDir home_;
+    QProcess bus_;
+    QProcess keyring_;
+};
+
+} // namespace tw::test
