@@ -4,6 +4,8 @@
 Level sounds are a run of pips, as many as the level: rising for the buy
 side (LevelNBull.wav), falling and lower for the sell side (LevelNBear.wav).
 The chart signals are a two-note chime: up for long.wav, down for short.wav.
+A liquidation cascade is a low, quick two-tone alarm (liquidation.wav),
+unlike either.
 
 Usage: make-sounds.py OUTPUT_FOLDER
 """
@@ -62,6 +64,7 @@ def sounds():
         result[f"Level{level}Bear.wav"] = pips(bear[:level])
     result["long.wav"] = tone(784, 0.12) + tone(1175, 0.25)
     result["short.wav"] = tone(587, 0.12) + tone(392, 0.25)
+    result["liquidation.wav"] = (tone(330, 0.07) + tone(247, 0.07)) * 3 + tone(196, 0.2)
     return result
 
 

@@ -55,6 +55,16 @@ void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool ale
     }
 }
 
+void WhaleAnalytics::playLiquidationAlert(const QString& text) {
+    try {
+        if (!options_.audioMuted() && gate_.soundsAllowed())
+            playSoundFile(platform_, QStringLiteral("liquidation.wav"));
+        if (!options_.onlyPumpDump() && options_.notificationsOn() && gate_.notificationsAllowed())
+            platform_.showNotification(QStringLiteral("TIDEWATCH !"), text, NotificationSecs);
+    } catch (...) {
+    }
+}
+
 QString WhaleAnalytics::GetImpactLevel() {
     const std::string_view word = impactWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));

@@ -81,6 +81,9 @@ std::vector<std::string> missingSounds(const SoundNeeds& needs, const SoundFolde
         needed.push_back("long.wav");
     if (needs.shortSignal)
         needed.push_back("short.wav");
+    // Muted like the level sounds: both tell of the stream.
+    if (needs.liquidations && !needs.muted)
+        needed.push_back("liquidation.wav");
     std::vector<std::string> missing;
     for (const std::string_view name : needed)
         if (!findSound(name, folders))

@@ -46,10 +46,12 @@ struct SoundNeeds {
     std::array<bool, 5> levels{};
     bool longSignal = false;
     bool shortSignal = false;
+    bool liquidations = false; // [liquidations] follows a market
 };
 
 // The sound names those options need that no folder has, in the order of the
-// option boxes (each level's buy then sell sound, then long, short).
+// option boxes (each level's buy then sell sound, then long, short), then
+// the liquidation sound.
 std::vector<std::string> missingSounds(const SoundNeeds& needs, const SoundFolders& folders);
 
 } // namespace tw

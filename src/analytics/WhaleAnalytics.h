@@ -4,8 +4,8 @@
 // summary and the sentiment gauge driver. They work on the monitor state and
 // reach the window only through its options and output views.
 
-#include "AlertGate.h"
 #include "AlertEvent.h"
+#include "AlertGate.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
 #include "Platform.h"
@@ -47,6 +47,9 @@ public:
     void playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
                         QString notifstring, bool buyside);
     void playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring);
+    // A new liquidation cascade: liquidation.wav unless muted, snoozed or in
+    // quiet hours, and a notification when notifications are on.
+    void playLiquidationAlert(const QString& text);
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
     // Snooze and quiet hours, consulted after the option boxes.

@@ -68,6 +68,7 @@ void TfrmMain::ReportMissingSounds() {
         needs.levels[std::size_t(level - 1)] = levelSoundOn(level);
     needs.longSignal = signalAlertWanted(true);
     needs.shortSignal = signalAlertWanted(false);
+    needs.liquidations = !Config_.liquidations.empty();
     const std::vector<std::string> missing = tw::missingSounds(needs, tw::soundFolders());
     if (missing.empty())
         return;

@@ -1,5 +1,6 @@
 #include "CellStyle.h"
 #include "EventListModel.h"
+#include "LiquidationColours.h"
 #include "SentimentColours.h"
 #include "unit1.h"
 
@@ -7,7 +8,11 @@ void TfrmMain::LstMarketSentimentCustomDrawSubItem(QObject*, int Item, int SubIt
                                                    tw::CellStyle& Canvas, bool&) {
     if (chkNoColors->isChecked())
         return;
-    // Only the Sentiment column is coloured.
+    // The Sentiment column, and a liquidation row's kind column.
+    if (SubItem == 1 && Item >= 0 && Item < eventList().count()) {
+        tw::applyLiquidationColours(eventList().row(Item).subItems.value(0), Canvas);
+        return;
+    }
     if (SubItem != 4)
         return;
     // Drawing never fails: a row without a fourth sub-item keeps the list's look.

@@ -1,5 +1,6 @@
 #include "EventListModel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tw {
@@ -13,6 +14,28 @@ void EventListModel::insertTop(QString caption, QStringList subItems) {
     row.subItems = std::move(subItems);
     rows_.push_front(std::move(row));
     endInsertRows();
+}
+
+void EventListModel::tagTopRowCascade(std::uint64_t cascadeId) {
+    if (!rows_.empty())
+        rows_.front().cascadeId = cascadeId;
+}
+
+bool EventListModel::updateCascadeRow(std::uint64_t cascadeId, QStringList subItems) {
+    // A cascade lasts seconds: its row is near the top, unless a flood of
+    // other rows pushed it far down, where updating it no longer matters.
+    constexpr std::size_t Searched = 1000;
+    for (std::size_t i = 0; i < std::min(Searched, rows_.size()); ++i) {
+        if (rows_[i].cascadeId != cascadeId)
+            continue;
+        if (subItems.size() > maxSubItems())
+            subItems.resize(maxSubItems());
+        rows_[i].subItems = std::move(subItems);
+        const int at = static_cast<int>(i);
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+        return true;
+    }
+    return false;
 }
 
 void EventListModel::tagTopRow(std::int64_t windowMs) {

@@ -11,9 +11,10 @@ namespace tw {
 
 struct EventRow {
     QString caption;
-    QStringList subItems;      // up to four in column order, and the market fifth
-    std::int64_t windowMs = 0; // a summary row: the open time of its whale window
-    QString toolTip;           // a summary row: its price context
+    QStringList subItems;        // up to four in column order, and the market fifth
+    std::int64_t windowMs = 0;   // a summary row: the open time of its whale window
+    QString toolTip;             // a summary row: its price context
+    std::uint64_t cascadeId = 0; // a liquidation row: the cascade it counts
 };
 
 // The event list: newest row first, constant-time insertion at the top,
@@ -43,6 +44,10 @@ public:
 
     // The top row is the summary of the whale window opened at windowMs.
     void tagTopRow(std::int64_t windowMs);
+    // A liquidation cascade's row: tagged when inserted, its texts replaced
+    // as the cascade grows (while it is among the newest rows).
+    void tagTopRowCascade(std::uint64_t cascadeId);
+    bool updateCascadeRow(std::uint64_t cascadeId, QStringList subItems);
     // The tooltip of the summary row of that window, when it is in the list.
     void setWindowToolTip(std::int64_t windowMs, const QString& toolTip);
     // The whale window a row tells of; 0 for other rows.

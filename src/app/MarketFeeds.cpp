@@ -66,6 +66,7 @@ void TfrmMain::BuildFeeds() {
         auto feed = std::make_unique<tw::VenueFeed>(std::move(adapter), std::move(endpoint), caFile,
                                                     std::move(symbols), *Pipeline_, this);
         feed->statusChanged = [this] { RefreshFeedIndicators(); };
+        FollowLiquidations(*feed);
         Feeds_.push_back(std::move(feed));
     }
     FeedTick_.setInterval(IndicatorTickMs);

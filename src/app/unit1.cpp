@@ -7,6 +7,8 @@
 #include "EventListModel.h"
 #include "EventListView.h"
 #include "Forwarder.h"
+#include "LiquidationPipeline.h"
+#include "LiquidationRows.h"
 #include "PriceChart.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
@@ -396,6 +398,7 @@ void TfrmMain::BuildComponents() {
             bitmexSymbols.push_back(market.symbol);
     Stream_->setMarketSymbols(std::move(bitmexSymbols));
     EventModel_->setMarketColumn(Pipeline_->severalMarkets());
+    BuildLiquidations();
     BuildFeeds();
     BitmexReconnect = Stream_->BitmexReconnect;
     FlushTimer_.setSingleShot(true);

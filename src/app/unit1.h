@@ -55,6 +55,8 @@ class SecretStore;
 class EventHistory;
 class EventListModel;
 class ForwardingPage;
+class LiquidationPipeline;
+class LiquidationRows;
 class ListenerSecret;
 class ReplayFeed;
 class EventListView;
@@ -297,6 +299,9 @@ public:
 
     // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
     void BuildFeeds();
+    // Only with [liquidations] lines: the pipeline, its rows, BitMEX's channel.
+    void BuildLiquidations();
+    void FollowLiquidations(tw::VenueFeed& feed);
     void StartFeeds();
     // txtCOuples: 0 "All markets", then the followed markets in settings order.
     void txtCOuplesChange(int index);
@@ -418,6 +423,8 @@ private:
     std::unique_ptr<tw::WhaleAnalytics> Analytics_;
     std::unique_ptr<tw::TradePipeline> Pipeline_;
     std::unique_ptr<tw::StreamConnection> Stream_;
+    std::unique_ptr<tw::LiquidationRows> LiquidationRows_;
+    std::unique_ptr<tw::LiquidationPipeline> Liquidations_;
     std::vector<std::unique_ptr<tw::VenueFeed>> Feeds_;
     std::vector<tw::TStatusPane*> FeedIndicators_;
     QTimer FeedTick_;

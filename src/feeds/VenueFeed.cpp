@@ -82,8 +82,19 @@ void VenueFeed::stop() {
         setState(State::Idle);
 }
 
+void VenueFeed::followLiquidations(std::unique_ptr<venues::LiquidationParser> parser,
+                                   std::vector<std::string> symbols,
+                                   venues::LiquidationSink& sink) {
+    liquidationParser_ = std::move(parser);
+    liquidationSymbols_ = std::move(symbols);
+    liquidationSink_ = &sink;
+}
+
 void VenueFeed::WebSocketsSessionConnected(std::uint16_t) {
-    const std::string target = adapter_->upgradeTarget(endpoint_, symbols_);
+    std::string target = adapter_->upgradeTarget(endpoint_, symbols_);
+    std::vector<std::string> unused;
+    if (liquidationParser_)
+        liquidationParser_->subscribe(liquidationSymbols_, target, unused);
     session_.writeText(
         ws::clientUpgradeRequest(target, endpoint_.host, endpoint_.port, freshKey()));
     session_.setFraming(true);
@@ -92,7 +103,12 @@ void VenueFeed::WebSocketsSessionConnected(std::uint16_t) {
 void VenueFeed::HandshakeDataAvailable(std::string_view chunk) {
     if (session_.upgradeAnswerSeen(chunk)) {
         session_.setReading(true);
-        for (const std::string& message : adapter_->subscribeMessages(symbols_))
+        std::vector<std::string> messages = adapter_->subscribeMessages(symbols_);
+        if (liquidationParser_) {
+            std::string unused;
+            liquidationParser_->subscribe(liquidationSymbols_, unused, messages);
+        }
+        for (const std::string& message : messages)
             session_.sendText(message);
         if (keepAlive_.pingIntervalMs > 0)
             keepAliveTimer_.start();
@@ -109,7 +125,29 @@ void VenueFeed::HandshakeDataAvailable(std::string_view chunk) {
     }
 }
 
+// A liquidation goes to its own sink and never to the trade parser: it is
+// no taker order and never counts as one.
+bool VenueFeed::readLiquidations(std::string_view text) {
+    if (!liquidationParser_)
+        return false;
+    liquidations_.clear();
+    switch (liquidationParser_->parse(text, QDateTime::currentMSecsSinceEpoch(), liquidations_)) {
+    case venues::LiquidationRead::Other:
+        return false;
+    case venues::LiquidationRead::Bad:
+        ++unreadable_;
+        return true;
+    case venues::LiquidationRead::Liquidations:
+        for (const Liquidation& liquidation : liquidations_)
+            liquidationSink_->liquidation(liquidation);
+        return true;
+    }
+    return true;
+}
+
 void VenueFeed::WebSocketsDataAvailable(std::string_view text) {
+    if (readLiquidations(text))
+        return;
     fills_.clear();
     const venues::MessageKind kind = adapter_->parse(text, fills_);
     switch (kind) {

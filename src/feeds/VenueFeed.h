@@ -9,6 +9,7 @@
 // again after the ReconnectPolicy's delay. Feeds share nothing, so one
 // venue's failures never hold up another's messages.
 
+#include "LiquidationParser.h"
 #include "OrderGrouper.h"
 #include "ReconnectPolicy.h"
 #include "StreamSession.h"
@@ -54,6 +55,11 @@ public:
     // Called after every change of status().
     std::function<void()> statusChanged;
 
+    // Also follows the liquidation channel of these markets (some of
+    // symbols()) and hands what it reads to `sink`; before start().
+    void followLiquidations(std::unique_ptr<venues::LiquidationParser> parser,
+                            std::vector<std::string> symbols, venues::LiquidationSink& sink);
+
     // Connects now (also while waiting); a running attempt goes on.
     void start();
     // Ends the connection and every retry.
@@ -87,7 +93,13 @@ private:
     void sendKeepAlive();
     void handOn(std::vector<TakerOrder>& orders);
 
+    bool readLiquidations(std::string_view text);
+
     std::unique_ptr<venues::VenueAdapter> adapter_;
+    std::unique_ptr<venues::LiquidationParser> liquidationParser_;
+    std::vector<std::string> liquidationSymbols_;
+    venues::LiquidationSink* liquidationSink_ = nullptr;
+    std::vector<Liquidation> liquidations_;
     venues::Endpoint endpoint_;
     std::vector<std::string> symbols_;
     venues::TakerOrderSink& orders_;

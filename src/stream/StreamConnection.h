@@ -7,6 +7,7 @@
 
 #include "AppConfig.h"
 #include "JsonReader.h"
+#include "LiquidationParser.h"
 #include "MonitorState.h"
 #include "Platform.h"
 #include "StreamSession.h"
@@ -18,6 +19,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ public:
     // order, counted in contracts whatever symbol it names, as the reader
     // always has; with several, each message names its own.
     void setMarketSymbols(std::vector<std::string> symbols);
+    // Also subscribes to these markets' liquidations and hands them to `sink`.
+    void followLiquidations(std::vector<std::string> symbols, venues::LiquidationSink& sink);
 
 private:
     class ReaderSteps;
@@ -70,6 +74,12 @@ private:
     StreamSession session_;
     json::Document json_;
     std::vector<venues::TakerFill> fills_;
+    std::unique_ptr<venues::LiquidationParser> liquidationParser_;
+    std::vector<std::string> liquidationSymbols_;
+    venues::LiquidationSink* liquidationSink_ = nullptr;
+    std::vector<Liquidation> liquidations_;
+    bool readLiquidations(std::string_view text);
+    QString streamTarget() const;
     venues::TakerOrderSink* orders_ = nullptr;
     std::string symbol_ = "XBTUSD"; // the price and the gauge belong to it
     bool oneSymbol_ = true;

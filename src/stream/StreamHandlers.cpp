@@ -24,10 +24,28 @@ StreamConnection::StreamConnection(Platform& platform, StreamConfig config, Moni
             [this] { BitmexReconnectTimer(BitmexReconnect); });
 }
 
+// The text's target, with the liquidation channels only when they are followed.
+QString StreamConnection::streamTarget() const {
+    const QString target = streamUrl(config_.host, view_.contractSymbol());
+    if (!liquidationParser_)
+        return target;
+    std::string extended = target.toStdString();
+    std::vector<std::string> unused;
+    liquidationParser_->subscribe(liquidationSymbols_, extended, unused);
+    return QString::fromStdString(extended);
+}
+
+void StreamConnection::followLiquidations(std::vector<std::string> symbols,
+                                          venues::LiquidationSink& sink) {
+    liquidationParser_ = venues::makeLiquidationParser("bitmex", symbols);
+    liquidationSymbols_ = std::move(symbols);
+    liquidationSink_ = &sink;
+}
+
 void StreamConnection::btnConnectClick(QObject* Sender) {
     if (view_.ReplayStandsIn())
         return;
-    state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
+    state_.TradeCouple = streamTarget();
     view_.setContractReadOnly(true);
     view_.setConnectEnabled(Sender, false);
     state_.CanReceiveJson = false;
@@ -37,7 +55,7 @@ void StreamConnection::btnConnectClick(QObject* Sender) {
 void StreamConnection::BitmexReconnectTimer(QObject*) {
     if (view_.ReplayStandsIn())
         return;
-    state_.TradeCouple = streamUrl(config_.host, view_.contractSymbol());
+    state_.TradeCouple = streamTarget();
     StartAttempt();
 }
 

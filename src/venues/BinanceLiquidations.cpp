@@ -13,8 +13,21 @@ std::string BinanceLiquidations::channel(std::string_view symbol) const {
     return name + "@forceOrder";
 }
 
+void BinanceLiquidations::subscribe(std::span<const std::string> symbols,
+                                    std::string& upgradeTarget, std::vector<std::string>&) const {
+    // Streams of the combined stream, after the trade streams.
+    for (const std::string& symbol : symbols) {
+        upgradeTarget.append(upgradeTarget.find("?streams=") == std::string::npos ? "?streams="
+                                                                                  : "/");
+        upgradeTarget.append(channel(symbol));
+    }
+}
+
 LiquidationRead BinanceLiquidations::parse(std::string_view message, std::int64_t receivedMs,
                                            std::vector<Liquidation>& out) {
+    // Most messages are trades: no second JSON parse for them.
+    if (message.find("forceOrder") == std::string_view::npos)
+        return LiquidationRead::Other;
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object)
         return LiquidationRead::Other;

@@ -46,8 +46,18 @@ void BitmexLiquidations::remember(std::string orderId, const Liquidation& liquid
     open_.emplace(std::move(orderId), liquidation);
 }
 
+void BitmexLiquidations::subscribe(std::span<const std::string> symbols, std::string& upgradeTarget,
+                                   std::vector<std::string>&) const {
+    // The target already holds "?subscribe=trade:XBTUSD".
+    for (const std::string& symbol : symbols)
+        upgradeTarget.append(",").append(channel(symbol));
+}
+
 LiquidationRead BitmexLiquidations::parse(std::string_view message, std::int64_t receivedMs,
                                           std::vector<Liquidation>& out) {
+    // Most messages are trades: no second JSON parse for them.
+    if (message.find("liquidation") == std::string_view::npos)
+        return LiquidationRead::Other;
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object ||
         textOf(root.member("table")) != "liquidation")

@@ -23,6 +23,8 @@ public:
     static constexpr std::size_t MaxOpenOrders = 1024;
 
     std::string channel(std::string_view symbol) const override;
+    void subscribe(std::span<const std::string> symbols, std::string& upgradeTarget,
+                   std::vector<std::string>& messages) const override;
     LiquidationRead parse(std::string_view message, std::int64_t receivedMs,
                           std::vector<Liquidation>& out) override;
 

@@ -92,6 +92,8 @@ bool CoinbaseAdapter::readTrades(json::Value trades, std::vector<TakerFill>& out
                                   wholeOf(trades_.back().member("trade_id")).value_or(0))
         std::reverse(trades_.begin(), trades_.end());
 
+    const std::size_t start = out.size();
+    std::int64_t lastMicros = 0;
     for (const json::Value trade : trades_) {
         const std::string_view product = textOf(trade.member("product_id"));
         const std::string_view makerSide = textOf(trade.member("side"));
@@ -104,15 +106,24 @@ bool CoinbaseAdapter::readTrades(json::Value trades, std::vector<TakerFill>& out
             return false;
         if (!isUsdQuoted(product))
             continue;
+        const TakerSide side = makerSide == "BUY" ? TakerSide::Sell : TakerSide::Buy;
+        if (out.size() > start && *micros == lastMicros && out.back().order.side == side &&
+            out.back().order.symbol == product) {
+            TakerOrder& order = out.back().order;
+            order.usd += *size * *price;
+            order.price = *price;
+            ++order.fills;
+            continue;
+        }
         TakerFill fill;
         fill.order.venue = id();
         fill.order.symbol = product;
-        fill.order.side = makerSide == "BUY" ? TakerSide::Sell : TakerSide::Buy;
+        fill.order.side = side;
         fill.order.usd = *size * *price;
         fill.order.price = *price;
         fill.order.timeMs = *micros / 1000;
-        fill.groupKey = static_cast<std::uint64_t>(*micros);
         out.push_back(std::move(fill));
+        lastMicros = *micros;
     }
     return true;
 }

@@ -6,9 +6,9 @@
 //
 // Coinbase reports the maker's side, so the taker's is the opposite. The
 // first message repeats past trades as a "snapshot" event: it never counts.
-// Trades of one update event with the same time are one taker order (group
-// key: the time in microseconds). Sizes count the base coin; only markets
-// quoted in USD, USDC or USDT are followed.
+// Trades of one update event with the same time are one taker order; they
+// come in one message, so they are folded here and wait for nothing. Sizes
+// count the base coin; only markets quoted in USD, USDC or USDT are followed.
 
 #include "JsonReader.h"
 #include "VenueAdapter.h"
@@ -30,7 +30,7 @@ public:
     MessageKind parse(std::string_view message, std::vector<TakerFill>& out) override;
 
 private:
-    // Appends one update event's trades, oldest first; false when one is unreadable.
+    // Appends one update event's taker orders, oldest first; false when a trade is unreadable.
     bool readTrades(json::Value trades, std::vector<TakerFill>& out);
 
     json::Document doc_;

@@ -25,8 +25,12 @@ class LiquidationParser {
 public:
     virtual ~LiquidationParser() = default;
 
-    // The channel or topic to subscribe to for one market ("BTCUSDT@forceOrder").
+    // The channel or topic to subscribe to for one market ("btcusdt@forceOrder").
     virtual std::string channel(std::string_view symbol) const = 0;
+    // Adds these markets' liquidation channel to the trade adapter's
+    // subscription: its upgrade target or the messages sent after the upgrade.
+    virtual void subscribe(std::span<const std::string> symbols, std::string& upgradeTarget,
+                           std::vector<std::string>& messages) const = 0;
     // Appends the message's liquidations to `out` (never clears it).
     // `receivedMs` dates the records of venues that send no time.
     virtual LiquidationRead parse(std::string_view message, std::int64_t receivedMs,
@@ -36,6 +40,18 @@ protected:
     LiquidationParser() = default;
     LiquidationParser(const LiquidationParser&) = default;
     LiquidationParser& operator=(const LiquidationParser&) = default;
+};
+
+// Where liquidations go: the feeds hand them on here, never as taker orders.
+class LiquidationSink {
+public:
+    virtual ~LiquidationSink() = default;
+    virtual void liquidation(const Liquidation& liquidation) = 0;
+
+protected:
+    LiquidationSink() = default;
+    LiquidationSink(const LiquidationSink&) = default;
+    LiquidationSink& operator=(const LiquidationSink&) = default;
 };
 
 // The parser of a venue that has a liquidation channel, for these markets

@@ -29,8 +29,18 @@ std::string OkxLiquidations::channel(std::string_view) const {
     return "liquidation-orders";
 }
 
+void OkxLiquidations::subscribe(std::span<const std::string> symbols, std::string&,
+                                std::vector<std::string>& messages) const {
+    if (!symbols.empty())
+        messages.push_back(
+            R"({"op":"subscribe","args":[{"channel":"liquidation-orders","instType":"SWAP"}]})");
+}
+
 LiquidationRead OkxLiquidations::parse(std::string_view message, std::int64_t receivedMs,
                                        std::vector<Liquidation>& out) {
+    // Most messages are trades: no second JSON parse for them.
+    if (message.find("liquidation-orders") == std::string_view::npos)
+        return LiquidationRead::Other;
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object)
         return LiquidationRead::Other;

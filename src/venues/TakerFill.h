@@ -8,8 +8,8 @@ namespace tw::venues {
 
 // One trade as a venue's parser reads it, before grouping. Consecutive fills
 // of one market with the same side and the same non-zero group key belong
-// to one taker order (Binance: the trade time T; OKX: ts; Coinbase: the
-// event's time); key 0 means the fill is an order on its own.
+// to one taker order (Binance: the trade time T; OKX: ts); key 0 means the
+// fill is an order on its own (Bybit and Coinbase fold inside one message).
 struct TakerFill {
     TakerOrder order; // fills == 1, or more when the venue already folded them
     std::uint64_t groupKey = 0;

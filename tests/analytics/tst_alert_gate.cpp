@@ -11,7 +11,7 @@ using tw::test::AnalyticsFixture;
 
 namespace {
 
-enum class Kind { Level, Signal, Impact };
+enum class Kind { Level, Signal, Impact, Liquidation };
 enum class Snooze { None, Active, Expired, EndsNow };
 
 // 02:30 local time (the tests run in UTC).
@@ -83,6 +83,11 @@ void TestAlertGate::gating_data() {
     QTest::newRow("level, quiet ends equal")    << Level  << false << true  << None << quiet(t0230, t0230, true) << true  << true;
     QTest::newRow("level, quiet hours off")     << Level  << false << true  << None
                                                 << tw::QuietHours{false, t0100, t0400, true}                     << true  << true;
+    QTest::newRow("liquidation, nothing set")   << Liquidation << false << true  << None << none           << true  << true;
+    QTest::newRow("liquidation, muted")         << Liquidation << true  << true  << None << none           << false << true;
+    QTest::newRow("liquidation, notifications off") << Liquidation << false << false << None << none       << true  << false;
+    QTest::newRow("liquidation, snoozed")       << Liquidation << false << true  << Active << none         << false << false;
+    QTest::newRow("liquidation, quiet inside")  << Liquidation << false << true  << None << quiet(t0100, t0400) << false << true;
     // clang-format on
 }
 
@@ -95,7 +100,7 @@ void TestAlertGate::gating() {
     QFETCH(bool, sound);
     QFETCH(bool, notification);
 
-    AnalyticsFixture fx({{u"Level3Bull.wav"_s, u"long.wav"_s}});
+    AnalyticsFixture fx({{u"Level3Bull.wav"_s, u"long.wav"_s, u"liquidation.wav"_s}});
     fx->chkNoAudioAlert->setChecked(muted);
     fx->chkNotifications->setChecked(notifications);
     fx->chkOnlyPumpDump->setChecked(false);
@@ -128,6 +133,12 @@ void TestAlertGate::gating() {
         break;
     case Kind::Impact:
         fx->ShowImpactNotification(false);
+        break;
+    case Kind::Liquidation:
+        fx->analytics.playLiquidationAlert(u"BitMEX XBTUSD Long liquidated $250,000"_s);
+        // Never a whale: the window's totals stay.
+        QVERIFY(!fx->WhaleTrigger);
+        QCOMPARE(fx->TotalPurchaseSells, 0u);
         break;
     }
     QCOMPARE(fx.platform.sounds.size(), sound ? 1 : 0);

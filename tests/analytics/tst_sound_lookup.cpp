@@ -49,6 +49,8 @@ private slots:
     void alertPlaysTheFirstFound();
     void missingSounds_data();
     void missingSounds();
+    void missingLiquidationSound_data();
+    void missingLiquidationSound();
     void buildTreeHasItsSounds();
 };
 
@@ -180,12 +182,42 @@ void TestSoundLookup::missingSounds() {
     QCOMPARE(got, missing);
 }
 
+void TestSoundLookup::missingLiquidationSound_data() {
+    QTest::addColumn<bool>("followed"); // [liquidations] has a market
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QStringList>("missing");
+    const QStringList liquidation{"liquidation.wav"};
+    QTest::newRow("not followed: not needed") << false << false << false << QStringList();
+    QTest::newRow("followed, missing") << true << false << false << liquidation;
+    QTest::newRow("followed, there") << true << false << true << QStringList();
+    QTest::newRow("muted like the levels") << true << true << false << QStringList();
+}
+
+void TestSoundLookup::missingLiquidationSound() {
+    QFETCH(bool, followed);
+    QFETCH(bool, muted);
+    QFETCH(bool, present);
+    QFETCH(QStringList, missing);
+    QTemporaryDir dir;
+    if (present)
+        touch(dir.filePath(QStringLiteral("liquidation.wav")));
+    tw::SoundNeeds needs;
+    needs.muted = muted;
+    needs.liquidations = followed;
+    QStringList got;
+    for (const std::string& name : tw::missingSounds(needs, {dir.path().toStdString(), {}, {}}))
+        got << QString::fromStdString(name);
+    QCOMPARE(got, missing);
+}
+
 void TestSoundLookup::buildTreeHasItsSounds() {
     // The program in the build tree looks where an installed one does.
     const std::filesystem::path folder = tw::installedSoundFolder(TW_PROGRAM);
     tw::SoundNeeds everything;
     everything.levels.fill(true);
     everything.longSignal = everything.shortSignal = true;
+    everything.liquidations = true;
     const QTemporaryDir empty;
     const auto missing = tw::missingSounds(everything, {empty.path().toStdString(), {}, folder});
     QVERIFY2(missing.empty(), folder.c_str());
