@@ -10,6 +10,8 @@
 #include "unit1.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tw::test;
@@ -44,6 +46,8 @@ class TestLiquidationWindow : public QObject {
 private slots:
     void offWithoutTheSection();
     void cascadeIsOneCountingRow();
+    void subscriptionOnlyWhenOn();
+    void replayCarriesThem();
 };
 
 void TestLiquidationWindow::offWithoutTheSection() {
@@ -101,6 +105,46 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
             QCOMPARE(row.subItems.value(0), u"Longs liquidated: 2 orders, 550 K USD in 1 s"_s);
         }
     QVERIFY(found);
+}
+
+// The text's request target stays byte for byte until a market turns them on.
+void TestLiquidationWindow::subscriptionOnlyWhenOn() {
+    for (const bool on : {false, true}) {
+        FormOptions options;
+        if (on)
+            options.configure = [](tw::AppConfig& config) {
+                config.liquidations = {{u"bitmex"_s, u"XBTUSD"_s, 100000}};
+            };
+        FormFixture fx(options);
+        fx->btnConnectClick(nullptr);
+        QCOMPARE(fx->TradeCouple,
+                 on ? u"wss://127.0.0.1/realtime?subscribe=trade:XBTUSD,liquidation:XBTUSD"_s
+                    : u"wss://127.0.0.1/realtime?subscribe=trade:XBTUSD"_s);
+    }
+}
+
+// A recorded session's liquidations come back through the same path.
+void TestLiquidationWindow::replayCarriesThem() {
+    QTemporaryDir dir;
+    const QString session = dir.filePath(u"session.txt"_s);
+    {
+        QFile file(session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1700000000000\t" + longLiquidated(1, 250000) + "\n");
+        file.write("1700000000400\t" + longLiquidated(2, 300000) + "\n");
+    }
+    FormOptions options;
+    options.configure = [&](tw::AppConfig& config) {
+        config.liquidations = {{u"bitmex"_s, u"XBTUSD"_s, 100000}};
+        config.replayFile = session.toStdString();
+        config.replaySpeed = 0;
+    };
+    FormFixture fx(options);
+    QTRY_COMPARE(liquidationRows(fx->eventList()), 1);
+    const tw::EventListModel& list = fx->eventList();
+    for (int i = 0; i < list.count(); ++i)
+        if (list.row(i).subItems.value(0).contains(u"liquidated"))
+            QTRY_COMPARE(list.row(i).subItems.value(1), u"$550,000"_s);
 }
 
 QTEST_MAIN(TestLiquidationWindow)
