@@ -67,6 +67,12 @@ std::optional<QString> EventHistory::keep(const QString& caption, const QStringL
     return std::nullopt;
 }
 
+void EventHistory::replace(qint64 id, const QStringList& subItems) {
+    // A failed update leaves the first texts; the next row's write reports a broken store.
+    if (writing_ && id > 0)
+        store_.replaceSubItems(id, subItems);
+}
+
 // A damaged page found while scrolling: nothing more goes into that file.
 void EventHistory::stopAfterReadFailure() {
     writing_ = false;
@@ -96,6 +102,9 @@ RowKind EventHistory::kindOf(const QString& caption, const QStringList& subItems
         return RowKind::Signal;
     if (first == QLatin1String("Socket") || first == QLatin1String("Socket error"))
         return RowKind::Listener;
+    if (first.startsWith(u"Long liquidated") || first.startsWith(u"Short liquidated") ||
+        first.startsWith(u"Longs liquidated") || first.startsWith(u"Shorts liquidated"))
+        return RowKind::Liquidation;
     // Notes of the history, the recorder and the replay are one sentence.
     if (subItems.size() <= 1)
         return RowKind::Notice;

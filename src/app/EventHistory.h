@@ -36,6 +36,8 @@ public:
     // A row that has just entered the list. The first failed write gives the
     // text of a row that says so, and nothing more is stored after it.
     std::optional<QString> keep(const QString& caption, const QStringList& subItems);
+    // A kept row's new texts (a liquidation cascade's row as it grows).
+    void replace(qint64 id, const QStringList& subItems);
     void clear();
 
     history::ExportResult exportTo(const QString& csvPath);

@@ -6,9 +6,16 @@
 
 namespace tw {
 
-LiquidationRows::LiquidationRows(std::function<void(const QStringList&)> addRow,
-                                 EventListModel& model, WhaleAnalytics& alerts, bool marketColumn)
-    : addRow_(std::move(addRow)), model_(model), alerts_(alerts), marketColumn_(marketColumn) {}
+namespace {
+
+// Cascades open at once: a few markets times two sides.
+constexpr std::size_t KeptCascades = 32;
+
+} // namespace
+
+LiquidationRows::LiquidationRows(RowStore store, EventListModel& model, WhaleAnalytics& alerts,
+                                 bool marketColumn)
+    : store_(std::move(store)), model_(model), alerts_(alerts), marketColumn_(marketColumn) {}
 
 QStringList LiquidationRows::rowTexts(const LiquidationCascade& cascade, const QString& market,
                                       bool marketColumn) {
@@ -20,14 +27,20 @@ QStringList LiquidationRows::rowTexts(const LiquidationCascade& cascade, const Q
 
 void LiquidationRows::liquidationRowStarted(const LiquidationCascade& cascade,
                                             const QString& market) {
-    addRow_(rowTexts(cascade, market, marketColumn_));
-    model_.tagTopRowCascade(cascade.id);
+    const qint64 keptId = store_.addRow(rowTexts(cascade, market, marketColumn_), cascade.id);
+    if (kept_.size() >= KeptCascades)
+        kept_.erase(kept_.begin());
+    kept_.emplace_back(cascade.id, keptId);
     alerts_.playLiquidationAlert(market + u' ' + liquidatedText(cascade.side) + u' ' +
                                  formatUsd(cascade.usd));
 }
 
 void LiquidationRows::liquidationRowGrew(const LiquidationCascade& cascade, const QString& market) {
-    model_.updateCascadeRow(cascade.id, rowTexts(cascade, market, marketColumn_));
+    const QStringList texts = rowTexts(cascade, market, marketColumn_);
+    model_.updateCascadeRow(cascade.id, texts);
+    for (const auto& [id, keptId] : kept_)
+        if (id == cascade.id && keptId > 0)
+            store_.replaceKept(keptId, texts);
 }
 
 } // namespace tw

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tw {
 
@@ -15,9 +17,15 @@ class WhaleAnalytics;
 
 class LiquidationRows final : public LiquidationView {
 public:
-    // `addRow` puts a row on top of the list and into the history.
-    LiquidationRows(std::function<void(const QStringList&)> addRow, EventListModel& model,
-                    WhaleAnalytics& alerts, bool marketColumn);
+    struct RowStore {
+        // Puts a row on top of the list, tagged with its cascade, and into
+        // the history; the history's id of it, 0 when it was not kept.
+        std::function<qint64(const QStringList&, std::uint64_t cascadeId)> addRow;
+        // Replaces a kept row's texts.
+        std::function<void(qint64, const QStringList&)> replaceKept;
+    };
+    LiquidationRows(RowStore store, EventListModel& model, WhaleAnalytics& alerts,
+                    bool marketColumn);
 
     void liquidationRowStarted(const LiquidationCascade& cascade, const QString& market) override;
     void liquidationRowGrew(const LiquidationCascade& cascade, const QString& market) override;
@@ -27,7 +35,9 @@ public:
                                 bool marketColumn);
 
 private:
-    std::function<void(const QStringList&)> addRow_;
+    RowStore store_;
+    // The history ids of the latest cascades' rows.
+    std::vector<std::pair<std::uint64_t, qint64>> kept_;
     EventListModel& model_;
     WhaleAnalytics& alerts_;
     bool marketColumn_;

@@ -2,6 +2,8 @@
 // them on for a followed market, so without it nothing is subscribed and
 // the rows stay as they were.
 
+#include "EventHistory.h"
+#include "EventListModel.h"
 #include "LiquidationPipeline.h"
 #include "LiquidationRows.h"
 #include "StreamConnection.h"
@@ -18,9 +20,26 @@ void TfrmMain::BuildLiquidations() {
         const std::string symbol = line.symbol.toStdString();
         markets.push_back({venue, symbol, line.thresholdUsd, tw::marketName(venue, symbol)});
     }
+    tw::LiquidationRows::RowStore store{
+        [this](const QStringList& texts, std::uint64_t cascadeId) -> qint64 {
+            // As AddEventRowNow, with the tag on this row before any other comes.
+            const QString caption = tw::DateTimeToStr(tw::Now());
+            EventModel_->insertTop(caption, texts);
+            EventModel_->tagTopRowCascade(cascadeId);
+            if (!History_)
+                return 0;
+            if (const auto failure = History_->keep(caption, texts)) {
+                AddEventRowNow({*failure});
+                return 0;
+            }
+            return History_->lastKeptId();
+        },
+        [this](qint64 id, const QStringList& texts) {
+            if (History_)
+                History_->replace(id, texts);
+        }};
     LiquidationRows_ = std::make_unique<tw::LiquidationRows>(
-        [this](const QStringList& texts) { AddEventRowNow(texts); }, *EventModel_, *Analytics_,
-        Pipeline_->severalMarkets());
+        std::move(store), *EventModel_, *Analytics_, Pipeline_->severalMarkets());
     Liquidations_ =
         std::make_unique<tw::LiquidationPipeline>(std::move(markets), *LiquidationRows_);
     if (std::vector<std::string> bitmex = Liquidations_->symbolsOf("bitmex"); !bitmex.empty())

@@ -40,6 +40,11 @@ void TfrmMain::BuildFeeds() {
         feed->statusChanged = [this] { RefreshFeedIndicators(); };
         FollowLiquidations(*feed);
     }
+    FeedTick_.setInterval(IndicatorTickMs);
+    connect(&FeedTick_, &QTimer::timeout, this, [this] {
+        RefreshFeedIndicators();
+        ShowMarketStates();
+    });
     if (!Pipeline_->severalMarkets())
         return;
 
@@ -71,8 +76,6 @@ void TfrmMain::BuildFeeds() {
         addIndicator(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
                      QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     }
-    FeedTick_.setInterval(IndicatorTickMs);
-    connect(&FeedTick_, &QTimer::timeout, this, [this] { RefreshFeedIndicators(); });
     FeedTick_.start();
     RefreshFeedIndicators();
 }

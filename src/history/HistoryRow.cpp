@@ -9,12 +9,13 @@ namespace {
 
 // Names, not numbers, go into the file so that it reads well in any SQLite
 // shell and survives reordering of the enum.
-constexpr std::array<std::pair<RowKind, const char16_t*>, 5> Names{{
+constexpr std::array<std::pair<RowKind, const char16_t*>, 6> Names{{
     {RowKind::Summary, u"summary"},
     {RowKind::Signal, u"signal"},
     {RowKind::Disconnect, u"disconnect"},
     {RowKind::Listener, u"listener"},
     {RowKind::Notice, u"notice"},
+    {RowKind::Liquidation, u"liquidation"},
 }};
 
 } // namespace

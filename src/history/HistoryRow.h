@@ -9,11 +9,12 @@ namespace tw::history {
 // What produced a row; kept so that later readers can tell rows apart
 // without parsing their texts.
 enum class RowKind {
-    Summary,    // whale window summary
-    Signal,     // chart signal or an unreadable signal
-    Disconnect, // "Disconnected..." row
-    Listener,   // listener status at start-up
-    Notice,     // history, recording and replay notes
+    Summary,     // whale window summary
+    Signal,      // chart signal or an unreadable signal
+    Disconnect,  // "Disconnected..." row
+    Listener,    // listener status at start-up
+    Notice,      // history, recording and replay notes
+    Liquidation, // a liquidation or a cascade of them
 };
 
 QString kindName(RowKind kind);

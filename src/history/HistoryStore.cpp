@@ -369,6 +369,29 @@ std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption
     return id;
 }
 
+bool HistoryStore::replaceSubItems(qint64 id, const QStringList& subItems) {
+    if (!open_) {
+        lastError_ = QStringLiteral("the history is not open");
+        return false;
+    }
+    QSqlQuery update(QSqlDatabase::database(connection_, false));
+    if (!update.prepare(QStringLiteral("UPDATE events SET sub_count = ?, sub1 = ?, sub2 = ?, "
+                                       "sub3 = ?, sub4 = ? WHERE id = ?"))) {
+        fail(update.lastError());
+        return false;
+    }
+    const auto subs = std::min<qsizetype>(subItems.size(), MaxSubItems);
+    update.bindValue(0, static_cast<int>(subs));
+    for (int i = 0; i < MaxSubItems; ++i)
+        update.bindValue(1 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
+    update.bindValue(1 + MaxSubItems, id);
+    if (!update.exec()) {
+        fail(update.lastError());
+        return false;
+    }
+    return update.numRowsAffected() == 1;
+}
+
 std::vector<HistoryRow> HistoryStore::newestBefore(qint64 beforeId, int limit) {
     return open_ ? readRows(*newest_, beforeId, limit) : std::vector<HistoryRow>{};
 }

@@ -61,6 +61,10 @@ public:
     std::optional<qint64> append(qint64 timeMs, const QString& caption, const QStringList& subItems,
                                  RowKind kind);
 
+    // A stored row's texts replaced (a liquidation cascade that kept
+    // counting); false when the write failed or no row has that id.
+    bool replaceSubItems(qint64 id, const QStringList& subItems);
+
     // Keyset pages: the same cost at any depth of the store.
     std::vector<HistoryRow> newestBefore(qint64 beforeId, int limit); // newest first
     std::vector<HistoryRow> oldestAfter(qint64 afterId, int limit);   // oldest first

@@ -53,6 +53,10 @@ const std::vector<Sample>& samples() {
          {"TradingView", "Signal", "LONG", "Breakout, \"strong\"\r\nnext ü €"},
          RowKind::Signal},
         {1'765'800'006'000, "", {}, RowKind::Notice},
+        {1'765'800'007'000,
+         "15/12/2025 12:00:07",
+         {"Longs liquidated: 14 orders, 3.2 M USD in 6 s", "$3,200,000", "36,285.00"},
+         RowKind::Liquidation},
     };
     return rows;
 }
@@ -123,6 +127,7 @@ class TestHistoryStore : public QObject {
 
 private slots:
     void restartKeepsRows();
+    void grownCascadeReplacesItsTexts();
     void everyRowIsCommittedAtOnce();
     void pagesAreNewestFirstAtAnyDepth();
     void clearSurvivesRestart();
@@ -158,6 +163,31 @@ void TestHistoryStore::restartKeepsRows() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         compare(rows[i], samples()[samples().size() - 1 - i]);
     QVERIFY(rows.front().id > rows.back().id);
+}
+
+// Only that row's texts change, and the change outlives a restart.
+void TestHistoryStore::grownCascadeReplacesItsTexts() {
+    const QString file = path("cascade.sqlite");
+    const QStringList grown{"Longs liquidated: 2 orders, 500 K USD in 1 s", "$500,000",
+                            "36,000.00"};
+    {
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+        const auto cascade = store.append(1, "a", {"Long liquidated", "$250,000", "36,100.00"},
+                                          RowKind::Liquidation);
+        QVERIFY(cascade);
+        QVERIFY(store.append(2, "b", {"note"}, RowKind::Notice));
+        QVERIFY2(store.replaceSubItems(*cascade, grown), qPrintable(store.lastError()));
+        QVERIFY(!store.replaceSubItems(*cascade + 100, grown));
+    }
+    HistoryStore again;
+    QVERIFY(!again.open(file));
+    const auto rows = again.newestBefore(HistoryStore::Newest, 10);
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].subItems, QStringList{"note"});
+    QCOMPARE(rows[1].subItems, grown);
+    QCOMPARE(rows[1].caption, QStringLiteral("a"));
+    QCOMPARE(int(rows[1].kind), int(RowKind::Liquidation));
 }
 
 void TestHistoryStore::everyRowIsCommittedAtOnce() {
