@@ -180,6 +180,25 @@ AppConfig readAppConfig(const IniFile& ini) {
     return config;
 }
 
+void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,
+                  const std::vector<MarketConfig>& off, const std::vector<MarketConfig>& before) {
+    const auto key = [](const MarketConfig& m) {
+        return QString(m.venue + u':' + m.symbol).toStdString();
+    };
+    const auto named = [&](const MarketConfig& m) {
+        const auto same = [&](const MarketConfig& o) { return key(o) == key(m); };
+        return std::any_of(on.begin(), on.end(), same) || std::any_of(off.begin(), off.end(), same);
+    };
+    for (const MarketConfig& m : before)
+        if (!named(m))
+            ini.setValue("markets", key(m), "0");
+    for (const MarketConfig& m : off)
+        if (ini.value("markets", key(m)))
+            ini.setValue("markets", key(m), "0");
+    for (const MarketConfig& m : on)
+        ini.setValue("markets", key(m), std::to_string(m.thresholdUsd));
+}
+
 std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,
                                        const std::filesystem::path& configHome) {
     const auto portable = executableDir / "whales.ini";

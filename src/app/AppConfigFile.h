@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace tw {
 
@@ -11,6 +12,11 @@ class IniFile;
 // Out-of-range or malformed ports and an unusable CA file fall back to the
 // built-in values, with a note.
 AppConfig readAppConfig(const IniFile& ini);
+
+// Writes [markets]: every row as venue:symbol=threshold, 0 for a row that is
+// off, and 0 for a market of `before` that no row names any more.
+void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,
+                  const std::vector<MarketConfig>& off, const std::vector<MarketConfig>& before);
 
 // "whales.ini" beside the executable when one is there (portable use),
 // otherwise in the user's configuration folder.

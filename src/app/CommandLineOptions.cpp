@@ -33,7 +33,8 @@ constexpr std::array Options{
         "Append every message received from the exchange to FILE, one per line after its "
         "receive time, for --replay.",
         "Append every message the exchange sends to FILE, one a line after its receive time in "
-        "Unix milliseconds and a tab. FILE is written at least once a second and at exit; when "
+        "Unix milliseconds and a tab; lines of a venue other than BitMEX name it after the time "
+        "and a tab. FILE is written at least once a second and at exit; when "
         "it cannot be written, one row says \"Recording stopped: ...\" and the stream goes on "
         "unrecorded. A named pipe that no program reads stops the recording at once."},
     CommandLineOption{"", "replay", "FILE",

@@ -77,20 +77,10 @@ void TfrmMain::btnForwardingClick(QObject*) {
 }
 
 void TfrmMain::btnForwardingSaveClick(QObject*) {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    if (read.refused()) {
-        ErrorBox(QStringLiteral("Unable to write to %1: it cannot be read, so it is left as it is")
-                     .arg(QString::fromStdString(path.string())));
-        return;
-    }
-    tw::writeForwardingDestinations(read.ini, TabForwarding->destinations());
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(read.ini, path)) {
-        ErrorBox(
-            QStringLiteral("Unable to write to %1").arg(QString::fromStdString(path.string())));
+    if (const auto failure = tw::editIniFile(Config_.settingsPath, [this](tw::IniFile& ini) {
+            tw::writeForwardingDestinations(ini, TabForwarding->destinations());
+        })) {
+        ErrorBox(QString::fromStdString(*failure));
         return;
     }
     for (const QString& id : TabForwarding->removedIds())

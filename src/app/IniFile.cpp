@@ -318,3 +318,22 @@ FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path) {
 }
 
 } // namespace tw
+
+namespace tw {
+
+std::optional<std::string> editIniFile(const std::filesystem::path& path,
+                                       const std::function<void(IniFile&)>& edit) {
+    IniFileRead read = readIniFile(path);
+    if (read.refused())
+        return "Unable to write to " + path.string() +
+               ": it cannot be read, so it is left as it is";
+    edit(read.ini);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    if (!saveIniFile(read.ini, path))
+        return "Unable to write to " + path.string();
+    return std::nullopt;
+}
+
+} // namespace tw

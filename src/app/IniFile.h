@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,12 @@ IniFileRead readIniFile(const std::filesystem::path& path);
 
 // Writes the whole document at once (see replaceRegularFile).
 FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path);
+
+// Reads the settings file, lets `edit` change its sections and writes it
+// back, creating its folder. A file that cannot be read is left as it is.
+// The text of the failure; nothing when written.
+std::optional<std::string> editIniFile(const std::filesystem::path& path,
+                                       const std::function<void(IniFile&)>& edit);
 
 // Out-of-range and malformed numbers give nothing.
 std::optional<std::int64_t> parseIniInteger(std::string_view text);

@@ -69,6 +69,11 @@ void TfrmMain::BuildFeeds() {
         FollowLiquidations(*feed);
         Feeds_.push_back(std::move(feed));
     }
+    FeedTick_.setInterval(IndicatorTickMs);
+    connect(&FeedTick_, &QTimer::timeout, this, [this] {
+        RefreshFeedIndicators();
+        ShowMarketStates();
+    });
     if (!Pipeline_->severalMarkets())
         return;
 
@@ -100,8 +105,6 @@ void TfrmMain::BuildFeeds() {
         addIndicator(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
                      QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     }
-    FeedTick_.setInterval(IndicatorTickMs);
-    connect(&FeedTick_, &QTimer::timeout, this, [this] { RefreshFeedIndicators(); });
     FeedTick_.start();
     RefreshFeedIndicators();
 }

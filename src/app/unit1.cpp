@@ -313,6 +313,8 @@ void TfrmMain::BuildSettingsPage() {
     RzButton1->setFixedHeight(30);
     bottomRow->addStretch(1);
     BuildForwardingPage();
+    BuildMarketsPage();
+    bottomRow->addWidget(btnMarkets);
     bottomRow->addWidget(btnForwarding);
     bottomRow->addWidget(RzButton1);
     page->addWidget(bottomBar);

@@ -63,6 +63,7 @@ class EventListView;
 class StreamConnection;
 class StreamSession;
 class TradePipeline;
+class MarketsPage;
 class TStatusPane;
 class VenueFeed;
 struct CellStyle;
@@ -305,6 +306,13 @@ public:
     // txtCOuples: 0 "All markets", then the followed markets in settings order.
     void txtCOuplesChange(int index);
     void RefreshFeedIndicators();
+    // The Markets page under Preferences.
+    void BuildMarketsPage();
+    void btnMarketsClick(QObject* Sender);
+    void btnMarketsSaveClick(QObject* Sender);
+    void ShowMarketStates();
+    tw::MarketsPage* TabMarkets = nullptr;
+    QPushButton* btnMarkets = nullptr;
     bool bitmexFollowed() const;
     const std::vector<std::unique_ptr<tw::VenueFeed>>& feeds() const { return Feeds_; }
 

@@ -1,0 +1,172 @@
+#include "MarketsPage.h"
+
+#include "VenueList.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace tw {
+
+namespace {
+
+struct VenueDefault {
+    std::string_view venue;
+    qint64 thresholdUsd;
+};
+
+// clang-format off
+constexpr std::array VenueDefaults{
+    VenueDefault{"bitmex",   100000},
+    VenueDefault{"binance",  1000000},
+    VenueDefault{"bybit",    1000000},
+    VenueDefault{"okx",      1000000},
+    VenueDefault{"coinbase", 500000},
+};
+// clang-format on
+
+constexpr qint64 OtherVenueThresholdUsd = 1000000;
+
+QString text(std::string_view view) {
+    return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+}
+
+QString venueName(const QString& venue) {
+    const auto adapter = venues::makeAdapter(venue.toStdString());
+    return adapter ? text(adapter->name()) : venue;
+}
+
+QTableWidgetItem* fixedItem(const QString& caption) {
+    auto* item = new QTableWidgetItem(caption);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+} // namespace
+
+qint64 defaultThresholdUsd(QStringView venue) {
+    for (const VenueDefault& d : VenueDefaults)
+        if (venue == QLatin1StringView(d.venue.data(), static_cast<qsizetype>(d.venue.size())))
+            return d.thresholdUsd;
+    return OtherVenueThresholdUsd;
+}
+
+std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed) {
+    std::vector<MarketRow> rows;
+    for (const MarketConfig& market : followed)
+        rows.push_back({market.venue, market.symbol, true, market.thresholdUsd});
+    for (const venues::VenueEntry& entry : venues::venueList()) {
+        const QString venue = text(entry.id);
+        if (std::any_of(rows.begin(), rows.end(),
+                        [&](const MarketRow& r) { return r.venue == venue; }))
+            continue;
+        rows.push_back({venue, QString::fromStdString(entry.make()->defaultSymbol()), false,
+                        defaultThresholdUsd(venue)});
+    }
+    return rows;
+}
+
+MarketsPage::MarketsPage(QWidget* parent)
+    : QWidget(parent), table_(new QTableWidget(0, 5, this)),
+      note_(
+          new QLabel(QStringLiteral("Changes take effect at the next start of Tidewatch."), this)),
+      add_(new QPushButton(QStringLiteral("Add market"), this)),
+      save_(new QPushButton(QStringLiteral("Save"), this)),
+      back_(new QPushButton(QStringLiteral("Back"), this)) {
+    setObjectName(QStringLiteral("TabMarkets"));
+    table_->setObjectName(QStringLiteral("tblMarkets"));
+    table_->setAccessibleName(QStringLiteral("Markets"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Venue"), QStringLiteral("Symbol"),
+                                       QStringLiteral("On"), QStringLiteral("Threshold (USD)"),
+                                       QStringLiteral("State")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    add_->setObjectName(QStringLiteral("btnAddMarket"));
+    save_->setObjectName(QStringLiteral("btnMarketsSave"));
+    back_->setObjectName(QStringLiteral("btnMarketsBack"));
+    note_->setObjectName(QStringLiteral("lblMarketsNote"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add_);
+    buttons->addWidget(note_, 1);
+    buttons->addWidget(back_);
+    buttons->addWidget(save_);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(table_, 1);
+    column->addLayout(buttons);
+    connect(add_, &QPushButton::clicked, this, [this] { addMarket(); });
+}
+
+void MarketsPage::setRows(const std::vector<MarketRow>& rows) {
+    loaded_ = rows;
+    table_->setRowCount(0);
+    for (const MarketRow& row : rows)
+        addRow(row);
+}
+
+void MarketsPage::addRow(const MarketRow& row) {
+    const int r = table_->rowCount();
+    table_->insertRow(r);
+    auto* venue = fixedItem(venueName(row.venue));
+    venue->setData(Qt::UserRole, row.venue);
+    table_->setItem(r, VenueColumn, venue);
+    table_->setItem(r, SymbolColumn, new QTableWidgetItem(row.symbol));
+    auto* on = new QTableWidgetItem;
+    on->setFlags((on->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
+    on->setCheckState(row.on ? Qt::Checked : Qt::Unchecked);
+    table_->setItem(r, OnColumn, on);
+    auto* threshold = new QTableWidgetItem(QString::number(row.thresholdUsd));
+    threshold->setData(Qt::UserRole, row.thresholdUsd);
+    threshold->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    table_->setItem(r, ThresholdColumn, threshold);
+    table_->setItem(r, StateColumn,
+                    fixedItem(row.on ? QStringLiteral("not connected") : QStringLiteral("off")));
+}
+
+void MarketsPage::addMarket() {
+    const int selected = std::max(table_->currentRow(), 0);
+    if (table_->rowCount() == 0)
+        return;
+    const QString venue = table_->item(selected, VenueColumn)->data(Qt::UserRole).toString();
+    addRow({venue, QString(), true, defaultThresholdUsd(venue)});
+    table_->setCurrentCell(table_->rowCount() - 1, SymbolColumn);
+}
+
+std::vector<MarketRow> MarketsPage::rows() const {
+    std::vector<MarketRow> out;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        MarketRow row;
+        row.venue = table_->item(r, VenueColumn)->data(Qt::UserRole).toString();
+        row.symbol = table_->item(r, SymbolColumn)->text().trimmed();
+        row.on = table_->item(r, OnColumn)->checkState() == Qt::Checked;
+        const QTableWidgetItem* threshold = table_->item(r, ThresholdColumn);
+        bool whole = false;
+        const qint64 typed = threshold->text().trimmed().toLongLong(&whole);
+        row.thresholdUsd = whole && typed > 0 ? typed : threshold->data(Qt::UserRole).toLongLong();
+        if (!row.symbol.isEmpty())
+            out.push_back(row);
+    }
+    return out;
+}
+
+void MarketsPage::setState(const QString& venue, const QString& state) {
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (table_->item(r, VenueColumn)->data(Qt::UserRole).toString() != venue)
+            continue;
+        const bool on =
+            r < static_cast<int>(loaded_.size()) && loaded_[static_cast<std::size_t>(r)].on;
+        QTableWidgetItem* item = table_->item(r, StateColumn);
+        const QString shown = on ? state : QStringLiteral("off");
+        if (item->text() != shown)
+            item->setText(shown);
+    }
+}
+
+} // namespace tw

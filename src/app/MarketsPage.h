@@ -1,0 +1,62 @@
+#pragma once
+
+// The "Markets" page of the preferences: a table of venue, symbol, on/off,
+// whale threshold in USD and the live state of the venue's connection. The
+// settings it writes are read at the next start.
+
+#include "AppConfig.h"
+
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace tw {
+
+struct MarketRow {
+    QString venue; // the venue's id
+    QString symbol;
+    bool on = false;
+    qint64 thresholdUsd = 0;
+    friend bool operator==(const MarketRow&, const MarketRow&) = default;
+};
+
+// The followed markets first, then one switched-off row with the default
+// symbol and threshold for every venue that has none.
+std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed);
+// The threshold a venue's market starts with when it is switched on.
+qint64 defaultThresholdUsd(QStringView venue);
+
+class MarketsPage final : public QWidget {
+public:
+    enum Column { VenueColumn, SymbolColumn, OnColumn, ThresholdColumn, StateColumn };
+
+    explicit MarketsPage(QWidget* parent = nullptr);
+
+    void setRows(const std::vector<MarketRow>& rows);
+    // The rows as edited; a row without a symbol is left out, a threshold
+    // that is not a whole number keeps the one it had.
+    std::vector<MarketRow> rows() const;
+    // The live state of the venue's connection, in every row of that venue.
+    void setState(const QString& venue, const QString& state);
+
+    QTableWidget* table() const { return table_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* backButton() const { return back_; }
+
+private:
+    void addRow(const MarketRow& row);
+    void addMarket(); // another market of the selected row's venue
+
+    QTableWidget* table_;
+    QLabel* note_;
+    QPushButton* add_;
+    QPushButton* save_;
+    QPushButton* back_;
+    std::vector<MarketRow> loaded_;
+};
+
+} // namespace tw

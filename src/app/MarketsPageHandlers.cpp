@@ -1,0 +1,60 @@
+// The window's side of the Markets page: filled from the settings in use,
+// the live state of each venue, and Save writing [markets] for the next start.
+
+#include "AppConfigFile.h"
+#include "IniFile.h"
+#include "MarketsPage.h"
+#include "VenueFeed.h"
+#include "unit1.h"
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QStackedWidget>
+
+void TfrmMain::BuildMarketsPage() {
+    TabMarkets = new tw::MarketsPage;
+    MainPageControl->addWidget(TabMarkets);
+    btnMarkets = new QPushButton(QStringLiteral("Markets…"));
+    btnMarkets->setObjectName(QStringLiteral("btnMarkets"));
+    btnMarkets->setFixedHeight(30);
+    connect(btnMarkets, &QPushButton::clicked, this, [this] { btnMarketsClick(btnMarkets); });
+    connect(TabMarkets->saveButton(), &QPushButton::clicked, this,
+            [this] { btnMarketsSaveClick(TabMarkets->saveButton()); });
+    connect(TabMarkets->backButton(), &QPushButton::clicked, this,
+            [this] { MainPageControl->setCurrentWidget(TabSheet4); });
+}
+
+void TfrmMain::btnMarketsClick(QObject*) {
+    TabMarkets->setRows(tw::marketRows(Config_.markets));
+    MainPageControl->setCurrentWidget(TabMarkets);
+    ShowMarketStates();
+    if (!FeedTick_.isActive())
+        FeedTick_.start();
+}
+
+void TfrmMain::ShowMarketStates() {
+    if (!TabMarkets || MainPageControl->currentWidget() != TabMarkets)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (bitmexFollowed())
+        TabMarkets->setState(QStringLiteral("bitmex"), bitmexStateText());
+    for (const auto& feed : Feeds_) {
+        const std::string_view id = feed->adapter().id();
+        TabMarkets->setState(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
+                             tw::feedStateText(feed->status(), now));
+    }
+}
+
+void TfrmMain::btnMarketsSaveClick(QObject*) {
+    std::vector<tw::MarketConfig> on;
+    std::vector<tw::MarketConfig> off;
+    for (const tw::MarketRow& row : TabMarkets->rows())
+        (row.on ? on : off).push_back({row.venue, row.symbol, row.thresholdUsd});
+    if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
+            tw::writeMarkets(ini, on, off, Config_.markets);
+        })) {
+        ErrorBox(QString::fromStdString(*failure));
+        return;
+    }
+    MainPageControl->setCurrentWidget(TabSheet4);
+}
