@@ -65,6 +65,18 @@ void WhaleAnalytics::playLiquidationAlert(const QString& text) {
     }
 }
 
+void WhaleAnalytics::forwardLiquidation(const QString& market, const QString& side, double usd) {
+    if (!alerts_)
+        return;
+    AlertEvent event;
+    event.kind = AlertKind::Liquidation;
+    event.time = QDateTime::currentDateTimeUtc();
+    event.market = market;
+    event.side = side;
+    event.usd = usd;
+    alerts_->alertEvent(event);
+}
+
 QString WhaleAnalytics::GetImpactLevel() {
     const std::string_view word = impactWord(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
     return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));

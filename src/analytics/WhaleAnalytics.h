@@ -50,6 +50,9 @@ public:
     // A new liquidation cascade: liquidation.wav unless muted, snoozed or in
     // quiet hours, and a notification when notifications are on.
     void playLiquidationAlert(const QString& text);
+    // A new cascade also goes to the alert output (forwarding); side is
+    // "Long" or "Short", the positions closed.
+    void forwardLiquidation(const QString& market, const QString& side, double usd);
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
     // Snooze and quiet hours, consulted after the option boxes.

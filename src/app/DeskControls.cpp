@@ -43,13 +43,13 @@ QString latin1(std::string_view text) {
 // What a "Play" button plays: the level's sounds, or a signal's.
 struct PlayButton {
     const char* name;
-    const char* box;
-    int level; // 0: a signal sound
+    const char* box; // nullptr: a sound no option box stands for
+    int level;       // 0: a signal's or a liquidation's sound
     const char* sound;
 };
 
 // clang-format off
-constexpr std::array<PlayButton, 7> PlayButtons{{
+constexpr std::array<PlayButton, 8> PlayButtons{{
     {"btnPlayLevel1", "ChkLevel1",     1, "Level1"},
     {"btnPlayLevel2", "ChkLevel2",     2, "Level2"},
     {"btnPlayLevel3", "ChkLevel3",     3, "Level3"},
@@ -57,6 +57,7 @@ constexpr std::array<PlayButton, 7> PlayButtons{{
     {"btnPlayLevel5", "ChkLevel5",     5, "Level5"},
     {"btnPlayLong",   "chkLongAlert",  0, "long.wav"},
     {"btnPlayShort",  "chkShortAlert", 0, "short.wav"},
+    {"btnPlayLiquidation", nullptr,    0, "liquidation.wav"},
 }};
 // clang-format on
 
@@ -170,9 +171,22 @@ void TfrmMain::BuildPlayButtons() {
     GroupBox2->setGeometry(geometry);
     auto* column = static_cast<QVBoxLayout*>(GroupBox2->layout());
     for (const PlayButton& play : PlayButtons) {
-        auto* box = GroupBox2->findChild<tw::TCheckBox*>(QString::fromLatin1(play.box));
         auto* button = named(new QPushButton(QStringLiteral("Play"), GroupBox2), play.name);
         button->setFixedWidth(44);
+        connect(button, &QPushButton::clicked, this, [this, button] { btnPlaySoundClick(button); });
+        if (!play.box) {
+            auto* caption = named(new QLabel(QStringLiteral("Liquidation sound"), GroupBox2),
+                                  "txtPlayLiquidation");
+            button->setAccessibleName(QStringLiteral("Play the liquidation sound"));
+            button->setToolTip(QStringLiteral("Plays %1").arg(QString::fromLatin1(play.sound)));
+            auto* row = new QHBoxLayout;
+            row->setSpacing(3);
+            row->addWidget(caption, 1);
+            row->addWidget(button);
+            column->insertLayout(column->count() - 1, row);
+            continue;
+        }
+        auto* box = GroupBox2->findChild<tw::TCheckBox*>(QString::fromLatin1(play.box));
         button->setAccessibleName(QStringLiteral("Play the sound of ") + box->text());
         button->setToolTip(play.level
                                ? QStringLiteral("Plays %1Bull.wav, then %1Bear.wav")
@@ -185,7 +199,6 @@ void TfrmMain::BuildPlayButtons() {
         row->addWidget(box, 1);
         row->addWidget(button);
         column->insertLayout(index, row);
-        connect(button, &QPushButton::clicked, this, [this, button] { btnPlaySoundClick(button); });
     }
     txtSoundFound = named(new QLabel(GroupBox2), "txtSoundFound");
     txtSoundFound->setWordWrap(true);

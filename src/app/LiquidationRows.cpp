@@ -33,6 +33,10 @@ void LiquidationRows::liquidationRowStarted(const LiquidationCascade& cascade,
     kept_.emplace_back(cascade.id, keptId);
     alerts_.playLiquidationAlert(market + u' ' + liquidatedText(cascade.side) + u' ' +
                                  formatUsd(cascade.usd));
+    alerts_.forwardLiquidation(marketColumn_ ? market : QString(),
+                               cascade.side == LiquidatedSide::Long ? QStringLiteral("Long")
+                                                                    : QStringLiteral("Short"),
+                               cascade.usd);
 }
 
 void LiquidationRows::liquidationRowGrew(const LiquidationCascade& cascade, const QString& market) {

@@ -119,21 +119,27 @@ ExportResult exportHistory(HistoryStore& store, const std::filesystem::path& tar
     const QHash<qint64, ChartHistory::Window> windows =
         withContext ? chart.windowsOf(0, HistoryStore::Newest)
                     : QHash<qint64, ChartHistory::Window>{};
+    // The market, last, only when a stored row names one.
+    const bool withMarket = store.hasMarketColumn();
     CsvWriter csv;
-    csv.append(withContext ? exportHeader() + contextHeader() : exportHeader());
+    QStringList header = withContext ? exportHeader() + contextHeader() : exportHeader();
+    if (withMarket)
+        header << QStringLiteral("Market");
+    csv.append(header);
     const auto flush = [&] {
         const QByteArray bytes = csv.take();
         return file->write({bytes.constData(), static_cast<std::size_t>(bytes.size())});
     };
     bool written = true;
     const bool read = store.forEachOldestFirst([&](const HistoryRow& row) {
+        QStringList cells = exportCells(row);
         if (withContext) {
             const auto found = windows.constFind(row.id);
-            csv.append(exportCells(row) +
-                       contextCells(found == windows.constEnd() ? nullptr : &*found));
-        } else {
-            csv.append(exportCells(row));
+            cells += contextCells(found == windows.constEnd() ? nullptr : &*found);
         }
+        if (withMarket)
+            cells << row.subItems.value(4);
+        csv.append(cells);
         ++result.rows;
         if (csv.text().size() >= FlushBytes)
             written = flush();

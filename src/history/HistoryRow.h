@@ -24,7 +24,7 @@ struct HistoryRow {
     qint64 id = 0;     // store order: larger is newer
     qint64 timeMs = 0; // UTC, milliseconds since the Unix epoch
     QString caption;
-    QStringList subItems; // up to four, exactly as shown
+    QStringList subItems; // up to five (the fifth: the market), exactly as shown
     RowKind kind = RowKind::Notice;
 };
 

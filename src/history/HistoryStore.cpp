@@ -41,9 +41,11 @@ const std::array<std::vector<const char*>, HistoryStore::SchemaVersion> Migratio
      " event_id INTEGER PRIMARY KEY, open_ms INTEGER NOT NULL, close_ms INTEGER NOT NULL,"
      " word TEXT, bought INTEGER, sold INTEGER,"
      " price_open REAL, price_summary REAL, price_after REAL)"},
+    // The market, the fifth column while several markets are followed.
+    {"ALTER TABLE events ADD COLUMN sub5 TEXT"},
 }};
 
-constexpr int MaxSubItems = 4;
+constexpr int MaxSubItems = 5;
 
 QString nextConnectionName() {
     static std::atomic<int> counter{0};
@@ -217,12 +219,17 @@ std::optional<HistoryStore::OpenError> HistoryStore::openDatabase() {
     insert_.emplace(db);
     newest_.emplace(db);
     oldest_.emplace(db);
+    // A store of an older version is only read: its rows have no fifth column.
     const QString columns =
-        QStringLiteral("SELECT id, time_ms, kind, caption, sub_count, sub1, sub2, sub3, sub4 "
-                       "FROM events ");
+        QStringLiteral("SELECT id, time_ms, kind, caption, sub_count, sub1, sub2, sub3, sub4, ") +
+        (version_ >= 3 ? QStringLiteral("sub5 ") : QStringLiteral("NULL ")) +
+        QStringLiteral("FROM events ");
     if (!insert_->prepare(
-            QStringLiteral("INSERT INTO events (time_ms, kind, caption, sub_count, "
-                           "sub1, sub2, sub3, sub4) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) ||
+            version_ >= 3
+                ? QStringLiteral("INSERT INTO events (time_ms, kind, caption, sub_count, sub1, "
+                                 "sub2, sub3, sub4, sub5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                : QStringLiteral("INSERT INTO events (time_ms, kind, caption, sub_count, sub1, "
+                                 "sub2, sub3, sub4) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")) ||
         !newest_->prepare(columns + QStringLiteral("WHERE id < ? ORDER BY id DESC LIMIT ?")) ||
         !oldest_->prepare(columns + QStringLiteral("WHERE id > ? ORDER BY id ASC LIMIT ?")))
         return fromSqlError(
@@ -269,9 +276,10 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
                            .arg(name)
                            .arg(*version));
 
+    version_ = static_cast<int>(*version);
     if (mode_ == Mode::ReadOnly) {
-        // The events table is the same in every version; the chart's tables
-        // are read when they are there.
+        // The events table's first columns are the same in every version;
+        // the chart's tables are read when they are there.
         if (*version >= 1 && *version <= SchemaVersion)
             return std::nullopt;
         return *tables == 0
@@ -294,6 +302,7 @@ std::optional<HistoryStore::OpenError> HistoryStore::checkAndMigrate() {
 
     if (*version == SchemaVersion && *appId == ApplicationId)
         return std::nullopt;
+    version_ = SchemaVersion;
     if (!db.transaction())
         return fromSqlError(db.lastError(), path_);
     bool ok = true;
@@ -345,6 +354,7 @@ void HistoryStore::close() {
     lock_.reset(); // after the database is closed
     open_ = false;
     immutable_ = false;
+    version_ = 0;
 }
 
 std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption,
@@ -353,12 +363,13 @@ std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption
         lastError_ = QStringLiteral("the history is not open");
         return std::nullopt;
     }
-    const auto subs = std::min<qsizetype>(subItems.size(), MaxSubItems);
+    const int columns = keptSubItems();
+    const auto subs = std::min<qsizetype>(subItems.size(), columns);
     insert_->bindValue(0, timeMs);
     insert_->bindValue(1, kindName(kind));
     insert_->bindValue(2, caption);
     insert_->bindValue(3, static_cast<int>(subs));
-    for (int i = 0; i < MaxSubItems; ++i)
+    for (int i = 0; i < columns; ++i)
         insert_->bindValue(4 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
     if (!insert_->exec()) {
         fail(insert_->lastError());
@@ -375,21 +386,39 @@ bool HistoryStore::replaceSubItems(qint64 id, const QStringList& subItems) {
         return false;
     }
     QSqlQuery update(QSqlDatabase::database(connection_, false));
+    const int columns = keptSubItems();
     if (!update.prepare(QStringLiteral("UPDATE events SET sub_count = ?, sub1 = ?, sub2 = ?, "
-                                       "sub3 = ?, sub4 = ? WHERE id = ?"))) {
+                                       "sub3 = ?, sub4 = ?") +
+                        (columns == MaxSubItems ? QStringLiteral(", sub5 = ?") : QString()) +
+                        QStringLiteral(" WHERE id = ?"))) {
         fail(update.lastError());
         return false;
     }
-    const auto subs = std::min<qsizetype>(subItems.size(), MaxSubItems);
+    const auto subs = std::min<qsizetype>(subItems.size(), columns);
     update.bindValue(0, static_cast<int>(subs));
-    for (int i = 0; i < MaxSubItems; ++i)
+    for (int i = 0; i < columns; ++i)
         update.bindValue(1 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
-    update.bindValue(1 + MaxSubItems, id);
+    update.bindValue(1 + columns, id);
     if (!update.exec()) {
         fail(update.lastError());
         return false;
     }
     return update.numRowsAffected() == 1;
+}
+
+int HistoryStore::keptSubItems() const {
+    return version_ >= 3 ? MaxSubItems : MaxSubItems - 1;
+}
+
+bool HistoryStore::hasMarketColumn() {
+    if (!open_ || version_ < 3)
+        return false;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    const bool found = q.exec(QStringLiteral(
+                           "SELECT 1 FROM events WHERE sub_count >= 5 AND sub5 <> '' LIMIT 1")) &&
+                       q.next();
+    q.finish();
+    return found;
 }
 
 std::vector<HistoryRow> HistoryStore::newestBefore(qint64 beforeId, int limit) {

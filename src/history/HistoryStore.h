@@ -19,7 +19,7 @@ namespace tw::history {
 // can act on.
 class HistoryStore {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
 
     enum class Failure {
@@ -76,6 +76,10 @@ public:
     // False when a read failed.
     bool forEachOldestFirst(const std::function<bool(const HistoryRow&)>& visit);
 
+    // Whether any row has a text in the fifth column (the market, while
+    // several markets are followed).
+    bool hasMarketColumn();
+
     bool clear();
     std::optional<qint64> count();
     // Why the last call failed, in a user's words ("the disk is full (...)").
@@ -91,10 +95,13 @@ private:
     std::optional<OpenError> checkAndMigrate();
     std::vector<HistoryRow> readRows(QSqlQuery& query, qint64 key, int limit);
     bool exec(const QString& statement);
+    // Sub-item columns the open store has.
+    int keptSubItems() const;
     void fail(const QSqlError& error);
 
     QString path_;
     QString connection_;
+    int version_ = 0; // the open store's schema; older ones are only read
     QString lastError_;
     std::optional<Failure> lastFailure_;
     std::unique_ptr<QLockFile> lock_;

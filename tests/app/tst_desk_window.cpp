@@ -154,7 +154,7 @@ void TestDeskWindow::quietHoursAndVolumeAreSavedInTheirOwnSection() {
 
 void TestDeskWindow::playButtonsSayWhereTheSoundWasFound() {
     FormOptions options;
-    options.filesInWorkingDir = {u"Level3Bull.wav"_s, u"short.wav"_s};
+    options.filesInWorkingDir = {u"Level3Bull.wav"_s, u"short.wav"_s, u"liquidation.wav"_s};
     FormFixture fx(options);
     // Asked for by the user: muted and snoozed, it still plays.
     fx.control<tw::TCheckBox>("chkNoAudioAlert")->setChecked(true);
@@ -176,6 +176,9 @@ void TestDeskWindow::playButtonsSayWhereTheSoundWasFound() {
     fx.control<QPushButton>("btnPlayLong")->click();
     QCOMPARE(fx.platform.sounds.size(), 2);
     QVERIFY(found->text().startsWith(u"No long.wav found"_s));
+    fx.control<QPushButton>("btnPlayLiquidation")->click();
+    QCOMPARE(fx.platform.sounds.last(), u"liquidation.wav"_s);
+    QCOMPARE(found->text(), u"liquidation.wav from "_s + workingDir);
     for (const char* name : {"btnPlayLevel1", "btnPlayLevel2", "btnPlayLevel4", "btnPlayLevel5"})
         QCOMPARE(fx.control<QPushButton>(name)->text(), u"Play"_s);
 }

@@ -3,6 +3,7 @@
 // the list and in the history, one sound and notification per cascade, and
 // never a whale.
 
+#include "AlertEvent.h"
 #include "EventListModel.h"
 #include "FormFixture.h"
 #include "HistoryStore.h"
@@ -31,6 +32,11 @@ void deliver(FormFixture& fx, const QByteArray& message) {
     fx->streamSession()->setReading(true);
     fx->streamSession()->deliverMessage({message.constData(), std::size_t(message.size())});
 }
+
+struct RecordedAlerts final : tw::AlertEventSink {
+    std::vector<tw::AlertEvent> events;
+    void alertEvent(const tw::AlertEvent& event) override { events.push_back(event); }
+};
 
 int liquidationRows(const tw::EventListModel& list) {
     int rows = 0;
@@ -74,6 +80,8 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         FormFixture fx(options);
         fx.control<QCheckBox>("chkNotifications")->setChecked(true);
         fx.control<QCheckBox>("chkOnlyPumpDump")->setChecked(false);
+        RecordedAlerts forwarded;
+        fx->analytics().setAlertSink(&forwarded);
         const tw::EventListModel& list = fx->eventList();
 
         deliver(fx, longLiquidated(1, 99999)); // below the threshold
@@ -93,6 +101,13 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         QVERIFY(fx.platform.notifications.front().text.contains(u"Long liquidated $250,000"));
         QCOMPARE(fx->WhaleIntensitySale, 0);
         QCOMPARE(fx->TotalPurchaseSells, 0u);
+        // Forwarding hears of the cascade once, as it started.
+        QCOMPARE(forwarded.events.size(), std::size_t(1));
+        QCOMPARE(forwarded.events[0].kind, tw::AlertKind::Liquidation);
+        QCOMPARE(forwarded.events[0].side, u"Long"_s);
+        QCOMPARE(forwarded.events[0].usd, 250000.0);
+        QVERIFY(forwarded.events[0].market.isEmpty());
+        fx->analytics().setAlertSink(nullptr);
     }
     // The history holds the row as it last read.
     tw::history::HistoryStore history;

@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using tw::history::CsvWriter;
 using tw::history::exportHistory;
 using tw::history::HistoryStore;
@@ -51,6 +52,7 @@ private slots:
     void awkwardCellsReadBack_data();
     void awkwardCellsReadBack();
     void fileLayout();
+    void marketColumnOnlyWhenARowNamesOne();
     void unwritableTargets_data();
     void unwritableTargets();
     void exportsBesideARunningWindow();
@@ -148,6 +150,33 @@ void TestHistoryExport::fileLayout() {
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith("UTC time,") && f.size() < 100);
+}
+
+// Several markets followed: summary rows carry their market as a fifth
+// sub-item, which the store keeps and the export puts last.
+void TestHistoryExport::marketColumnOnlyWhenARowNamesOne() {
+    HistoryStore store;
+    const QString path = dir_.filePath("markets.sqlite");
+    QVERIFY(!store.open(path));
+    QVERIFY(store.append(1'000, "12:00", {"00:00:21", "1", "2", "Bullish"}, RowKind::Summary));
+    const QString csv = dir_.filePath("markets.csv");
+    QVERIFY(exportHistory(store, csv).ok);
+    QCOMPARE(readWithPython(csv).at(0).size(), 6);
+
+    QVERIFY(store.append(2'000, "12:01", {"00:00:09", "$3", "$0", "Bullish", "Binance BTCUSDT"},
+                         RowKind::Summary));
+    store.close();
+    QVERIFY(!store.open(path, HistoryStore::Mode::ReadOnly));
+    QCOMPARE(store.newestBefore(HistoryStore::Newest, 1).at(0).subItems.value(4),
+             u"Binance BTCUSDT"_s);
+    QVERIFY(exportHistory(store, csv).ok);
+    const auto records = readWithPython(csv);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records.at(0).last(), u"Market"_s);
+    QCOMPARE(records.at(1).mid(1),
+             (QStringList{"12:00", "00:00:21", "1", "2", "Bullish", QString()}));
+    QCOMPARE(records.at(2).mid(1),
+             (QStringList{"12:01", "00:00:09", "$3", "$0", "Bullish", "Binance BTCUSDT"}));
 }
 
 void TestHistoryExport::unwritableTargets_data() {
