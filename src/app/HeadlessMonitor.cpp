@@ -7,6 +7,7 @@
 #include "ForwardingSettings.h"
 #include "IniFile.h"
 #include "JournalLine.h"
+#include "ListenerSecret.h"
 #include "Platform.h"
 #include "ReplayFeed.h"
 #include "SettingsKeys.h"
@@ -77,6 +78,7 @@ void HeadlessMonitor::start() {
     for (const QString& note : config_.notes)
         AddEventRowNow({QStringLiteral("Settings"), QString(), QString(), note});
     startForwarding();
+    startListenerSecret();
 
     const QString port = QString::number(config_.listener.port);
     if (!listener_ || listener_->SocketServerDown)
@@ -119,6 +121,26 @@ void HeadlessMonitor::flush() {
         std::fflush(status_);
 }
 
+forwarding::SecretStore& HeadlessMonitor::secretStore() {
+    if (!secrets_)
+        secrets_ = forwarding::openSecretStore(secretsFileFor(config_.settingsPath));
+    return *secrets_;
+}
+
+void HeadlessMonitor::startListenerSecret() {
+    if (!listener_ || config_.settingsPath.empty() ||
+        (config_.listener.secret.isEmpty() && !config_.listener.secretKept))
+        return;
+    listenerSecret_ = std::make_unique<ListenerSecret>(
+        secretStore(), config_.settingsPath,
+        [this](const QString& text) { AddEventRowNow({text}); },
+        [this](const QByteArray& secret, bool kept) {
+            if (listener_)
+                listener_->setSecret(secret, kept);
+        });
+    listenerSecret_->start(config_.listener);
+}
+
 void HeadlessMonitor::startForwarding() {
     if (config_.settingsPath.empty())
         return;
@@ -126,9 +148,8 @@ void HeadlessMonitor::startForwarding() {
         readForwardingConfig(IniFile::load(config_.settingsPath));
     if (config.destinations.isEmpty())
         return;
-    secrets_ = forwarding::openSecretStore(secretsFileFor(config_.settingsPath));
     forwarder_ = std::make_unique<forwarding::Forwarder>(
-        config, *secrets_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
+        config, secretStore(), [this](const QString& sentence) { AddEventRowNow({sentence}); });
     analytics_->setAlertSink(forwarder_.get());
     if (listener_)
         listener_->Alerts = forwarder_.get();

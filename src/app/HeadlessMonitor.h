@@ -24,6 +24,7 @@ namespace tw {
 class EventHistory;
 class EventListModel;
 class IniFile;
+class ListenerSecret;
 class Platform;
 class ReplayFeed;
 class StreamConnection;
@@ -101,7 +102,10 @@ public:
     void playTradingViewAlert(const QString&, bool, QString) override {}
 
 private:
+    forwarding::SecretStore& secretStore();
     void startForwarding();
+    // A listener secret in whales.ini moves to the secret store, as the window does it.
+    void startListenerSecret();
     // A replayed message goes to the feed of its venue (none: BitMEX).
     void replayMessage(const QByteArray& venue, const QByteArray& message);
     void writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
@@ -124,6 +128,7 @@ private:
     std::unique_ptr<ReplayFeed> feed_;
     std::unique_ptr<forwarding::SecretStore> secrets_;
     std::unique_ptr<forwarding::Forwarder> forwarder_;
+    std::unique_ptr<ListenerSecret> listenerSecret_;
 };
 
 } // namespace tw
