@@ -159,15 +159,7 @@ void HeadlessMonitor::startForwarding() {
 }
 
 void HeadlessMonitor::replayMessage(const QByteArray& venue, const QByteArray& message) {
-    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
-    if (venue.isEmpty() || venue == "bitmex") {
-        CanReceiveJson = true;
-        stream_->session().deliverMessage(text);
-        return;
-    }
-    for (const auto& feed : feeds_)
-        if (feed->adapter().id() == std::string_view(venue.constData(), venue.size()))
-            feed->deliverMessage(text);
+    deliverReplayed(venue, message, *stream_, *this, feeds_);
 }
 
 QString HeadlessMonitor::contractSymbol() const {

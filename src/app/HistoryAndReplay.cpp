@@ -5,6 +5,7 @@
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "VenueFeed.h"
+#include "VenueFeeds.h"
 #include "unit1.h"
 
 #include <QAction>
@@ -81,16 +82,7 @@ void TfrmMain::ShowReplayMode() {
 }
 
 void TfrmMain::ReplayMessage(const QByteArray& venue, const QByteArray& message) {
-    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
-    if (venue.isEmpty() || venue == "bitmex") {
-        CanReceiveJson = true;
-        Stream_->session().deliverMessage(text);
-        return;
-    }
-    // Venues this run does not follow have no feed: their orders would count for no market.
-    for (const auto& feed : Feeds_)
-        if (feed->adapter().id() == std::string_view(venue.constData(), venue.size()))
-            feed->deliverMessage(text);
+    tw::deliverReplayed(venue, message, *Stream_, *this, Feeds_);
 }
 
 bool TfrmMain::ReplayStandsIn() const {

@@ -44,4 +44,18 @@ makeVenueFeeds(TradePipeline& pipeline, const std::vector<VenueStreamConfig>& st
     return feeds;
 }
 
+void deliverReplayed(const QByteArray& venue, const QByteArray& message, StreamConnection& stream,
+                     MonitorState& state, const std::vector<std::unique_ptr<VenueFeed>>& feeds) {
+    const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
+    if (venue.isEmpty() || venue == "bitmex") {
+        state.CanReceiveJson = true;
+        stream.session().deliverMessage(text);
+        return;
+    }
+    const std::string_view id(venue.constData(), static_cast<std::size_t>(venue.size()));
+    for (const auto& feed : feeds)
+        if (feed->adapter().id() == id)
+            feed->deliverMessage(text);
+}
+
 } // namespace tw
