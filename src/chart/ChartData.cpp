@@ -4,8 +4,7 @@
 
 namespace tw::chart {
 
-ChartData::ChartData()
-    : whales_(MaxWhales), windows_(MaxWindows), liquidations_(MaxLiquidations) {
+ChartData::ChartData() : whales_(MaxWhales), windows_(MaxWindows), liquidations_(MaxLiquidations) {
     markets_.reserve(MaxMarkets);
 }
 

@@ -43,8 +43,8 @@ struct WindowSpan {
 
 // What the chart shows, fed by the trade path: every taker order for the
 // price, the whale orders for bubbles, and the whale windows as they open and
-// close; and by the liquidation path: the liquidations shown. Times are the receive times on this machine's clock, the clock the
-// whale windows run on. Every part has a fixed budget.
+// close; and by the liquidation path: the liquidations shown. Times are the receive times on this
+// machine's clock, the clock the whale windows run on. Every part has a fixed budget.
 class ChartData {
 public:
     static constexpr std::size_t MaxWhales = 4096;

@@ -49,7 +49,8 @@ std::array<QPointF, 3> liquidationTriangle(const Marker& m) {
 }
 
 bool markerContains(const Marker& m, double x, double y) {
-    if (std::hypot(x - m.x, y - m.y) <= (isLiquidation(m.kind) ? MinReach : std::max(m.radius, MinReach)))
+    if (std::hypot(x - m.x, y - m.y) <=
+        (isLiquidation(m.kind) ? MinReach : std::max(m.radius, MinReach)))
         return true;
     if (!isLiquidation(m.kind))
         return false;

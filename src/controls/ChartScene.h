@@ -94,8 +94,8 @@ struct Scene {
     std::vector<Span> spans;
     std::vector<Tick> priceTicks;
     std::vector<Tick> timeTicks;
-    QString title; // the market and the range shown, "XBTUSD 15 min"
-    QString empty; // shown instead of a line when there is no price yet
+    QString title;     // the market and the range shown, "XBTUSD 15 min"
+    QString empty;     // shown instead of a line when there is no price yet
     QString market;    // the market drawn, "XBTUSD (bitmex)"
     QString lastPrice; // its latest price as text; empty before the first
     // Why the highlighted window is not to be seen: older than the range.

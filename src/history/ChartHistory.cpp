@@ -140,8 +140,8 @@ bool ChartHistory::forEachLiquidation(std::int64_t sinceMs,
                                  "WHERE time_ms >= ? ORDER BY time_ms, id"),
                   {qint64(sinceMs)}, [&visit](const QSqlQuery& q) {
                       visit({q.value(0).toLongLong(), q.value(1).toString(),
-                             q.value(2).toString() != QLatin1String("Short"),
-                             q.value(3).toDouble(), q.value(4).toDouble()});
+                             q.value(2).toString() != QLatin1String("Short"), q.value(3).toDouble(),
+                             q.value(4).toDouble()});
                   });
 }
 

@@ -35,7 +35,7 @@ public:
     };
     struct Liquidation {
         std::int64_t timeMs = 0;
-        QString market; // "venue:symbol"
+        QString market;    // "venue:symbol"
         bool longs = true; // the side whose position was closed
         double usd = 0;
         double price = 0;

@@ -421,7 +421,8 @@ private slots:
         Scene scene;
         scene.view.plot = QRectF(0, 0, 200, 200);
         scene.markers.push_back({MarkerKind(kind), 100, 100, 10, 0, {}});
-        QCOMPARE(hitTest(scene, 100 + dx, 100 + dy).kind, hit ? Hit::Kind::Marker : Hit::Kind::None);
+        QCOMPARE(hitTest(scene, 100 + dx, 100 + dy).kind,
+                 hit ? Hit::Kind::Marker : Hit::Kind::None);
         // The smallest can still be pointed at.
         scene.markers.front().radius = 0.5;
         QCOMPARE(hitTest(scene, 102, 101).kind, Hit::Kind::Marker);
