@@ -6,6 +6,7 @@
 #include "BitmexStatus.h"
 #include "Controls.h"
 #include "EventListModel.h"
+#include "LiquidationRows.h"
 #include "MarketsPage.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
@@ -72,6 +73,8 @@ void TfrmMain::AttachFeed(tw::VenueFeed& feed) {
 void TfrmMain::ShowMarketChoice() {
     const bool several = Pipeline_->severalMarkets();
     EventModel_->setMarketColumn(several);
+    if (LiquidationRows_)
+        LiquidationRows_->setMarketColumn(several);
     {
         // "All markets" and each followed market; the text's list otherwise.
         const QSignalBlocker quiet(txtCOuples);
