@@ -5,6 +5,7 @@
 // with one alert per cascade. Apart from the trade path: nothing here
 // reaches the whale detector, its totals, levels or the gauge.
 
+#include "AppConfig.h"
 #include "LiquidationCascade.h"
 #include "LiquidationParser.h"
 
@@ -52,5 +53,12 @@ private:
     LiquidationView& view_;
     CascadeFolder folder_;
 };
+
+// The settings' [liquidations] lines as markets named like their rows.
+std::vector<LiquidationMarket> liquidationMarkets(const std::vector<MarketConfig>& lines);
+
+class VenueFeed;
+// Subscribes a venue's feed to the liquidations followed on it, if any.
+void followLiquidations(LiquidationPipeline& pipeline, VenueFeed& feed);
 
 } // namespace tw
