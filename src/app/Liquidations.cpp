@@ -36,6 +36,7 @@ void TfrmMain::BuildLiquidations() {
         std::move(store), *EventModel_, *Analytics_, Pipeline_->severalMarkets());
     Liquidations_ = std::make_unique<tw::LiquidationPipeline>(
         tw::liquidationMarkets(Config_.liquidations), *LiquidationRows_);
+    Liquidations_->setOutput(this);
     if (std::vector<std::string> bitmex = Liquidations_->symbolsOf("bitmex"); !bitmex.empty())
         Stream_->followLiquidations(std::move(bitmex), *Liquidations_);
 }

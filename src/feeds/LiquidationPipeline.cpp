@@ -27,6 +27,8 @@ void LiquidationPipeline::liquidation(const Liquidation& liquidation) {
     // Whole USD against the threshold, as for taker orders.
     if (market == markets_.end() || std::llround(liquidation.usd) < market->thresholdUsd)
         return;
+    if (output_)
+        output_->liquidationShown(liquidation);
     const CascadeFolder::Folded folded = folder_.add(liquidation);
     if (folded.started)
         view_.liquidationRowStarted(folded.cascade, market->name);

@@ -7,6 +7,7 @@
 
 #include "AppConfig.h"
 #include "LiquidationCascade.h"
+#include "LiquidationOutput.h"
 #include "LiquidationParser.h"
 
 #include <QString>
@@ -47,11 +48,14 @@ public:
     const std::vector<LiquidationMarket>& markets() const { return markets_; }
     // The symbols of one venue whose liquidations are followed.
     std::vector<std::string> symbolsOf(std::string_view venue) const;
+    // The chart: sees each liquidation shown.
+    void setOutput(LiquidationOutput* output) { output_ = output; }
 
 private:
     std::vector<LiquidationMarket> markets_;
     LiquidationView& view_;
     CascadeFolder folder_;
+    LiquidationOutput* output_ = nullptr;
 };
 
 // The settings' [liquidations] lines as markets named like their rows.
