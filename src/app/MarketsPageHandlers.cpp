@@ -5,6 +5,7 @@
 #include "AppConfigFile.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
+#include "TradePipeline.h"
 #include "VenueFeed.h"
 #include "unit1.h"
 
@@ -22,8 +23,12 @@ void TfrmMain::BuildMarketsPage() {
     connect(btnMarkets, &QPushButton::clicked, this, [this] { btnMarketsClick(btnMarkets); });
     connect(TabMarkets->saveButton(), &QPushButton::clicked, this,
             [this] { btnMarketsSaveClick(TabMarkets->saveButton()); });
-    connect(TabMarkets->backButton(), &QPushButton::clicked, this,
-            [this] { MainPageControl->setCurrentWidget(TabSheet4); });
+    connect(TabMarkets->backButton(), &QPushButton::clicked, this, [this] {
+        MainPageControl->setCurrentWidget(TabSheet4);
+        // The page's states need no refresh now; the indicators only with several markets.
+        if (!Pipeline_->severalMarkets())
+            FeedTick_.stop();
+    });
 }
 
 void TfrmMain::btnMarketsClick(QObject*) {
@@ -70,6 +75,6 @@ void TfrmMain::btnMarketsSaveClick(QObject*) {
         return;
     }
     Config_.markets = saved;
-    ApplyMarkets(saved);
     MainPageControl->setCurrentWidget(TabSheet4);
+    ApplyMarkets(saved);
 }
