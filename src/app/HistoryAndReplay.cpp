@@ -51,10 +51,9 @@ void TfrmMain::StartHistoryAndReplay() {
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
         for (const auto& feed : Feeds_)
-            feed->session().setMessageTap(
-                [this, venue = feed->adapter().id()](std::string_view message) {
-                    Feed_->record(venue, message);
-                });
+            feed->setMessageTap([this, venue = feed->adapter().id()](std::string_view message) {
+                Feed_->record(venue, message);
+            });
     }
     if (!Config_.replayFile.empty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
