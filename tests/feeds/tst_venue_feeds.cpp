@@ -125,8 +125,8 @@ private slots:
     void eachVenueEndToEnd_data();
     void eachVenueEndToEnd();
     void fiveVenuesAtOnce();
-    void binanceSwitchesBeforeTheDailyClose();
-    void binanceCloseBeforeTheNextTrades();
+    void binanceNextConnection_data();
+    void binanceNextConnection();
 
 private:
     TestCertificates certs_;
@@ -229,7 +229,15 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
         feed->stop();
 }
 
-void TestVenueFeeds::binanceSwitchesBeforeTheDailyClose() {
+void TestVenueFeeds::binanceNextConnection_data() {
+    QTest::addColumn<bool>("oldEndsFirst");
+    QTest::newRow("the next one's first new trade switches over") << false;
+    // It ended before the next one carried a trade: that one takes over as it stands.
+    QTest::newRow("the old one ends first") << true;
+}
+
+void TestVenueFeeds::binanceNextConnection() {
+    QFETCH(bool, oldEndsFirst);
     VenueTestServer server(QStringLiteral("binance"), *identity_);
     server.keepEarlierClients = true;
     Desk desk({QStringLiteral("binance")});
@@ -240,9 +248,10 @@ void TestVenueFeeds::binanceSwitchesBeforeTheDailyClose() {
 
     // The next connection is due ten minutes before the day is over, a little jittered.
     constexpr int Minute = 60 * 1000;
+    constexpr int Due = (24 * 60 - 10) * Minute;
     QVERIFY(feed->rolloverTimer().isActive());
-    QVERIFY2(feed->rolloverTimer().remainingTime() > (24 * 60 - 10) * Minute - 10000 &&
-                 feed->rolloverTimer().remainingTime() <= (24 * 60 - 9) * Minute,
+    QVERIFY2(feed->rolloverTimer().remainingTime() > Due - 10000 &&
+                 feed->rolloverTimer().remainingTime() <= Due + Minute,
              qPrintable(QString::number(feed->rolloverTimer().remainingTime())));
     server.sendTo(1, server.tradeFrame(TakerSide::Buy, 1100000));
     QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 1, LongWait);
@@ -250,11 +259,16 @@ void TestVenueFeeds::binanceSwitchesBeforeTheDailyClose() {
     feed->rollOver();
     QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() == 2 && feed->nextSession().reading(),
                              LongWait);
-    // Until the next one trades, the current one's trades count...
+    // Until the next one trades, the current one's trades count.
     const QString overlap = server.tradeFrame(TakerSide::Buy, 1200000);
     server.sendTo(1, overlap);
     QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 2, LongWait);
-    // ...and the same trade on the next one counts for nothing; its first new one switches.
+    if (oldEndsFirst) {
+        server.dropConnection(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
+        QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
+    }
+    // The same trade on the next one counts for nothing; its first new one counts.
     server.sendTo(2, overlap);
     server.sendTo(2, server.tradeFrame(TakerSide::Sell, 1300000));
     QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1300000")), LongWait);
@@ -268,35 +282,7 @@ void TestVenueFeeds::binanceSwitchesBeforeTheDailyClose() {
     QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
     QCOMPARE(feed->policy().failures(), 0);
     QVERIFY(!feed->retryTimer().isActive());
-    QVERIFY(feed->rolloverTimer().remainingTime() > (24 * 60 - 10) * Minute - 10000);
-    feed->stop();
-}
-
-// The venue ends the old connection before the next one carried a trade:
-// the next one takes over as it stands, without a retry.
-void TestVenueFeeds::binanceCloseBeforeTheNextTrades() {
-    VenueTestServer server(QStringLiteral("binance"), *identity_);
-    server.keepEarlierClients = true;
-    Desk desk({QStringLiteral("binance")});
-    const auto feed =
-        desk.feedTo(QStringLiteral("binance"), server.port(), certs_.caFile(), NoSilenceMs);
-    feed->start();
-    QTRY_VERIFY_WITH_TIMEOUT(feed->status().state == tw::VenueFeed::State::Live, LongWait);
-    feed->rollOver();
-    QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() == 2 && feed->nextSession().reading(),
-                             LongWait);
-    const QString last = server.tradeFrame(TakerSide::Buy, 1100000);
-    server.sendTo(1, last);
-    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 1, LongWait);
-    server.dropConnection(1);
-    QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
-    QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
-    server.sendTo(2, last);
-    server.sendTo(2, server.tradeFrame(TakerSide::Sell, 1200000));
-    QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1200000")), LongWait);
-    QCOMPARE(desk.whales(), 2);
-    QCOMPARE(server.connections, 2);
-    QVERIFY(!feed->retryTimer().isActive());
+    QVERIFY(feed->rolloverTimer().remainingTime() > Due - 10000);
     feed->stop();
 }
 
