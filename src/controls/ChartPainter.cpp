@@ -1,5 +1,7 @@
 #include "ChartPainter.h"
 
+#include "LiquidationMarker.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -194,6 +196,14 @@ void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hove
         p.drawImage(QPointF(m.x - size.width() / 2, m.y - size.height() / 2), bubble);
         break;
     }
+    case MarkerKind::LongLiquidated:
+    case MarkerKind::ShortLiquidated: {
+        QPen outline(style.text, hovered ? 2.0 : 1.0);
+        outline.setStyle(
+            MarketOutlines[static_cast<std::size_t>(m.market) % MarketOutlines.size()]);
+        drawLiquidationMarker(p, m, outline);
+        break;
+    }
     }
 }
 
@@ -203,6 +213,15 @@ void drawLabelBox(QPainter& p, const QRectF& box, const QString& text, const Cha
     p.drawRect(box);
     p.setPen(style.text);
     p.drawText(box.adjusted(Pad, 0, -Pad, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// A line of text on a box of the background, at the top of the plot.
+void drawNotice(QPainter& p, const QRectF& plot, const QString& text, const ChartStyle& style) {
+    const QFontMetricsF metrics(style.font);
+    const double width = std::min(metrics.horizontalAdvance(text) + 2 * Pad, plot.width());
+    const QRectF box(plot.center().x() - width / 2, plot.top() + metrics.height() + Pad, width,
+                     metrics.height() + 2);
+    drawLabelBox(p, box, metrics.elidedText(text, Qt::ElideRight, width - 2 * Pad), style);
 }
 
 void drawCrosshair(QPainter& p, const Scene& scene, const ChartStyle& style, QPointF at) {
@@ -315,6 +334,8 @@ void paintChart(QPainter& p, const QRectF& rect, const Scene& scene, const Chart
         p.setPen(style.text);
         p.drawText(scene.view.plot, Qt::AlignCenter, scene.empty);
     }
+    if (!scene.notice.isEmpty() && !style.compact)
+        drawNotice(p, scene.view.plot, scene.notice, style);
     if (overlay.pointer) {
         drawCrosshair(p, scene, style, *overlay.pointer);
         const QString* details = nullptr;
