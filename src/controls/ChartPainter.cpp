@@ -1,6 +1,7 @@
 #include "ChartPainter.h"
 
 #include "LiquidationMarker.h"
+#include "MarkerImage.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -150,36 +151,16 @@ void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style) {
     }
 }
 
-// A bubble drawn once per look and size into a small image, then copied: a
-// full hour holds hundreds of whales, and each antialiased circle would
-// otherwise go through the raster engine's thread pool.
+// A bubble drawn once per look and size, then copied (MarkerImage.h).
 const QImage& bubbleImage(double radius, const QColor& fill, const QPen& outline, double ratio) {
-    static QHash<QString, QImage> cache;
-    constexpr qsizetype MaxCached = 512;
     const double quantised = std::round(radius * 4) / 4;
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
-                            .arg(quantised)
-                            .arg(fill.rgba())
-                            .arg(outline.color().rgba())
-                            .arg(int(outline.style()))
-                            .arg(outline.widthF())
-                            .arg(ratio);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-    if (cache.size() >= MaxCached)
-        cache.clear();
     const double side = 2 * (quantised + outline.widthF()) + 2;
-    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(outline);
-    p.setBrush(fill);
-    p.drawEllipse(QPointF(side / 2, side / 2), quantised, quantised);
-    p.end();
-    return *cache.insert(key, image);
+    return markerImage(markerLook(0, quantised, fill, outline, ratio), side, ratio,
+                       [&](QPainter& p) {
+                           p.setPen(outline);
+                           p.setBrush(fill);
+                           p.drawEllipse(QPointF(side / 2, side / 2), quantised, quantised);
+                       });
 }
 
 void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hovered) {
