@@ -4,6 +4,7 @@
 
 #include "ChartCanvas.h"
 #include "ChartData.h"
+#include "ChartImages.h"
 #include "SceneBuilder.h"
 
 #include <QDir>
@@ -22,24 +23,12 @@ namespace {
 constexpr std::int64_t T0 = 1'700'000'000'000;
 constexpr std::int64_t Minute = 60'000;
 
-TakerOrder order(const char* venue, double price, double usd, TakerSide side) {
-    TakerOrder o;
-    o.venue = venue;
-    o.symbol = "XBTUSD";
-    o.price = price;
-    o.usd = usd;
-    o.side = side;
-    return o;
-}
+using testing::chartOrder;
 
 ChartStyle darkStyle() {
-    QPalette p;
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
-    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Mid, QColor(0x80, 0x80, 0x80));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(11);
-    return ChartStyle::fromPalette(p, font);
+    return ChartStyle::fromPalette(testing::darkChartPalette(), font);
 }
 
 // A live market seen through time: a wave within fixed extremes (so the
@@ -50,11 +39,11 @@ class Market {
 public:
     explicit Market(std::int64_t rangeMs) : windowEvery_(rangeMs / 15) {
         // The range's extremes, in its middle.
-        data_.addTrade(order("bitmex", 64'000, 1000, TakerSide::Sell), T0 - rangeMs / 2);
-        data_.addTrade(order("bitmex", 64'400, 1000, TakerSide::Buy), T0 - rangeMs / 2 + 500);
+        data_.addTrade(chartOrder("bitmex", 64'000, 1000, TakerSide::Sell), T0 - rangeMs / 2);
+        data_.addTrade(chartOrder("bitmex", 64'400, 1000, TakerSide::Buy), T0 - rangeMs / 2 + 500);
         // A whale and a closed window about to leave at the left.
         data_.windowOpened(T0 - rangeMs - 5'000);
-        data_.addWhale(order("bitmex", 64'150, 5e6, TakerSide::Buy), T0 - rangeMs + 2'000);
+        data_.addWhale(chartOrder("bitmex", 64'150, 5e6, TakerSide::Buy), T0 - rangeMs + 2'000);
         data_.windowClosed(T0 - rangeMs + 9'000, "Bullish", 5'000'000, 10'000);
         advanceTo(T0 - rangeMs - 60'000, T0);
     }
@@ -63,11 +52,11 @@ public:
     void advanceTo(std::int64_t from, std::int64_t to) {
         for (std::int64_t t = from; t < to; t += 150) {
             const double price = 64'200 + 120 * std::sin(double(t % 3'600'000) / 20'000.0);
-            data_.addTrade(order("bitmex", price, 1000, TakerSide::Buy), t);
+            data_.addTrade(chartOrder("bitmex", price, 1000, TakerSide::Buy), t);
             if (t % 7'000 < 150)
-                data_.addWhale(order(t % 14'000 < 7'000 ? "bitmex" : "binance", price,
-                                     1e6 + double(t % 5) * 1e6,
-                                     t % 3 == 0 ? TakerSide::Sell : TakerSide::Buy),
+                data_.addWhale(chartOrder(t % 14'000 < 7'000 ? "bitmex" : "binance", price,
+                                          1e6 + double(t % 5) * 1e6,
+                                          t % 3 == 0 ? TakerSide::Sell : TakerSide::Buy),
                                t);
             const std::int64_t inWindow = t % windowEvery_;
             if (inWindow < 150)
@@ -98,22 +87,6 @@ private:
     std::int64_t windowEvery_;
     std::int64_t now_ = T0;
 };
-
-// Pixels whose channels differ by more than the reference image allows.
-qint64 differing(const QImage& a, const QImage& b) {
-    qint64 off = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d =
-                std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
-                          std::abs(qBlue(p[x]) - qBlue(q[x]))});
-            off += d > 40;
-        }
-    }
-    return off;
-}
 
 } // namespace
 
@@ -160,7 +133,7 @@ private slots:
                  ChartCanvas::Drawn::Whole);
         QCOMPARE(kept.image().size(), whole.image().size());
         QCOMPARE(kept.area(), whole.area());
-        const qint64 off = differing(kept.image(), whole.image());
+        const qint64 off = testing::pixelsOff(kept.image(), whole.image());
         if (off > 0) {
             kept.image().save(QDir::temp().filePath(QStringLiteral("canvas_kept.png")));
             whole.image().save(QDir::temp().filePath(QStringLiteral("canvas_whole.png")));
@@ -169,8 +142,7 @@ private slots:
         // edge on a half device pixel may round either way, as the reference
         // image's tolerance allows.
         const bool wholeRatio = ratio == std::floor(ratio);
-        const qint64 allowed =
-            wholeRatio ? 0 : qint64(whole.image().width()) * whole.image().height() / 500;
+        const qint64 allowed = wholeRatio ? 0 : testing::pixelsAllowed(whole.image());
         QVERIFY2(off <= allowed, qPrintable(QStringLiteral("%1 pixels differ").arg(off)));
     }
 
