@@ -1,8 +1,10 @@
 // The chart's costs: one trade into the series (on the trade path, goal:
 // well under 100 ns), one scene of a full hour and one paint of it (at each
-// display tick while the chart is shown, goal: together under 2 ms at DPR 2),
-// and the kept plot: one display tick's step drawn into it against the
-// whole plot drawn again, and the copy of it with the frame around it.
+// display tick while the chart is shown, goal: together under 2 ms at DPR 2).
+// The scene and paint run once without and once with liquidation markers
+// (argument 1: a liquidation every 10 s). Then the kept plot: one display
+// tick's step drawn into it against the whole plot drawn again, and the copy
+// of it with the frame around it.
 
 #include "ChartCanvas.h"
 #include "ChartData.h"
@@ -33,27 +35,36 @@ TakerOrder trade(double price) {
     return o;
 }
 
-// An hour at 1,000 trades a second, a whale every 20 s, a window a minute.
-const ChartData& fullHour() {
-    static const ChartData data = [] {
-        ChartData d;
-        TakerOrder o = trade(64'000);
-        for (std::int64_t t = 0; t < Hour; ++t) {
-            o.price = 64'000 + 200 * std::sin(double(t) / 300'000.0) + double(t % 7);
-            d.addTrade(o, T0 + t);
-            if (t % 20'000 == 0) {
-                o.usd = 2e6;
-                d.addWhale(o, T0 + t);
-                o.usd = 1000;
-            }
-            if (t % 60'000 == 0) {
-                d.windowOpened(T0 + t);
-                d.windowClosed(T0 + t + 12'000, "Bullish", 2, 1);
-            }
+// An hour at 1,000 trades a second, a whale every 20 s, a window a minute
+// and, when asked, a liquidation every 10 s.
+ChartData makeHour(bool liquidations) {
+    ChartData d;
+    TakerOrder o = trade(64'000);
+    for (std::int64_t t = 0; t < Hour; ++t) {
+        o.price = 64'000 + 200 * std::sin(double(t) / 300'000.0) + double(t % 7);
+        d.addTrade(o, T0 + t);
+        if (t % 20'000 == 0) {
+            o.usd = 2e6;
+            d.addWhale(o, T0 + t);
+            o.usd = 1000;
         }
-        return d;
-    }();
-    return data;
+        if (t % 60'000 == 0) {
+            d.windowOpened(T0 + t);
+            d.windowClosed(T0 + t + 12'000, "Bullish", 2, 1);
+        }
+        if (liquidations && t % 10'000 == 5000)
+            d.addLiquidation({"bitmex", "XBTUSD",
+                              t % 20'000 < 10'000 ? LiquidatedSide::Long : LiquidatedSide::Short,
+                              double(100'000 + t % 3'000'000), o.price, 0},
+                             T0 + t);
+    }
+    return d;
+}
+
+const ChartData& fullHour(bool liquidations) {
+    static const ChartData without = makeHour(false);
+    static const ChartData with = makeHour(true);
+    return liquidations ? with : without;
 }
 
 void BM_AddTrade(benchmark::State& state) {
@@ -76,14 +87,14 @@ SceneRequest hourRequest() {
 }
 
 void BM_BuildSceneHour(benchmark::State& state) {
-    const ChartData& data = fullHour();
+    const ChartData& data = fullHour(state.range(0) != 0);
     const SceneRequest request = hourRequest();
     for (auto _ : state)
         benchmark::DoNotOptimize(buildScene(data, request));
 }
 
 void BM_PaintSceneHour(benchmark::State& state) {
-    const Scene scene = buildScene(fullHour(), hourRequest());
+    const Scene scene = buildScene(fullHour(state.range(0) != 0), hourRequest());
     QImage image(QSize(920, 340) * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -109,7 +120,7 @@ std::vector<Scene> ticks(int count) {
     request.steady = true;
     for (int i = 0; i < count; ++i) {
         request.endMs = T0 + Hour / 2 + i * 250;
-        scenes.push_back(buildScene(fullHour(), request));
+        scenes.push_back(buildScene(fullHour(true), request));
     }
     return scenes;
 }
@@ -166,8 +177,8 @@ void BM_CanvasCopyAndFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_AddTrade);
-BENCHMARK(BM_BuildSceneHour)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintSceneHour)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildSceneHour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintSceneHour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasWhole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CanvasCopyAndFrame)->Unit(benchmark::kMicrosecond);

@@ -45,6 +45,14 @@ void ChartFeed::restore(std::int64_t nowMs) {
         mark.fills = w.fills;
         data_.restoreWhale(mark, w.market.toStdString());
     });
+    store_->forEachLiquidation(nowMs - history::ChartHistory::KeptMs, [this](const auto& l) {
+        chart::LiquidationMark mark;
+        mark.timeMs = l.timeMs;
+        mark.price = l.price;
+        mark.usd = l.usd;
+        mark.side = l.longs ? LiquidatedSide::Long : LiquidatedSide::Short;
+        data_.restoreLiquidation(mark, l.market.toStdString());
+    });
     store_->forEachWindow(nowMs - history::ChartHistory::KeptMs, [this](const auto& w) {
         data_.restoreWindow({w.openMs, w.closeMs, w.word.toStdString(), w.bought, w.sold});
     });
@@ -84,6 +92,15 @@ void ChartFeed::takerOrder(const TakerOrder& order, bool whale, std::int64_t now
     }
     if (!pending_.empty() && nowMs >= pending_.front().dueMs)
         settle(nowMs);
+}
+
+void ChartFeed::liquidation(const Liquidation& liquidation, std::int64_t nowMs) {
+    // Dated on arrival, as the trades are: the venues' clocks are not this one.
+    data_.addLiquidation(liquidation, nowMs);
+    if (store_)
+        store_->addLiquidation({nowMs, fromStd(liquidation.venue + ':' + liquidation.symbol),
+                                liquidation.side == LiquidatedSide::Long, liquidation.usd,
+                                liquidation.price});
 }
 
 void ChartFeed::tick(std::int64_t nowMs) {

@@ -2,6 +2,7 @@
 
 #include "ChartData.h"
 #include "ChartHistory.h"
+#include "Liquidation.h"
 #include "PriceContext.h"
 #include "TakerOrder.h"
 
@@ -14,7 +15,8 @@
 namespace tw {
 
 // The chart as an output of the trade path: every taker order moves the
-// price, whale orders become bubbles, whale windows become spans. It also
+// price, whale orders become bubbles, whale windows become spans; and of the
+// liquidation path: each liquidation shown becomes a marker. It also
 // follows each window's price context until one minute after its summary.
 // No widgets: the window draws what it holds.
 class ChartFeed {
@@ -24,9 +26,9 @@ public:
         std::function<void(std::int64_t windowMs, const chart::PriceContext& context)>;
     void setContextChanged(ContextChanged changed) { contextChanged_ = std::move(changed); }
 
-    // Keeps the price by the second, the whales and the windows in the
-    // store from now on, after filling the chart with the store's last hour
-    // of prices and last day of whales and windows.
+    // Keeps the price by the second, the whales, the liquidations and the
+    // windows in the store from now on, after filling the chart with the
+    // store's last hour of prices and last day of the rest.
     void attachStore(history::ChartHistory* store, std::int64_t nowMs);
     // Writes the second being filled and stops writing (before the store closes).
     void detachStore();
@@ -35,6 +37,7 @@ public:
     // chart follows it when that changes.
     void takerOrder(const TakerOrder& order, bool whale, std::int64_t nowMs,
                     bool priceShown = true);
+    void liquidation(const Liquidation& liquidation, std::int64_t nowMs);
     void windowOpened(std::int64_t nowMs);
     // The window's open time, which names it, and its context so far.
     struct Closed {

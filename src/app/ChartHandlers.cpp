@@ -124,6 +124,12 @@ void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceSh
         scheduleDisplay();
 }
 
+void TfrmMain::liquidationShown(const tw::Liquidation& liquidation) {
+    Chart_->liquidation(liquidation, nowMs());
+    if (chartShown())
+        scheduleDisplay();
+}
+
 void TfrmMain::whaleWindowOpened() {
     Chart_->windowOpened(nowMs());
 }
@@ -139,6 +145,12 @@ void TfrmMain::whaleWindowClosed(std::string_view word, std::uint64_t bought, st
 void TfrmMain::LstMarketSentimentClick(int row) {
     const std::int64_t windowMs = EventModel_->windowAt(row);
     Chart_->highlighted = windowMs != 0 ? std::optional<std::int64_t>(windowMs) : std::nullopt;
+    // An older window widens the range to show it; one older than the
+    // widest is named in the chart instead.
+    if (windowMs != 0)
+        if (const auto minutes = tw::chart::rangeShowing(windowMs, nowMs(), Chart_->rangeMinutes);
+            minutes && *minutes != Chart_->rangeMinutes)
+            ChartPane1->setRangeMinutes(*minutes); // rangeChanged redraws and saves
     invalidateCharts();
 }
 

@@ -7,6 +7,8 @@
 #include "ForwardingSettings.h"
 #include "IniFile.h"
 #include "JournalLine.h"
+#include "LiquidationPipeline.h"
+#include "LiquidationRows.h"
 #include "ListenerSecret.h"
 #include "Platform.h"
 #include "ReplayFeed.h"
@@ -55,6 +57,7 @@ HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, A
     stream_->setMarketSymbols(std::move(bitmexSymbols));
     list_->setMarketColumn(pipeline_->severalMarkets());
     feeds_ = makeVenueFeeds(*pipeline_, config_.venueStreams, this);
+    buildLiquidations();
     if (listener_)
         listener_->MainWindow = this;
 }
@@ -158,6 +161,26 @@ void HeadlessMonitor::startForwarding() {
                         .arg(secrets_->where())});
 }
 
+void HeadlessMonitor::buildLiquidations() {
+    if (config_.liquidations.empty())
+        return;
+    // A cascade's line is written when it starts; the history keeps its row
+    // up to date as it grows, as the window's list does.
+    LiquidationRows::RowStore store{
+        [this](const QStringList& texts, std::uint64_t) {
+            return writeRow(DateTimeToStr(Now()), texts, true);
+        },
+        [this](qint64 id, const QStringList& texts) { history_->replace(id, texts); }};
+    liquidationRows_ = std::make_unique<LiquidationRows>(std::move(store), *list_, *analytics_,
+                                                         pipeline_->severalMarkets());
+    liquidations_ = std::make_unique<LiquidationPipeline>(liquidationMarkets(config_.liquidations),
+                                                          *liquidationRows_);
+    if (std::vector<std::string> bitmex = liquidations_->symbolsOf("bitmex"); !bitmex.empty())
+        stream_->followLiquidations(std::move(bitmex), *liquidations_);
+    for (const auto& feed : feeds_)
+        followLiquidations(*liquidations_, *feed);
+}
+
 void HeadlessMonitor::replayMessage(const QByteArray& venue, const QByteArray& message) {
     deliverReplayed(venue, message, *stream_, *this, feeds_);
 }
@@ -182,16 +205,20 @@ void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {
     writeRow(DateTimeToStr(Now()), subItems, true);
 }
 
-void HeadlessMonitor::writeRow(const QString& caption, const QStringList& subItems,
-                               bool captionIsTime) {
+qint64 HeadlessMonitor::writeRow(const QString& caption, const QStringList& subItems,
+                                 bool captionIsTime) {
     // Rows are not kept in memory: a server runs for months.
-    if (const auto failure = history_->keep(caption, subItems))
-        writeRow(DateTimeToStr(Now()), {*failure}, true);
+    const qint64 before = history_->lastKeptId();
+    const auto failure = history_->keep(caption, subItems);
+    const qint64 kept = history_->lastKeptId() != before ? history_->lastKeptId() : 0;
     if (status_) {
         const QByteArray line = journalLine(caption, subItems, captionIsTime);
         std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
         std::fflush(status_);
     }
+    if (failure)
+        writeRow(DateTimeToStr(Now()), {*failure}, true);
+    return kept;
 }
 
 } // namespace tw

@@ -1,7 +1,8 @@
 #pragma once
 
 // Tidewatch without a window (--headless): the same stream, trade pipeline,
-// whale analysis, listener, history, recording, replay and forwarding as
+// whale analysis, liquidations, listener, history, recording, replay and
+// forwarding as
 // the window, behind non-window implementations of the views they report
 // to. Options come from the settings file; sounds and notifications are off;
 // every row becomes a status line in the journal's format.
@@ -24,6 +25,8 @@ namespace tw {
 class EventHistory;
 class EventListModel;
 class IniFile;
+class LiquidationPipeline;
+class LiquidationRows;
 class ListenerSecret;
 class Platform;
 class ReplayFeed;
@@ -108,7 +111,10 @@ private:
     void startListenerSecret();
     // A replayed message goes to the feed of its venue (none: BitMEX).
     void replayMessage(const QByteArray& venue, const QByteArray& message);
-    void writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
+    // Built only when [liquidations] follows a market, as in the window.
+    void buildLiquidations();
+    // The history's id of the row, 0 when it was not kept.
+    qint64 writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
 
     Platform& platform_;
     TDataFunctions* listener_;
@@ -123,6 +129,9 @@ private:
     std::unique_ptr<EventHistory> history_;
     std::unique_ptr<WhaleAnalytics> analytics_;
     std::unique_ptr<TradePipeline> pipeline_;
+    // Before the stream and feeds that report to them, so they outlive both.
+    std::unique_ptr<LiquidationRows> liquidationRows_;
+    std::unique_ptr<LiquidationPipeline> liquidations_;
     std::unique_ptr<StreamConnection> stream_;
     std::vector<std::unique_ptr<VenueFeed>> feeds_;
     std::unique_ptr<ReplayFeed> feed_;

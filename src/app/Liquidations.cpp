@@ -14,12 +14,6 @@
 void TfrmMain::BuildLiquidations() {
     if (Config_.liquidations.empty())
         return;
-    std::vector<tw::LiquidationMarket> markets;
-    for (const tw::MarketConfig& line : Config_.liquidations) {
-        const std::string venue = line.venue.toStdString();
-        const std::string symbol = line.symbol.toStdString();
-        markets.push_back({venue, symbol, line.thresholdUsd, tw::marketName(venue, symbol)});
-    }
     tw::LiquidationRows::RowStore store{
         [this](const QStringList& texts, std::uint64_t cascadeId) -> qint64 {
             // As AddEventRowNow, with the tag on this row before any other comes.
@@ -40,19 +34,14 @@ void TfrmMain::BuildLiquidations() {
         }};
     LiquidationRows_ = std::make_unique<tw::LiquidationRows>(
         std::move(store), *EventModel_, *Analytics_, Pipeline_->severalMarkets());
-    Liquidations_ =
-        std::make_unique<tw::LiquidationPipeline>(std::move(markets), *LiquidationRows_);
+    Liquidations_ = std::make_unique<tw::LiquidationPipeline>(
+        tw::liquidationMarkets(Config_.liquidations), *LiquidationRows_);
+    Liquidations_->setOutput(this);
     if (std::vector<std::string> bitmex = Liquidations_->symbolsOf("bitmex"); !bitmex.empty())
         Stream_->followLiquidations(std::move(bitmex), *Liquidations_);
 }
 
 void TfrmMain::FollowLiquidations(tw::VenueFeed& feed) {
-    if (!Liquidations_)
-        return;
-    std::vector<std::string> symbols = Liquidations_->symbolsOf(feed.adapter().id());
-    if (symbols.empty())
-        return;
-    auto parser = tw::venues::makeLiquidationParser(feed.adapter().id(), symbols);
-    if (parser)
-        feed.followLiquidations(std::move(parser), std::move(symbols), *Liquidations_);
+    if (Liquidations_)
+        tw::followLiquidations(*Liquidations_, feed);
 }

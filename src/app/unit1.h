@@ -9,6 +9,7 @@
 #include "AppConfig.h"
 #include "Controls.h"
 #include "DateTime.h"
+#include "LiquidationOutput.h"
 #include "MonitorState.h"
 #include "OrderOutput.h"
 #include "PacedCall.h"
@@ -75,7 +76,8 @@ class TfrmMain : public QMainWindow,
                  public tw::StreamView,
                  public tw::AnalyticsOptions,
                  public tw::AnalyticsOutput,
-                 public tw::OrderOutput {
+                 public tw::OrderOutput,
+                 public tw::LiquidationOutput {
     Q_OBJECT
 
 public:
@@ -287,6 +289,8 @@ public:
     void cmdChartClick(QObject* Sender);
     // Each order the pipeline passes on: the chart's price and whale bubbles.
     void orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) override;
+    // Each liquidation the rows show: a marker on the chart.
+    void liquidationShown(const tw::Liquidation& liquidation) override;
     void whaleWindowOpened() override;
     void whaleWindowClosed(std::string_view word, std::uint64_t bought,
                            std::uint64_t sold) override;

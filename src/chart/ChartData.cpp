@@ -4,7 +4,7 @@
 
 namespace tw::chart {
 
-ChartData::ChartData() : whales_(MaxWhales), windows_(MaxWindows) {
+ChartData::ChartData() : whales_(MaxWhales), windows_(MaxWindows), liquidations_(MaxLiquidations) {
     markets_.reserve(MaxMarkets);
 }
 
@@ -58,6 +58,11 @@ void ChartData::addWhale(const TakerOrder& order, std::int64_t atMs) {
     ++revision_;
 }
 
+void ChartData::addLiquidation(const Liquidation& l, std::int64_t atMs) {
+    liquidations_.push({atMs, l.price, l.usd, l.side, marketIndex(l.venue + ':' + l.symbol)});
+    ++revision_;
+}
+
 void ChartData::windowOpened(std::int64_t atMs) {
     if (!windows_.empty() && windows_.back().open())
         return; // one window at a time
@@ -86,6 +91,13 @@ void ChartData::restoreWhale(const WhaleMark& whale, std::string_view market) {
 
 void ChartData::restoreWindow(const WindowSpan& window) {
     windows_.push(window);
+    ++revision_;
+}
+
+void ChartData::restoreLiquidation(const LiquidationMark& liquidation, std::string_view market) {
+    LiquidationMark copy = liquidation;
+    copy.market = marketIndex(market);
+    liquidations_.push(copy);
     ++revision_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundedRing.h"
+#include "Liquidation.h"
 #include "PriceSeries.h"
 #include "TakerOrder.h"
 
@@ -21,6 +22,16 @@ struct WhaleMark {
     int market = 0; // index into ChartData::markets()
 };
 
+// A liquidation the window showed: at its time and price, its side the
+// position that was closed.
+struct LiquidationMark {
+    std::int64_t timeMs = 0;
+    double price = 0;
+    double usd = 0;
+    LiquidatedSide side = LiquidatedSide::Long;
+    int market = 0; // index into ChartData::markets()
+};
+
 struct WindowSpan {
     std::int64_t openMs = 0;
     std::int64_t closeMs = 0; // 0 while the window is open
@@ -32,12 +43,13 @@ struct WindowSpan {
 
 // What the chart shows, fed by the trade path: every taker order for the
 // price, the whale orders for bubbles, and the whale windows as they open and
-// close. Times are the receive times on this machine's clock, the clock the
-// whale windows run on. Every part has a fixed budget.
+// close; and by the liquidation path: the liquidations shown. Times are the receive times on this
+// machine's clock, the clock the whale windows run on. Every part has a fixed budget.
 class ChartData {
 public:
     static constexpr std::size_t MaxWhales = 4096;
     static constexpr std::size_t MaxWindows = 1024;
+    static constexpr std::size_t MaxLiquidations = 4096;
     static constexpr std::size_t MaxMarkets = 16;
 
     ChartData();
@@ -50,17 +62,20 @@ public:
     // True when the order is of the market drawn.
     bool addTrade(const TakerOrder& order, std::int64_t atMs);
     void addWhale(const TakerOrder& order, std::int64_t atMs);
+    void addLiquidation(const Liquidation& liquidation, std::int64_t atMs);
     void windowOpened(std::int64_t atMs);
     void windowClosed(std::int64_t atMs, std::string_view word, std::uint64_t bought,
                       std::uint64_t sold);
     // A whale and a closed window from the store, oldest first.
     void restoreWhale(const WhaleMark& whale, std::string_view market);
     void restoreWindow(const WindowSpan& window);
+    void restoreLiquidation(const LiquidationMark& liquidation, std::string_view market);
 
     const PriceSeries& prices() const { return prices_; }
     PriceSeries& prices() { return prices_; }
     const BoundedRing<WhaleMark>& whales() const { return whales_; }
     const BoundedRing<WindowSpan>& windows() const { return windows_; }
+    const BoundedRing<LiquidationMark>& liquidations() const { return liquidations_; }
     const std::vector<std::string>& markets() const { return markets_; }
     // The market shown as a title: the symbol alone.
     std::string priceSymbol() const;
@@ -77,6 +92,7 @@ private:
     PriceSeries prices_;
     BoundedRing<WhaleMark> whales_;
     BoundedRing<WindowSpan> windows_;
+    BoundedRing<LiquidationMark> liquidations_;
     std::vector<std::string> markets_;
     std::uint64_t revision_ = 0;
 };

@@ -47,16 +47,37 @@ QString marketName(const std::string& key) {
            u')';
 }
 
-QString whaleDetails(const ChartData& data, const WhaleMark& w, std::int64_t offset) {
+QString marketOf(const ChartData& data, int index) {
     const auto& markets = data.markets();
-    const QString market = w.market >= 0 && static_cast<std::size_t>(w.market) < markets.size()
-                               ? marketName(markets[static_cast<std::size_t>(w.market)])
-                               : QString();
+    return index >= 0 && static_cast<std::size_t>(index) < markets.size()
+               ? marketName(markets[static_cast<std::size_t>(index)])
+               : QString();
+}
+
+QString whaleDetails(const ChartData& data, const WhaleMark& w, std::int64_t offset) {
+    const QString market = marketOf(data, w.market);
     const QString fills = w.fills == 1 ? QStringLiteral("1 fill")
                                        : QString::number(w.fills) + QStringLiteral(" fills");
     return QStringLiteral("%1\n%2 $%3 at %4\n%5, %6")
         .arg(market, w.side == TakerSide::Buy ? QStringLiteral("Buy") : QStringLiteral("Sell"),
              formatN(w.usd), priceText(w.price), fills, clockText(w.timeMs, offset, true));
+}
+
+QString liquidationDetails(const ChartData& data, const LiquidationMark& l, std::int64_t offset) {
+    return QStringLiteral("%1\nLiquidation %2 $%3 at %4\n%5")
+        .arg(marketOf(data, l.market),
+             l.side == LiquidatedSide::Long ? QStringLiteral("Long") : QStringLiteral("Short"),
+             formatN(l.usd), priceText(l.price), clockText(l.timeMs, offset, true));
+}
+
+// The market drawn, or one trading the same asset near its last price.
+bool onTheAxis(const ChartData& data, int market, double price) {
+    const auto& markets = data.markets();
+    const auto index = static_cast<std::size_t>(market);
+    if (index < markets.size() && markets[index] == data.priceMarket())
+        return true;
+    const auto last = data.prices().lastPrice();
+    return last && *last > 0 && std::abs(price / *last - 1.0) <= SameAssetBand;
 }
 
 QString windowDetails(const WindowSpan& w, std::int64_t offset) {
@@ -85,12 +106,11 @@ std::int64_t ceilToMultiple(std::int64_t value, std::int64_t step) {
 } // namespace
 
 bool whaleShown(const ChartData& data, const WhaleMark& whale) {
-    const auto& markets = data.markets();
-    const auto index = static_cast<std::size_t>(whale.market);
-    if (index < markets.size() && markets[index] == data.priceMarket())
-        return true;
-    const auto last = data.prices().lastPrice();
-    return last && *last > 0 && std::abs(whale.price / *last - 1.0) <= SameAssetBand;
+    return onTheAxis(data, whale.market, whale.price);
+}
+
+bool liquidationShown(const ChartData& data, const LiquidationMark& liquidation) {
+    return onTheAxis(data, liquidation.market, liquidation.price);
 }
 
 double bubbleRadius(double usd) {
@@ -138,6 +158,10 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
     view.utcOffsetMs = request.utcOffsetMs;
     scene.title = fromStd(data.priceSymbol()) + u' ' + QString::number(request.rangeMs / Minute) +
                   QStringLiteral(" min");
+    scene.market = marketName(data.priceMarket());
+    if (const auto last = data.prices().lastPrice())
+        scene.lastPrice = priceText(*last);
+
     const std::vector<PriceColumn> reduced =
         reduceColumns(data.prices(), view.startMs, view.endMs, columns);
 
@@ -157,6 +181,18 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
             continue;
         low = std::min(low, whales[i].price);
         high = std::max(high, whales[i].price);
+    }
+    const auto& liquidations = data.liquidations();
+    const std::size_t firstLiquidation = liquidations.lowerBound(
+        view.startMs, [](const LiquidationMark& l, std::int64_t t) { return l.timeMs < t; });
+    const auto liquidationInView = [&](std::size_t i) {
+        return i < liquidations.size() && liquidations[i].timeMs <= view.endMs;
+    };
+    for (std::size_t i = firstLiquidation; liquidationInView(i); ++i) {
+        if (!liquidationShown(data, liquidations[i]))
+            continue;
+        low = std::min(low, liquidations[i].price);
+        high = std::max(high, liquidations[i].price);
     }
     if (low > high) {
         scene.empty = QStringLiteral("Waiting for prices");
@@ -195,6 +231,17 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
              whaleDetails(data, w, request.utcOffsetMs)});
     }
 
+    for (std::size_t i = firstLiquidation; liquidationInView(i); ++i) {
+        const LiquidationMark& l = liquidations[i];
+        if (!liquidationShown(data, l))
+            continue;
+        scene.markers.push_back({l.side == LiquidatedSide::Long ? MarkerKind::LongLiquidated
+                                                                : MarkerKind::ShortLiquidated,
+                                 view.xOf(l.timeMs), view.yOf(l.price), bubbleRadius(l.usd),
+                                 l.market, liquidationDetails(data, l, request.utcOffsetMs)});
+    }
+
+    bool highlightSeen = false;
     const auto& windows = data.windows();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const WindowSpan& w = windows[i];
@@ -210,8 +257,13 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
         span.colour = w.bought > w.sold ? clBuyers : clSellers;
         span.id = w.openMs;
         span.highlighted = request.highlightedWindow && *request.highlightedWindow == w.openMs;
+        highlightSeen = highlightSeen || span.highlighted;
         scene.spans.push_back(std::move(span));
     }
+    if (request.highlightedWindow && !highlightSeen && *request.highlightedWindow < view.startMs)
+        scene.notice = QStringLiteral("The whale window of %1 is older than the %2 minutes shown")
+                           .arg(clockText(*request.highlightedWindow, request.utcOffsetMs, false))
+                           .arg(request.rangeMs / Minute);
 
     const double pStep = priceStep(low, high, view.plot.height(), MinPriceTickSpacing);
     const int decimals = stepDecimals(pStep);
@@ -223,6 +275,15 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
         scene.timeTicks.push_back(
             {view.xOf(t), clockText(t, request.utcOffsetMs, tStep % Minute != 0)});
     return scene;
+}
+
+std::optional<int> rangeShowing(std::int64_t openMs, std::int64_t nowMs, int shownMinutes) {
+    if (openMs >= nowMs - shownMinutes * Minute)
+        return shownMinutes;
+    for (const int minutes : RangeChoices)
+        if (minutes > shownMinutes && openMs >= nowMs - minutes * Minute)
+            return minutes;
+    return std::nullopt;
 }
 
 std::int64_t localUtcOffsetMs(std::int64_t atMs) {

@@ -31,8 +31,10 @@ std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs
 // Whales of the market drawn are shown, and those of other markets whose
 // price lies within SameAssetBand of its last price (the same asset on
 // another venue); another instrument's price would make no sense on this axis.
+// Liquidations follow the same rule.
 inline constexpr double SameAssetBand = 0.2;
 bool whaleShown(const ChartData& data, const WhaleMark& whale);
+bool liquidationShown(const ChartData& data, const LiquidationMark& liquidation);
 
 struct SceneRequest {
     QRectF plot;
@@ -48,7 +50,8 @@ struct SceneRequest {
     bool steady = false;
 };
 
-// The whole mapping from data to pixels for one drawing.
+// The whole mapping from data to pixels for one drawing. A highlighted
+// window that ended before the range shown gets a notice saying so.
 Scene buildScene(const ChartData& data, const SceneRequest& request);
 
 // How far the local clock is ahead of UTC at a time.
@@ -56,5 +59,10 @@ std::int64_t localUtcOffsetMs(std::int64_t atMs);
 
 // Ranges the pane offers, in minutes.
 inline constexpr int RangeChoices[] = {5, 15, 60};
+
+// The range that shows a window opened at openMs: the one shown when it
+// does, else the smallest wider choice that does; nothing when even the
+// widest cannot.
+std::optional<int> rangeShowing(std::int64_t openMs, std::int64_t nowMs, int shownMinutes);
 
 } // namespace tw::chart

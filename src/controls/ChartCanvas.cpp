@@ -127,26 +127,36 @@ ChartCanvas::changedParts(const Scene& scene, const ChartStyle& style, double sh
         }
     }
 
-    // Markers, in time order on both sides.
+    // Markers: each kind comes in time order, so each is looked up among
+    // the moved markers near its place.
     const auto& wasMarks = scene_.markers;
     const auto& nowMarks = scene.markers;
+    std::vector<std::size_t> byPlace(wasMarks.size());
+    for (std::size_t k = 0; k < byPlace.size(); ++k)
+        byPlace[k] = k;
+    std::sort(byPlace.begin(), byPlace.end(),
+              [&](std::size_t a, std::size_t b) { return wasMarks[a].x < wasMarks[b].x; });
+    std::vector<bool> matched(wasMarks.size(), false);
     const auto addMarker = [&](const Marker& m, double offset) {
         const double reach = markerReach(m);
         add(m.x - offset - reach, m.x - offset + reach);
     };
-    i = 0;
-    j = 0;
-    while (i < wasMarks.size() || j < nowMarks.size()) {
-        if (i < wasMarks.size() && j < nowMarks.size() &&
-            sameMarker(wasMarks[i], nowMarks[j], shift)) {
-            ++i;
-            ++j;
-        } else if (j == nowMarks.size() ||
-                   (i < wasMarks.size() && wasMarks[i].x - shift < nowMarks[j].x)) {
-            addMarker(wasMarks[i++], shift);
-        } else {
-            addMarker(nowMarks[j++], 0);
+    for (const Marker& m : nowMarks) {
+        auto k =
+            std::lower_bound(byPlace.begin(), byPlace.end(), m.x - Same,
+                             [&](std::size_t w, double x) { return wasMarks[w].x - shift < x; });
+        for (; k != byPlace.end() && wasMarks[*k].x - shift <= m.x + Same; ++k) {
+            if (!matched[*k] && sameMarker(wasMarks[*k], m, shift))
+                break;
         }
+        if (k != byPlace.end() && wasMarks[*k].x - shift <= m.x + Same)
+            matched[*k] = true;
+        else
+            addMarker(m, 0);
+    }
+    for (std::size_t k = 0; k < wasMarks.size(); ++k) {
+        if (!matched[k])
+            addMarker(wasMarks[k], shift);
     }
 
     // Spans, by the window they show: a grown or cut edge redraws that edge.

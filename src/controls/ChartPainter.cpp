@@ -1,5 +1,8 @@
 #include "ChartPainter.h"
 
+#include "LiquidationMarker.h"
+#include "MarkerImage.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -175,36 +178,16 @@ void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style, const QR
     }
 }
 
-// A bubble drawn once per look and size into a small image, then copied: a
-// full hour holds hundreds of whales, and each antialiased circle would
-// otherwise go through the raster engine's thread pool.
+// A bubble drawn once per look and size, then copied (MarkerImage.h).
 const QImage& bubbleImage(double radius, const QColor& fill, const QPen& outline, double ratio) {
-    static QHash<QString, QImage> cache;
-    constexpr qsizetype MaxCached = 512;
     const double quantised = std::round(radius * 4) / 4;
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6")
-                            .arg(quantised)
-                            .arg(fill.rgba())
-                            .arg(outline.color().rgba())
-                            .arg(int(outline.style()))
-                            .arg(outline.widthF())
-                            .arg(ratio);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-    if (cache.size() >= MaxCached)
-        cache.clear();
     const double side = 2 * (quantised + outline.widthF()) + 2;
-    QImage image(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(outline);
-    p.setBrush(fill);
-    p.drawEllipse(QPointF(side / 2, side / 2), quantised, quantised);
-    p.end();
-    return *cache.insert(key, image);
+    return markerImage(markerLook(0, quantised, fill, outline, ratio), side, ratio,
+                       [&](QPainter& p) {
+                           p.setPen(outline);
+                           p.setBrush(fill);
+                           p.drawEllipse(QPointF(side / 2, side / 2), quantised, quantised);
+                       });
 }
 
 // Every marker kind is drawn here, within markerReach() of its centre.
@@ -222,6 +205,14 @@ void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hove
         p.drawImage(QPointF(m.x - size.width() / 2, m.y - size.height() / 2), bubble);
         break;
     }
+    case MarkerKind::LongLiquidated:
+    case MarkerKind::ShortLiquidated: {
+        QPen outline(style.text, hovered ? 2.0 : 1.0);
+        outline.setStyle(
+            MarketOutlines[static_cast<std::size_t>(m.market) % MarketOutlines.size()]);
+        drawLiquidationMarker(p, m, outline);
+        break;
+    }
     }
 }
 
@@ -231,6 +222,15 @@ void drawLabelBox(QPainter& p, const QRectF& box, const QString& text, const Cha
     p.drawRect(box);
     p.setPen(style.text);
     p.drawText(box.adjusted(Pad, 0, -Pad, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// A line of text on a box of the background, at the top of the plot.
+void drawNotice(QPainter& p, const QRectF& plot, const QString& text, const ChartStyle& style) {
+    const QFontMetricsF metrics(style.font);
+    const double width = std::min(metrics.horizontalAdvance(text) + 2 * Pad, plot.width());
+    const QRectF box(plot.center().x() - width / 2, plot.top() + metrics.height() + Pad, width,
+                     metrics.height() + 2);
+    drawLabelBox(p, box, metrics.elidedText(text, Qt::ElideRight, width - 2 * Pad), style);
 }
 
 void drawCrosshair(QPainter& p, const Scene& scene, const ChartStyle& style, QPointF at) {
@@ -311,9 +311,14 @@ QRectF plotArea(const QRectF& rect, const ChartStyle& style) {
 }
 
 double markerReach(const Marker& marker) {
-    // The bubble's image: its radius, the hovered outline, a margin and the
+    double reach = marker.radius;
+    if (isLiquidation(marker.kind)) {
+        for (const QPointF& corner : liquidationTriangle(marker))
+            reach = std::max(reach, std::hypot(corner.x() - marker.x, corner.y() - marker.y));
+    }
+    // The marker's image around it: the hovered outline, a margin and the
     // rounding of its place to a device pixel.
-    return marker.radius + 4;
+    return reach + 4;
 }
 
 std::vector<WordPlacement> placeWords(const Scene& scene, const ChartStyle& style) {
@@ -412,6 +417,10 @@ void paintFrame(QPainter& p, const QRectF& rect, const Scene& scene, const Chart
             const QFontMetricsF metrics(style.font);
             p.setPen(style.text);
             p.drawText(QPointF(rect.left() + Pad, rect.top() + metrics.ascent() + 1), scene.title);
+        }
+        if (!scene.notice.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            drawNotice(p, plot, scene.notice, style);
         }
     }
     p.restore();

@@ -6,8 +6,10 @@
 
 #include "TColor.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,17 +29,31 @@ struct LineColumn {
 enum class MarkerKind : std::uint8_t {
     WhaleBuy,
     WhaleSell,
-    // Later marker kinds (liquidations) get a shape of their own here.
+    // A triangle pointing the way the forced order went: a long's closing
+    // sell points down, a short's closing buy points up.
+    LongLiquidated,
+    ShortLiquidated,
 };
+
+inline bool isLiquidation(MarkerKind kind) {
+    return kind == MarkerKind::LongLiquidated || kind == MarkerKind::ShortLiquidated;
+}
 
 struct Marker {
     MarkerKind kind = MarkerKind::WhaleBuy;
     double x = 0;
     double y = 0;
-    double radius = 0;
-    int market = 0;  // 0 for the first market shown; others get an outline of their own
-    QString details; // market, side, USD, price, fills, time
+    double radius = 0; // a triangle covers the area of a bubble of this radius
+    int market = 0;    // 0 for the first market shown; others get an outline of their own
+    QString details;   // market, side, USD, price, fills, time
 };
+
+// A liquidation's triangle: equilateral, its centre at the marker's point,
+// apex first.
+std::array<QPointF, 3> liquidationTriangle(const Marker& marker);
+// Whether a point is on the marker: inside its circle or triangle, or within
+// a few pixels of its point for the smallest.
+bool markerContains(const Marker& marker, double x, double y);
 
 struct Span {
     double left = 0;
@@ -78,9 +94,17 @@ struct Scene {
     std::vector<Span> spans;
     std::vector<Tick> priceTicks;
     std::vector<Tick> timeTicks;
-    QString title; // the market and the range shown, "XBTUSD 15 min"
-    QString empty; // shown instead of a line when there is no price yet
+    QString title;     // the market and the range shown, "XBTUSD 15 min"
+    QString empty;     // shown instead of a line when there is no price yet
+    QString market;    // the market drawn, "XBTUSD (bitmex)"
+    QString lastPrice; // its latest price as text; empty before the first
+    // Why the highlighted window is not to be seen: older than the range.
+    QString notice;
 };
+
+// What assistive technology is told of a scene: the market and range, the
+// latest price, the price range, the counts and any notice.
+QString describeScene(const Scene& scene);
 
 // Which scene item a point falls on: markers first (they sit on top), then spans.
 struct Hit {

@@ -11,7 +11,9 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Price chart"));
-    describe();
+    setAccessibleDescription(chart::describeScene(scene_));
+    describeLater_.setSingleShot(true);
+    connect(&describeLater_, &QTimer::timeout, this, &PriceChart::describe);
 }
 
 void PriceChart::setSceneSource(SceneSource source) {
@@ -59,20 +61,20 @@ void PriceChart::rebuild() {
 }
 
 void PriceChart::describe() {
-    // Counts and the tick range change far less often than the price, so
-    // assistive technology is not flooded with changes.
-    QString text;
-    if (!scene_.empty.isEmpty() || scene_.priceTicks.empty()) {
-        text = scene_.title.isEmpty() ? QStringLiteral("No prices yet")
-                                      : scene_.title + QStringLiteral(": no prices yet");
-    } else {
-        text =
-            QStringLiteral("%1: prices from %2 to %3, %4 whale orders, %5 whale windows")
-                .arg(scene_.title, scene_.priceTicks.front().label, scene_.priceTicks.back().label,
-                     QString::number(scene_.markers.size()), QString::number(scene_.spans.size()));
+    // The price changes with every trade; assistive technology hears of it
+    // at a pace, the latest text last.
+    const QString text = chart::describeScene(scene_);
+    if (text == accessibleDescription()) {
+        describeLater_.stop();
+        return;
     }
-    if (text != accessibleDescription())
-        setAccessibleDescription(text);
+    if (described_.isValid() && described_.elapsed() < DescribeEveryMs) {
+        if (!describeLater_.isActive())
+            describeLater_.start(int(DescribeEveryMs - described_.elapsed()));
+        return;
+    }
+    described_.start();
+    setAccessibleDescription(text);
 }
 
 void PriceChart::paintEvent(QPaintEvent*) {

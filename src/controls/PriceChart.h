@@ -4,6 +4,8 @@
 #include "ChartPainter.h"
 #include "ChartScene.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -35,6 +37,9 @@ public:
     chart::Hit hover() const { return overlay_.hover; }
     chart::ChartStyle style() const;
 
+    // The description follows the price at most this often.
+    static constexpr int DescribeEveryMs = 1000;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -57,6 +62,8 @@ private:
     chart::ChartOverlay overlay_;
     bool stale_ = true;
     bool compact_ = false;
+    QElapsedTimer described_;
+    QTimer describeLater_;
 };
 
 } // namespace tw

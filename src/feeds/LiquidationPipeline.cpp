@@ -1,5 +1,8 @@
 #include "LiquidationPipeline.h"
 
+#include "TradePipeline.h"
+#include "VenueFeed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,11 +27,33 @@ void LiquidationPipeline::liquidation(const Liquidation& liquidation) {
     // Whole USD against the threshold, as for taker orders.
     if (market == markets_.end() || std::llround(liquidation.usd) < market->thresholdUsd)
         return;
+    if (output_)
+        output_->liquidationShown(liquidation);
     const CascadeFolder::Folded folded = folder_.add(liquidation);
     if (folded.started)
         view_.liquidationRowStarted(folded.cascade, market->name);
     else
         view_.liquidationRowGrew(folded.cascade, market->name);
+}
+
+std::vector<LiquidationMarket> liquidationMarkets(const std::vector<MarketConfig>& lines) {
+    std::vector<LiquidationMarket> markets;
+    for (const MarketConfig& line : lines) {
+        std::string venue = line.venue.toStdString();
+        std::string symbol = line.symbol.toStdString();
+        QString name = marketName(venue, symbol);
+        markets.push_back(
+            {std::move(venue), std::move(symbol), line.thresholdUsd, std::move(name)});
+    }
+    return markets;
+}
+
+void followLiquidations(LiquidationPipeline& pipeline, VenueFeed& feed) {
+    std::vector<std::string> symbols = pipeline.symbolsOf(feed.adapter().id());
+    if (symbols.empty())
+        return;
+    if (auto parser = venues::makeLiquidationParser(feed.adapter().id(), symbols))
+        feed.followLiquidations(std::move(parser), std::move(symbols), pipeline);
 }
 
 } // namespace tw

@@ -5,7 +5,9 @@
 // with one alert per cascade. Apart from the trade path: nothing here
 // reaches the whale detector, its totals, levels or the gauge.
 
+#include "AppConfig.h"
 #include "LiquidationCascade.h"
+#include "LiquidationOutput.h"
 #include "LiquidationParser.h"
 
 #include <QString>
@@ -46,11 +48,21 @@ public:
     const std::vector<LiquidationMarket>& markets() const { return markets_; }
     // The symbols of one venue whose liquidations are followed.
     std::vector<std::string> symbolsOf(std::string_view venue) const;
+    // The chart: sees each liquidation shown.
+    void setOutput(LiquidationOutput* output) { output_ = output; }
 
 private:
     std::vector<LiquidationMarket> markets_;
     LiquidationView& view_;
     CascadeFolder folder_;
+    LiquidationOutput* output_ = nullptr;
 };
+
+// The settings' [liquidations] lines as markets named like their rows.
+std::vector<LiquidationMarket> liquidationMarkets(const std::vector<MarketConfig>& lines);
+
+class VenueFeed;
+// Subscribes a venue's feed to the liquidations followed on it, if any.
+void followLiquidations(LiquidationPipeline& pipeline, VenueFeed& feed);
 
 } // namespace tw

@@ -58,6 +58,13 @@ bool ChartHistory::addWhale(const Whale& w) {
                 w.usd, w.price, w.fills});
 }
 
+bool ChartHistory::addLiquidation(const Liquidation& l) {
+    return run(QStringLiteral("INSERT INTO liquidations (time_ms, market, side, usd, price) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {qint64(l.timeMs), l.market,
+                l.longs ? QStringLiteral("Long") : QStringLiteral("Short"), l.usd, l.price});
+}
+
 bool ChartHistory::addWindow(const Window& w) {
     return run(QStringLiteral("INSERT OR REPLACE INTO window_context (event_id, open_ms, close_ms, "
                               "word, bought, sold, price_open, price_summary, price_after) "
@@ -75,7 +82,8 @@ bool ChartHistory::setPriceAfter(qint64 eventId, double price) {
 bool ChartHistory::prune(std::int64_t nowMs) {
     const qint64 oldestMs = nowMs - KeptMs;
     return run(QStringLiteral("DELETE FROM price_seconds WHERE second < ?"), {oldestMs / 1000}) &&
-           run(QStringLiteral("DELETE FROM whales WHERE time_ms < ?"), {oldestMs});
+           run(QStringLiteral("DELETE FROM whales WHERE time_ms < ?"), {oldestMs}) &&
+           run(QStringLiteral("DELETE FROM liquidations WHERE time_ms < ?"), {oldestMs});
 }
 
 bool ChartHistory::clearWindows() {
@@ -123,6 +131,17 @@ bool ChartHistory::forEachWhale(std::int64_t sinceMs,
                       visit({q.value(0).toLongLong(), q.value(1).toString(),
                              q.value(2).toString() != QLatin1String("Sell"), q.value(3).toDouble(),
                              q.value(4).toDouble(), q.value(5).toUInt()});
+                  });
+}
+
+bool ChartHistory::forEachLiquidation(std::int64_t sinceMs,
+                                      const std::function<void(const Liquidation&)>& visit) {
+    return select(QStringLiteral("SELECT time_ms, market, side, usd, price FROM liquidations "
+                                 "WHERE time_ms >= ? ORDER BY time_ms, id"),
+                  {qint64(sinceMs)}, [&visit](const QSqlQuery& q) {
+                      visit({q.value(0).toLongLong(), q.value(1).toString(),
+                             q.value(2).toString() != QLatin1String("Short"), q.value(3).toDouble(),
+                             q.value(4).toDouble()});
                   });
 }
 

@@ -14,7 +14,7 @@ namespace tw::history {
 class HistoryStore;
 
 // The price chart's part of the store: the price of the chart's market by
-// the second and the whale orders of the last day, and the whale window of
+// the second, the whale orders and the liquidations shown of the last day, and the whale window of
 // each summary row with its price context. Works on an open store's
 // connection; a store written before these tables existed reads as empty.
 class ChartHistory {
@@ -33,6 +33,13 @@ public:
         double price = 0;
         std::uint32_t fills = 1;
     };
+    struct Liquidation {
+        std::int64_t timeMs = 0;
+        QString market;    // "venue:symbol"
+        bool longs = true; // the side whose position was closed
+        double usd = 0;
+        double price = 0;
+    };
     struct Window {
         qint64 eventId = 0; // the summary row
         std::int64_t openMs = 0;
@@ -47,9 +54,10 @@ public:
 
     bool addSecond(const QString& market, const Second& second);
     bool addWhale(const Whale& whale);
+    bool addLiquidation(const Liquidation& liquidation);
     bool addWindow(const Window& window);
     bool setPriceAfter(qint64 eventId, double price);
-    // Drops prices and whales older than KeptMs before nowMs.
+    // Drops prices, whales and liquidations older than KeptMs before nowMs.
     bool prune(std::int64_t nowMs);
     bool clearWindows();
 
@@ -57,6 +65,8 @@ public:
     bool forEachSecond(const QString& market, std::int64_t sinceMs,
                        const std::function<void(const Second&)>& visit);
     bool forEachWhale(std::int64_t sinceMs, const std::function<void(const Whale&)>& visit);
+    bool forEachLiquidation(std::int64_t sinceMs,
+                            const std::function<void(const Liquidation&)>& visit);
     bool forEachWindow(std::int64_t sinceMs, const std::function<void(const Window&)>& visit);
     // The windows of the summary rows with ids in [firstId, lastId].
     QHash<qint64, Window> windowsOf(qint64 firstId, qint64 lastId);

@@ -43,6 +43,11 @@ const std::array<std::vector<const char*>, HistoryStore::SchemaVersion> Migratio
      " price_open REAL, price_summary REAL, price_after REAL)"},
     // The market, the fifth column while several markets are followed.
     {"ALTER TABLE events ADD COLUMN sub5 TEXT"},
+    // The chart's liquidations of the last day.
+    {"CREATE TABLE liquidations ("
+     " id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, market TEXT NOT NULL,"
+     " side TEXT NOT NULL, usd REAL NOT NULL, price REAL NOT NULL)",
+     "CREATE INDEX liquidations_by_time ON liquidations (time_ms)"},
 }};
 
 constexpr int MaxSubItems = 5;

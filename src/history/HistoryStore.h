@@ -19,7 +19,7 @@ namespace tw::history {
 // can act on.
 class HistoryStore {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr qint32 ApplicationId = 0x54576873; // "TWhs" in the file header
 
     enum class Failure {

@@ -102,6 +102,34 @@ private slots:
         QCOMPARE(restarted.data().prices().size(), std::size_t{3});
         QCOMPARE(*restarted.data().prices().lastPrice(), 13.0);
     }
+
+    // A liquidation is dated on arrival, kept, and back after a restart.
+    void liquidationsAreKept() {
+        QTemporaryDir dir;
+        tw::history::HistoryStore store;
+        QVERIFY(!store.open(dir.filePath("h.sqlite")));
+        tw::history::ChartHistory chart(store);
+        const tw::Liquidation forced{"binance", "BTCUSDT", tw::LiquidatedSide::Short,
+                                     3e5,       64'000,    42};
+        {
+            ChartFeed feed;
+            feed.attachStore(&chart, T0);
+            feed.liquidation(forced, T0 + 500);
+            QCOMPARE(feed.data().liquidations().size(), std::size_t{1});
+            QCOMPARE(feed.data().liquidations().back().timeMs, T0 + 500);
+            feed.detachStore();
+        }
+        ChartFeed restarted;
+        restarted.attachStore(&chart, T0 + 10'000);
+        const auto& kept = restarted.data().liquidations();
+        QCOMPARE(kept.size(), std::size_t{1});
+        QCOMPARE(kept.back().timeMs, T0 + 500);
+        QCOMPARE(kept.back().side, tw::LiquidatedSide::Short);
+        QCOMPARE(kept.back().usd, 3e5);
+        QCOMPARE(kept.back().price, 64'000.0);
+        QCOMPARE(restarted.data().markets().at(std::size_t(kept.back().market)),
+                 std::string("binance:BTCUSDT"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChartFeed)

@@ -1,7 +1,8 @@
 // The chart in the window: hidden until the "Chart" button or Ctrl+G opens
 // it, remembered in [chart] of the settings file, fed by the trade reader,
 // a small chart in compact mode, and a click on a summary row highlighting
-// that window's span.
+// that window's span, widening the range to show an older one or saying in
+// the chart that it is older than the widest.
 
 #include "ChartFeed.h"
 #include "ChartPane.h"
@@ -13,6 +14,7 @@
 #include "StreamSession.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,6 +162,62 @@ private slots:
                           list->visualRect(model.index(0, 1)).center());
         chart->repaint();
         QCOMPARE(highlighted(), std::int64_t{0});
+    }
+
+    void olderWindowWidensTheRange() {
+        FormFixture fx(quiet());
+        fx->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+        fx.control<QPushButton>("cmdChart")->click();
+        auto* pane = fx.control<tw::ChartPane>("ChartPane1");
+        pane->setRangeMinutes(5);
+        QCOMPARE(fx->chartFeed().rangeMinutes, 5);
+        fx->orderPassed(xbt(64'000, 10), false, true);
+
+        // Two summary rows whose windows came back from the store: two hours
+        // and ten minutes old.
+        constexpr std::int64_t Minute = 60'000;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        tw::chart::ChartData& data = fx->chartFeed().data();
+        tw::EventListModel& model = fx->eventList();
+        for (const std::int64_t age : {120 * Minute, 10 * Minute}) {
+            data.restoreWindow({now - age, now - age + 11'000, "Bullish", 2, 1});
+            fx->AddEventRowNow({"00:00:11", "2.00", "1.00", "Bullish"});
+            model.tagTopRow(now - age);
+        }
+        auto* chart = fx.control<tw::PriceChart>("PriceChart1");
+        const auto highlightedSpan = [chart]() -> const tw::chart::Span* {
+            for (const tw::chart::Span& s : chart->scene().spans)
+                if (s.highlighted)
+                    return &s;
+            return nullptr;
+        };
+
+        fx->LstMarketSentimentClick(0); // ten minutes old: 15 min shows it
+        QCOMPARE(pane->rangeMinutes(), 15);
+        QCOMPARE(fx->chartFeed().rangeMinutes, 15);
+        QCOMPARE(iniValue(fx, "chart", "range"), std::optional<std::string>("15"));
+        chart->repaint();
+        const tw::chart::Span* span = highlightedSpan();
+        QVERIFY(span);
+        QCOMPARE(span->id, now - 10 * Minute);
+        QVERIFY(span->left > chart->scene().view.plot.left());
+        QVERIFY(chart->scene().notice.isEmpty());
+
+        fx->LstMarketSentimentClick(1); // two hours old: not even 60 min shows it
+        QCOMPARE(pane->rangeMinutes(), 15);
+        chart->repaint();
+        QVERIFY(!highlightedSpan());
+        QVERIFY2(chart->scene().notice.startsWith(QStringLiteral("The whale window of ")) &&
+                     chart->scene().notice.endsWith(
+                         QStringLiteral(" is older than the 15 minutes shown")),
+                 qPrintable(chart->scene().notice));
+        QTRY_VERIFY(chart->accessibleDescription().endsWith(chart->scene().notice));
+
+        fx->LstMarketSentimentClick(0); // back in sight: the notice goes
+        chart->repaint();
+        QVERIFY(highlightedSpan());
+        QVERIFY(chart->scene().notice.isEmpty());
     }
 
     void restartKeepsTheChartFull() {

@@ -25,6 +25,14 @@ QByteArray trade(int size, const char* side) {
            QByteArray(side) + "\",\"size\":" + QByteArray::number(size) + ",\"price\":42000}]}";
 }
 
+QByteArray liquidation(const char* id, int size) {
+    return "{\"table\":\"liquidation\",\"action\":\"insert\",\"data\":[{\"orderID\":\"" +
+           QByteArray(id) +
+           "\",\"symbol\":\"XBTUSD\",\"side\":\"Sell\",\"price\":40000,"
+           "\"leavesQty\":" +
+           QByteArray::number(size) + "}]}";
+}
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -148,6 +156,71 @@ private slots:
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 QVERIFY2(!f.readAll().contains(Token), qPrintable(name));
             }
+    }
+
+    // Liquidations reach the journal, the history and the phone as in the
+    // window: one line and one message when a cascade starts, its row kept
+    // up to date as it grows, and nothing below the market's threshold.
+    void followsLiquidations() {
+        QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
+        const auto identity = certs_.server("localhost", "localhost", "DNS:localhost");
+        QVERIFY(identity);
+        tw::test::ServiceStandIn telegram(*identity);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[listener]\naddress=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[liquidations]\nbitmex:XBTUSD=100000\n[forwarding]\ncafile=" +
+                           certs_.caFile().toUtf8() +
+                           "\ndestinations=forward.1\n[forward.1]\nservice=telegram\nurl=" +
+                           telegram.baseUrl().toUtf8() +
+                           "\nchat=42\nlevel=0\nliquidations=1\nliquidation_usd=0\n");
+        const QString secrets = dir.filePath("forwarding-secrets.json");
+        writeFile(secrets, "{\"forward.1\": \"" + Token + "\"}");
+        QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner);
+        const QString replay = dir.filePath("session.jsonl");
+        writeFile(replay, liquidation("a", 250000) + '\n' + liquidation("b", 50000) + '\n' +
+                              liquidation("c", 150000) + '\n' + trade(20, "Buy") + '\n');
+
+        QProcess tidewatch;
+        tidewatch.setProcessEnvironment(withoutDisplay());
+        tidewatch.setWorkingDirectory(dir.path());
+        tidewatch.start(TW_PROGRAM,
+                        {"--config", ini, "--headless", "--replay", replay, "--speed", "0"});
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += tidewatch.readAllStandardError()).contains("Replay ended"),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!telegram.requests.isEmpty(), 30000);
+        tidewatch.terminate();
+        QVERIFY(tidewatch.waitForFinished(20000));
+        QCOMPARE(tidewatch.exitCode(), 0);
+        err += tidewatch.readAllStandardError();
+
+        QCOMPARE(telegram.requests.size(), 1);
+        const QString text = QJsonDocument::fromJson(telegram.requests.front().body)
+                                 .object()
+                                 .value("text")
+                                 .toString();
+        QVERIFY2(text.contains("Liquidation Long $250,000"), qPrintable(text));
+        QCOMPARE(err.count("liquidated"), 1);
+        QVERIFY2(err.contains("<6>Long liquidated $250,000 40,000.00\n"), err.constData());
+
+        QProcess exporter;
+        exporter.setProcessEnvironment(withoutDisplay());
+        exporter.start(TW_PROGRAM, {"--config", ini, "--export-history", dir.filePath("h.csv")});
+        QVERIFY(exporter.waitForFinished(20000));
+        QCOMPARE(exporter.exitCode(), 0);
+        QFile csv(dir.filePath("h.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray rows = csv.readAll();
+        QVERIFY2(rows.contains("Longs liquidated: 2 orders, 400"), rows.constData());
     }
 
     // SIGINT too ends the run cleanly, with the recording of a live stream

@@ -1,9 +1,11 @@
 // Liquidations in the window: off without [liquidations] (the message is no
 // trade and no row), on with it: one row per cascade that keeps counting in
-// the list and in the history, one sound and notification per cascade, and
+// the list and in the history, one sound and notification per cascade, a
+// marker on the chart for each one shown (kept through a restart), and
 // never a whale.
 
 #include "AlertEvent.h"
+#include "ChartFeed.h"
 #include "EventListModel.h"
 #include "FormFixture.h"
 #include "HistoryStore.h"
@@ -94,6 +96,12 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         QCOMPARE(liquidationRows(list), 1);
         QCOMPARE(list.row(0).subItems.value(0), u"Longs liquidated: 2 orders, 550 K USD in 1 s"_s);
         QCOMPARE(list.row(0).subItems.value(1), u"$550,000"_s);
+        // Each one shown is a marker of its own; the one below the threshold is not.
+        const auto& marks = fx->chartFeed().data().liquidations();
+        QCOMPARE(marks.size(), std::size_t(2));
+        QCOMPARE(marks.back().usd, 300000.0);
+        QCOMPARE(marks.back().side, tw::LiquidatedSide::Long);
+        QVERIFY(fx->chartFeed().data().whales().empty());
 
         // One alert for the cascade, and no whale.
         QCOMPARE(fx.platform.sounds.count(u"liquidation.wav"_s), 1);
@@ -120,6 +128,10 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
             QCOMPARE(row.subItems.value(0), u"Longs liquidated: 2 orders, 550 K USD in 1 s"_s);
         }
     QVERIFY(found);
+    history.close();
+    FormFixture again(options); // the chart's markers come back
+    QCOMPARE(again->chartFeed().data().liquidations().size(), std::size_t(2));
+    QCOMPARE(again->chartFeed().data().liquidations()[0].usd, 250000.0);
 }
 
 // The text's request target stays byte for byte until a market turns them on.

@@ -240,6 +240,8 @@ void TestSettingsFile::unusableFile() {
     } else if (kind == "named pipe") {
         QVERIFY(std::filesystem::is_fifo(path.toStdString()));
     } else {
+        // Mode 200 hides the contents from an ordinary user, the test included.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(fileContents(path), text);
     }
     const QStringList left =

@@ -36,17 +36,22 @@ private slots:
                 data.addWhale(order("bitmex", "XBTUSD", 100.0), T0 + t);
                 data.windowOpened(T0 + t);
                 data.windowClosed(T0 + t + 5000, "Bullish", 1, 0);
+                data.addLiquidation({"bitmex", "XBTUSD", LiquidatedSide::Long, 2e5, 100.0, 0},
+                                    T0 + t);
             }
         }
         QCOMPARE(data.prices().size(), PriceSeries::Capacity);
         QCOMPARE(data.prices().buckets().capacity(), PriceSeries::Capacity);
         QCOMPARE(data.whales().size(), ChartData::MaxWhales);
         QCOMPARE(data.windows().size(), ChartData::MaxWindows);
+        QCOMPARE(data.liquidations().size(), ChartData::MaxLiquidations);
+        QCOMPARE(data.liquidations().capacity(), ChartData::MaxLiquidations);
         // The newest hour is kept, the oldest dropped.
         QCOMPARE(data.prices().buckets().back().startMs, T0 + day - PriceSeries::BucketMs);
         QCOMPARE(data.prices().buckets()[0].startMs,
                  T0 + day - std::int64_t(PriceSeries::Capacity) * PriceSeries::BucketMs);
         QCOMPARE(data.whales().back().timeMs, T0 + day - 10'000);
+        QCOMPARE(data.liquidations().back().timeMs, T0 + day - 10'000);
     }
 
     void latePricesFoldIntoTheirBucket_data() {

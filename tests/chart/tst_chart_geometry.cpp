@@ -1,5 +1,6 @@
 // The mapping from chart data to pixels: the per-column reduction, bubble
-// size and position, round axis steps and the placement of whale windows.
+// and liquidation marker size, position and shape, round axis steps, the
+// placement of whale windows and the range that shows a chosen one.
 
 #include "AxisSteps.h"
 #include "ChartData.h"
@@ -39,6 +40,17 @@ TakerOrder order(double price, double usd = 0, TakerSide side = TakerSide::Buy) 
     o.usd = usd;
     o.side = side;
     return o;
+}
+
+Liquidation liquidation(double price, double usd, LiquidatedSide side,
+                        const char* venue = "bitmex") {
+    Liquidation l;
+    l.venue = venue;
+    l.symbol = "XBTUSD";
+    l.price = price;
+    l.usd = usd;
+    l.side = side;
+    return l;
 }
 
 // Ten minutes up to T0 + 10 min.
@@ -363,6 +375,146 @@ private slots:
         QCOMPARE(later.view.high, first.view.high);
         QCOMPARE((later.view.startMs - first.view.startMs) % columnMs, std::int64_t{0});
         QVERIFY(later.view.startMs > first.view.startMs);
+    }
+
+    // Prices 100..200 on plot 10..610 x 20..220 as for the bubbles; a
+    // triangle covers a bubble's area for the same USD and points the way
+    // the forced order went (y grows downwards).
+    void liquidationMarker_data() {
+        QTest::addColumn<std::int64_t>("ms");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<bool>("longs");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("long: a forced sell, pointing down")
+            << 5 * Minute << 150.0 << 1e6 << true << 310.0 << 120.0 << 10.0;
+        QTest::newRow("short: a forced buy, pointing up")
+            << 10 * Minute << 200.0 << 4e6 << false << 610.0 << 20.0 + 200.0 * 8 / 116 << 20.0;
+        QTest::newRow("a small one keeps a visible size")
+            << std::int64_t{0} << 100.0 << 5e3 << true << 10.0 << 220.0 - 200.0 * 8 / 116
+            << MinBubbleRadius;
+    }
+    void liquidationMarker() {
+        QFETCH(std::int64_t, ms);
+        QFETCH(double, price);
+        QFETCH(double, usd);
+        QFETCH(bool, longs);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, radius);
+        ChartData data;
+        data.addTrade(order(100), T0 + 1000);
+        data.addTrade(order(200), T0 + 2000);
+        const auto side = longs ? LiquidatedSide::Long : LiquidatedSide::Short;
+        data.addLiquidation(liquidation(price, usd, side), T0 + ms);
+        const Scene scene = buildScene(data, request(QRectF(10, 20, 600, 200)));
+        QCOMPARE(scene.markers.size(), std::size_t{1});
+        const Marker& m = scene.markers.front();
+        QCOMPARE(m.kind, longs ? MarkerKind::LongLiquidated : MarkerKind::ShortLiquidated);
+        QVERIFY2(std::abs(m.x - x) < 1e-6 && std::abs(m.y - y) < 1e-6,
+                 qPrintable(QStringLiteral("%1,%2").arg(m.x).arg(m.y)));
+        QCOMPARE(m.radius, radius);
+        const auto [apex, right, left] = liquidationTriangle(m);
+        QVERIFY(longs ? apex.y() > m.y : apex.y() < m.y);
+        QCOMPARE(right.y(), left.y());
+        QVERIFY(std::abs((apex.y() + right.y() + left.y()) / 3 - m.y) < 1e-9); // centred
+        const double area = std::abs((right.x() - apex.x()) * (left.y() - apex.y()) -
+                                     (left.x() - apex.x()) * (right.y() - apex.y())) /
+                            2;
+        QVERIFY2(std::abs(area - M_PI * radius * radius) < 1e-6 * area,
+                 qPrintable(QString::number(area)));
+        const QString side_ = longs ? QStringLiteral("Long") : QStringLiteral("Short");
+        QVERIFY2(m.details.startsWith(QStringLiteral("XBTUSD (bitmex)\nLiquidation ") + side_ +
+                                      QStringLiteral(" $")),
+                 qPrintable(m.details));
+        QVERIFY(m.details.contains(QStringLiteral(" at ") + QLocale().toString(price, 'f', 2)));
+    }
+
+    // Liquidations share the axis by the whales' rule and stretch the price range.
+    void liquidationsOfOtherMarkets() {
+        ChartData data;
+        data.addTrade(order(100), T0 + 1000);
+        data.addLiquidation(liquidation(105, 1e6, LiquidatedSide::Long, "binance"), T0 + 2000);
+        data.addLiquidation(liquidation(3000, 1e6, LiquidatedSide::Long, "binance"), T0 + 3000);
+        data.addLiquidation(liquidation(130, 1e6, LiquidatedSide::Short), T0 + 4000);
+        const Scene scene = buildScene(data, request(QRectF(0, 0, 600, 100)));
+        QCOMPARE(scene.markers.size(), std::size_t{2});
+        QCOMPARE(scene.markers[0].market, 0);
+        QCOMPARE(scene.markers[1].market, 1); // another market: its own outline
+        QVERIFY(scene.view.high > 130 && scene.view.high < 135);
+    }
+
+    // The point, then the shape: inside the triangle, not its circle.
+    void markerHitTest_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::addColumn<bool>("hit");
+        // Radius 10 at (100, 100): the triangle reaches 15.55 px from its centre.
+        const int longs = int(MarkerKind::LongLiquidated);
+        const int shorts = int(MarkerKind::ShortLiquidated);
+        QTest::newRow("long, centre") << longs << 0.0 << 0.0 << true;
+        QTest::newRow("long, near the apex below") << longs << 0.0 << 14.0 << true;
+        QTest::newRow("long, beyond the apex") << longs << 0.0 << 16.5 << false;
+        QTest::newRow("long, above the base") << longs << 0.0 << -9.0 << false;
+        QTest::newRow("long, beside the apex, in the circle") << longs << 6.0 << 6.0 << false;
+        QTest::newRow("long, inside a base corner") << longs << 12.0 << -7.0 << true;
+        QTest::newRow("short, near the apex above") << shorts << 0.0 << -14.0 << true;
+        QTest::newRow("short, below the base") << shorts << 0.0 << 9.0 << false;
+        QTest::newRow("bubble, in its circle") << int(MarkerKind::WhaleBuy) << 7.0 << 7.0 << true;
+        QTest::newRow("bubble, outside") << int(MarkerKind::WhaleBuy) << 8.0 << 7.0 << false;
+    }
+    void markerHitTest() {
+        QFETCH(int, kind);
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        QFETCH(bool, hit);
+        Scene scene;
+        scene.view.plot = QRectF(0, 0, 200, 200);
+        scene.markers.push_back({MarkerKind(kind), 100, 100, 10, 0, {}});
+        QCOMPARE(hitTest(scene, 100 + dx, 100 + dy).kind,
+                 hit ? Hit::Kind::Marker : Hit::Kind::None);
+        // The smallest can still be pointed at.
+        scene.markers.front().radius = 0.5;
+        QCOMPARE(hitTest(scene, 102, 101).kind, Hit::Kind::Marker);
+    }
+
+    // Clicking a summary row: the range shown when it shows the window's
+    // open, else the smallest wider choice, else nothing (the chart says so).
+    void rangeShowingAWindow_data() {
+        QTest::addColumn<std::int64_t>("ageMs");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("expected"); // 0: none
+        QTest::newRow("inside the range") << 3 * Minute << 5 << 5;
+        QTest::newRow("at the range's edge") << 5 * Minute << 5 << 5;
+        QTest::newRow("older than 5: 15") << 5 * Minute + 1 << 5 << 15;
+        QTest::newRow("older than 15: 60") << 20 * Minute << 5 << 60;
+        QTest::newRow("never narrowed") << 2 * Minute << 60 << 60;
+        QTest::newRow("older than 60: none") << 61 * Minute << 15 << 0;
+    }
+    void rangeShowingAWindow() {
+        QFETCH(std::int64_t, ageMs);
+        QFETCH(int, shown);
+        QFETCH(int, expected);
+        QCOMPARE(rangeShowing(T0 - ageMs, T0, shown).value_or(0), expected);
+    }
+
+    void olderHighlightIsNamed() {
+        ChartData data;
+        data.addTrade(order(100), T0 + 1000);
+        data.restoreWindow({T0 - 30 * Minute, T0 - 30 * Minute + 11'000, "Bullish", 2, 1});
+        data.windowOpened(T0 + 60'000);
+        data.windowClosed(T0 + 70'000, "Bearish", 1, 2);
+        SceneRequest r = request(QRectF(0, 0, 600, 100));
+        r.highlightedWindow = T0 - 30 * Minute;
+        QCOMPARE(buildScene(data, r).notice,
+                 QStringLiteral("The whale window of 21:43 is older than the 10 minutes shown"));
+        r.highlightedWindow = T0 + 60'000; // in sight: nothing to say
+        QVERIFY(buildScene(data, r).notice.isEmpty());
+        r.highlightedWindow.reset();
+        QVERIFY(buildScene(data, r).notice.isEmpty());
     }
 
     void hitTestPrefersMarkers() {

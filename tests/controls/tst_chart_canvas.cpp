@@ -32,7 +32,7 @@ ChartStyle darkStyle() {
 }
 
 // A live market seen through time: a wave within fixed extremes (so the
-// price axis stays), whales and windows coming in at the right edge and
+// price axis stays), whales, liquidations and windows coming in at the right edge and
 // leaving at the left, a window open across the steps. A window comes
 // every fifteenth of the range, so that their words have room.
 class Market {
@@ -58,6 +58,12 @@ public:
                                           1e6 + double(t % 5) * 1e6,
                                           t % 3 == 0 ? TakerSide::Sell : TakerSide::Buy),
                                t);
+            if (t % 5'000 < 150) // a liquidation, a triangle of its own, now and then
+                data_.addLiquidation(
+                    {t % 10'000 < 5'000 ? "bitmex" : "binance", "XBTUSD",
+                     t % 15'000 < 7'500 ? LiquidatedSide::Long : LiquidatedSide::Short,
+                     2e5 + double(t % 7) * 3e5, price, 0},
+                    t);
             const std::int64_t inWindow = t % windowEvery_;
             if (inWindow < 150)
                 data_.windowOpened(t);

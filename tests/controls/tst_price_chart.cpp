@@ -99,6 +99,43 @@ private slots:
                 "XBTUSD 5 min: prices from 64,100 to 64,300, 1 whale orders, 1 whale windows"));
     }
 
+    // The live price and its market, but at a pace: a burst of trades is
+    // one change, and the latest price follows.
+    void descriptionGivesThePriceAtAPace() {
+        int price = 64'200;
+        PriceChart chart;
+        chart.resize(400, 200);
+        chart.setSceneSource([&price](const QRectF& plot, double) {
+            Scene scene = sampleScene(plot);
+            scene.market = QStringLiteral("XBTUSD (bitmex)");
+            scene.lastPrice = QString::number(price);
+            scene.markers.push_back(
+                {MarkerKind::LongLiquidated, plot.left() + 30, plot.center().y(), 6, 0, {}});
+            return scene;
+        });
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.repaint();
+        QCOMPARE(chart.accessibleDescription(),
+                 QStringLiteral("XBTUSD 5 min: price 64200 on XBTUSD (bitmex), prices from 64,100 "
+                                "to 64,300, 1 whale orders, 1 liquidations, 1 whale windows"));
+        int changes = 0;
+        QString last = chart.accessibleDescription();
+        for (int i = 0; i < 20; ++i) {
+            ++price;
+            chart.invalidate();
+            chart.repaint();
+            if (chart.accessibleDescription() != last) {
+                ++changes;
+                last = chart.accessibleDescription();
+            }
+            QTest::qWait(10);
+        }
+        QVERIFY2(changes <= 1, qPrintable(QString::number(changes)));
+        QTRY_VERIFY_WITH_TIMEOUT(chart.accessibleDescription().contains(u"price 64220 on"),
+                                 3 * PriceChart::DescribeEveryMs);
+    }
+
     void sharpAtRatioTwoInThePalettesColours() {
         Counted counted;
         PriceChart chart;

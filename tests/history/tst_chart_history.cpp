@@ -1,6 +1,6 @@
 // The chart's part of the store: a store of the first version comes up to
-// date with its rows intact, the last day of prices and whales is kept and
-// older ones dropped, the whale windows keep their price context, and the
+// date with its rows intact, the last day of prices, whales and liquidations
+// is kept and older ones dropped, the whale windows keep their price context, and the
 // export adds the context as trailing columns only when there is some.
 
 #include "ChartHistory.h"
@@ -80,6 +80,8 @@ private slots:
         ChartHistory chart(store);
         QVERIFY(chart.addSecond("bitmex:XBTUSD", {Now / 1000, 1, 2, 1, 2}));
         QVERIFY(chart.addWindow({1, Now - 11'000, Now, "Bullish", 150'000, 0, 100.0, 101.0, {}}));
+        QVERIFY2(chart.addLiquidation({Now, "bitmex:XBTUSD", true, 2e5, 1.5}),
+                 qPrintable(chart.lastError()));
         QSqlQuery q(QSqlDatabase::database(store.connectionName()));
         QVERIFY(q.exec("PRAGMA user_version") && q.next());
         QCOMPARE(q.value(0).toInt(), HistoryStore::SchemaVersion);
@@ -104,6 +106,8 @@ private slots:
             const std::int64_t at = Now - ageMs;
             QVERIFY(chart.addSecond("bitmex:XBTUSD", {at / 1000, 10, 12, 11, 10.5}));
             QVERIFY(chart.addWhale({at, "bitmex:XBTUSD", false, 2e6, 11, 3}));
+            QVERIFY(chart.addLiquidation({at, "binance:BTCUSDT", false, 3e5, 11.5}));
+            QVERIFY(chart.addLiquidation({at + 1, "bitmex:XBTUSD", true, 4e5, 10.5}));
             QVERIFY(chart.prune(Now));
         }
         HistoryStore store; // after a restart
@@ -111,18 +115,30 @@ private slots:
         ChartHistory chart(store);
         QList<ChartHistory::Second> seconds;
         QList<ChartHistory::Whale> whales;
+        QList<ChartHistory::Liquidation> liquidations;
         QVERIFY(chart.forEachSecond("bitmex:XBTUSD", Now - 7 * Day - 1000,
                                     [&](const ChartHistory::Second& s) { seconds << s; }));
         QVERIFY(chart.forEachWhale(Now - 7 * Day - 1000,
                                    [&](const ChartHistory::Whale& w) { whales << w; }));
+        QVERIFY(chart.forEachLiquidation(
+            Now - 7 * Day - 1000, [&](const ChartHistory::Liquidation& l) { liquidations << l; }));
         QCOMPARE(seconds.size(), kept ? 1 : 0);
         QCOMPARE(whales.size(), kept ? 1 : 0);
+        QCOMPARE(liquidations.size(), kept ? 2 : 0);
         if (!kept)
             return;
         QCOMPARE(seconds.front().high, 12.0);
         QCOMPARE(seconds.front().close, 10.5);
         QCOMPARE(whales.front().buy, false);
         QCOMPARE(whales.front().fills, 3u);
+        // Oldest first, every field back as written.
+        QCOMPARE(liquidations[0].timeMs, Now - ageMs);
+        QCOMPARE(liquidations[0].market, QStringLiteral("binance:BTCUSDT"));
+        QVERIFY(!liquidations[0].longs);
+        QCOMPARE(liquidations[0].usd, 3e5);
+        QCOMPARE(liquidations[0].price, 11.5);
+        QVERIFY(liquidations[1].longs);
+        QCOMPARE(liquidations[1].market, QStringLiteral("bitmex:XBTUSD"));
         // Another market's prices are its own.
         int others = 0;
         QVERIFY(chart.forEachSecond("binance:BTCUSDT", 0, [&](const auto&) { ++others; }));
