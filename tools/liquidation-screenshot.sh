@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Takes the README's picture of liquidations: under a private Xvfb, Tidewatch
 # replays a synthetic BitMEX session (tools/make-liquidation-cascade.py) at its
-# recorded pace with [liquidations] on, so a cascade of longs folds into one
-# counting row and a few shorts follow.
+# recorded pace with [liquidations] on and the chart open on its 5-minute
+# range, so a cascade of longs folds into one counting row, a few shorts
+# follow, and each shows on the chart as a triangle.
 # Usage: tools/liquidation-screenshot.sh [path/to/tidewatch] [output.png]
 # Needs xvfb, x11-utils, xdotool and imagemagick.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$(realpath "${1:-$top/build-release/bin/tidewatch}")"
 output="$(realpath -m "${2:-$top/docs/liquidations.png}")"
-settle=26
+settle=232
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -40,6 +41,9 @@ address=127.0.0.1
 port=18082
 [liquidations]
 bitmex:XBTUSD=100000
+[chart]
+shown=1
+range=5
 INI
 cd "$work"
 QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
@@ -53,7 +57,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$window" ] || { echo "Tidewatch did not open its window" >&2; exit 1; }
 xdotool windowmove "$window" 0 0
-xdotool windowsize "$window" 1270 420
+xdotool windowsize "$window" 1270 720
 echo "replaying a liquidation cascade for ${settle}s ..."
 sleep "$settle"
 mkdir -p "$(dirname "$output")"

@@ -166,9 +166,7 @@ AppConfig readAppConfig(const IniFile& ini) {
     config.listener.port =
         readPort(ini, "listener", QStringLiteral("Listener"), config.listener.port, config.notes);
     config.listener.allow = readText(ini, "listener", "allow", config.listener.allow);
-    if (ini.hasSection("markets"))
-        config.markets = readThresholds(ini, "markets", &hasAdapter,
-                                        QStringLiteral("unknown venue %1"), config.notes);
+    config.markets = readMarkets(ini, config.notes);
     config.liquidations = readLiquidations(ini, config.markets, config.notes);
     config.venueStreams = readVenueStreams(ini, config.notes);
     if (const auto secret = ini.value("listener", "secret")) {
@@ -178,6 +176,12 @@ AppConfig readAppConfig(const IniFile& ini) {
             config.listener.secret = QByteArray::fromStdString(*secret);
     }
     return config;
+}
+
+std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
+    if (!ini.hasSection("markets"))
+        return AppConfig{}.markets;
+    return readThresholds(ini, "markets", &hasAdapter, QStringLiteral("unknown venue %1"), notes);
 }
 
 void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,

@@ -13,6 +13,9 @@ class IniFile;
 // built-in values, with a note.
 AppConfig readAppConfig(const IniFile& ini);
 
+// [markets] alone, as readAppConfig reads it (the default without the section).
+std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes);
+
 // Writes [markets]: every row as venue:symbol=threshold, 0 for a row that is
 // off, and 0 for a market of `before` that no row names any more.
 void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,

@@ -51,10 +51,7 @@ void TfrmMain::StartHistoryAndReplay() {
         Stream_->session().setMessageTap(
             [this](std::string_view message) { Feed_->record(message); });
         for (const auto& feed : Feeds_)
-            feed->session().setMessageTap(
-                [this, venue = feed->adapter().id()](std::string_view message) {
-                    Feed_->record(venue, message);
-                });
+            RecordFeed(*feed);
     }
     if (!Config_.replayFile.empty()) {
         Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
@@ -63,6 +60,14 @@ void TfrmMain::StartHistoryAndReplay() {
                            });
         ShowReplayMode();
     }
+}
+
+void TfrmMain::RecordFeed(tw::VenueFeed& feed) {
+    if (!Feed_ || !Feed_->recording())
+        return;
+    feed.session().setMessageTap([this, venue = feed.adapter().id()](std::string_view message) {
+        Feed_->record(venue, message);
+    });
 }
 
 void TfrmMain::ShowReplayMode() {

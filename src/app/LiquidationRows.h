@@ -27,6 +27,9 @@ public:
     LiquidationRows(RowStore store, EventListModel& model, WhaleAnalytics& alerts,
                     bool marketColumn);
 
+    // Rows from now on name their market (several markets followed) or not.
+    void setMarketColumn(bool shown) { marketColumn_ = shown; }
+
     void liquidationRowStarted(const LiquidationCascade& cascade, const QString& market) override;
     void liquidationRowGrew(const LiquidationCascade& cascade, const QString& market) override;
 

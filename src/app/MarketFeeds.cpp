@@ -1,9 +1,13 @@
 // The window's side of the feeds: one feed per followed venue besides
 // BitMEX (whose connection is the stream's own), the market chooser in the
-// contract box, and one status indicator per venue, all only when the
-// settings follow more than BitMEX XBTUSD.
+// contract box, and one status indicator per venue, all only when more than
+// one market is followed. The Markets page changes them while running.
 
+#include "BitmexStatus.h"
 #include "Controls.h"
+#include "EventListModel.h"
+#include "LiquidationRows.h"
+#include "MarketsPage.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "VenueFeed.h"
@@ -12,6 +16,8 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <algorithm>
 
 namespace {
@@ -32,33 +38,68 @@ QString shortState(tw::VenueFeed::State state) {
     return {};
 }
 
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
 
 void TfrmMain::BuildFeeds() {
     Feeds_ = tw::makeVenueFeeds(*Pipeline_, Config_.venueStreams, this);
-    for (const auto& feed : Feeds_) {
-        feed->statusChanged = [this] { RefreshFeedIndicators(); };
-        FollowLiquidations(*feed);
-    }
+    for (const auto& feed : Feeds_)
+        AttachFeed(*feed);
+    BitmexStatus_ = std::make_unique<tw::BitmexStatus>();
     FeedTick_.setInterval(IndicatorTickMs);
     connect(&FeedTick_, &QTimer::timeout, this, [this] {
         RefreshFeedIndicators();
         ShowMarketStates();
     });
-    if (!Pipeline_->severalMarkets())
+    for (int i = 0; i < txtCOuples->count(); ++i)
+        TextCouples_ << txtCOuples->itemText(i);
+    TextCouplesWidth_ = txtCOuples->maximumWidth();
+    connect(txtCOuples, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (Pipeline_->severalMarkets())
+            txtCOuplesChange(index);
+    });
+    if (Pipeline_->severalMarkets())
+        ShowMarketChoice();
+}
+
+void TfrmMain::AttachFeed(tw::VenueFeed& feed) {
+    feed.statusChanged = [this] { RefreshFeedIndicators(); };
+    FollowLiquidations(feed);
+}
+
+void TfrmMain::ShowMarketChoice() {
+    const bool several = Pipeline_->severalMarkets();
+    EventModel_->setMarketColumn(several);
+    if (LiquidationRows_)
+        LiquidationRows_->setMarketColumn(several);
+    {
+        // "All markets" and each followed market; the text's list otherwise.
+        const QSignalBlocker quiet(txtCOuples);
+        txtCOuples->clear();
+        if (several) {
+            txtCOuples->addItem(QStringLiteral("All markets"));
+            for (const tw::FollowedMarket& market : Pipeline_->markets())
+                txtCOuples->addItem(market.name);
+        } else {
+            txtCOuples->addItems(TextCouples_);
+        }
+        txtCOuples->setCurrentIndex(0);
+    }
+    txtCOuples->setFixedWidth(several ? txtCOuples->sizeHint().width() : TextCouplesWidth_);
+    txtCOuples->setEnabled(several);
+    txtCOuples->setReadOnly(!several && Stream_->session().attemptActive());
+
+    for (tw::TStatusPane* pane : FeedIndicators_)
+        delete pane;
+    FeedIndicators_.clear();
+    if (!several) {
+        if (!TabMarkets || MainPageControl->currentWidget() != TabMarkets)
+            FeedTick_.stop();
         return;
-
-    // "All markets" and each followed market; the text's list stays otherwise.
-    txtCOuples->clear();
-    txtCOuples->addItem(QStringLiteral("All markets"));
-    for (const tw::FollowedMarket& market : Pipeline_->markets())
-        txtCOuples->addItem(market.name);
-    txtCOuples->setCurrentIndex(0);
-    txtCOuples->setFixedWidth(txtCOuples->sizeHint().width());
-    txtCOuples->setEnabled(true);
-    connect(txtCOuples, &QComboBox::currentIndexChanged, this,
-            [this](int index) { txtCOuplesChange(index); });
-
+    }
     QHBoxLayout* row = Statusbar->row();
     const auto addIndicator = [&](const QString& venue, const QString& name) {
         auto* pane = new tw::TStatusPane(name, Statusbar);
@@ -70,14 +111,23 @@ void TfrmMain::BuildFeeds() {
     };
     if (bitmexFollowed())
         addIndicator(QStringLiteral("bitmex"), QStringLiteral("BitMEX"));
-    for (const auto& feed : Feeds_) {
-        const std::string_view id = feed->adapter().id();
-        const std::string_view name = feed->adapter().name();
-        addIndicator(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
-                     QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-    }
+    for (const auto& feed : Feeds_)
+        addIndicator(latin1(feed->adapter().id()), latin1(feed->adapter().name()));
     FeedTick_.start();
     RefreshFeedIndicators();
+}
+
+void TfrmMain::ApplyMarkets(const std::vector<tw::MarketConfig>& saved) {
+    const std::vector<tw::VenueFeed*> added =
+        tw::applyMarkets(*Pipeline_, tw::marketsToFollow(Pipeline_->markets(), saved), Feeds_,
+                         Config_.venueStreams, this);
+    for (tw::VenueFeed* feed : added) {
+        AttachFeed(*feed);
+        RecordFeed(*feed);
+        if (FeedsStarted_ && !ReplayStandsIn())
+            feed->start();
+    }
+    ShowMarketChoice();
 }
 
 bool TfrmMain::bitmexFollowed() const {
@@ -88,6 +138,7 @@ bool TfrmMain::bitmexFollowed() const {
 void TfrmMain::StartFeeds() {
     if (ReplayStandsIn())
         return;
+    FeedsStarted_ = true;
     for (const auto& feed : Feeds_)
         if (feed->status().state == tw::VenueFeed::State::Idle)
             feed->start();
@@ -100,39 +151,26 @@ void TfrmMain::txtCOuplesChange(int index) {
 }
 
 QString TfrmMain::bitmexStateText() const {
-    tw::StreamSession& session = Stream_->session();
-    if (session.attemptActive())
-        return session.reading() ? QStringLiteral("live") : QStringLiteral("connecting");
-    if (Stream_->BitmexReconnect->isActive())
-        return QStringLiteral("waiting to retry, next attempt in %1 s")
-            .arg((Stream_->BitmexReconnect->remainingTime() + 999) / 1000);
-    return QStringLiteral("not connected");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return tw::feedStateText(BitmexStatus_->sample(*Stream_, now), now);
 }
 
 void TfrmMain::RefreshFeedIndicators() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::size_t next = 0;
-    const auto show = [&](const QString& name, const QString& shortText, const QString& full) {
+    const auto show = [&](const QString& name, const tw::VenueFeed::Status& status) {
         if (next >= FeedIndicators_.size())
             return;
         tw::TStatusPane* pane = FeedIndicators_[next++];
-        pane->setCaption(name + u": " + shortText);
-        const QString tip = name + u": " + full;
+        pane->setCaption(name + u": " + shortState(status.state));
+        const QString tip = name + u": " + tw::feedStateText(status, now);
         if (pane->toolTip() != tip) {
             pane->setToolTip(tip);
             pane->setAccessibleDescription(tip);
         }
     };
-    if (bitmexFollowed()) {
-        const QString full = bitmexStateText();
-        const QString shortText = full.startsWith(u"waiting") ? QStringLiteral("retrying")
-                                  : full.startsWith(u"not")   ? QStringLiteral("off")
-                                                              : full;
-        show(QStringLiteral("BitMEX"), shortText, full);
-    }
-    for (const auto& feed : Feeds_) {
-        const std::string_view name = feed->adapter().name();
-        show(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-             shortState(feed->status().state), tw::feedStateText(feed->status(), now));
-    }
+    if (bitmexFollowed())
+        show(QStringLiteral("BitMEX"), BitmexStatus_->sample(*Stream_, now));
+    for (const auto& feed : Feeds_)
+        show(latin1(feed->adapter().name()), feed->status());
 }

@@ -73,8 +73,9 @@ std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed) {
 
 MarketsPage::MarketsPage(QWidget* parent)
     : QWidget(parent), table_(new QTableWidget(0, 5, this)),
-      note_(
-          new QLabel(QStringLiteral("Changes take effect at the next start of Tidewatch."), this)),
+      note_(new QLabel(QStringLiteral("Saved changes apply at once; BitMEX switched on or off "
+                                      "follows at the next start."),
+                       this)),
       add_(new QPushButton(QStringLiteral("Add market"), this)),
       save_(new QPushButton(QStringLiteral("Save"), this)),
       back_(new QPushButton(QStringLiteral("Back"), this)) {

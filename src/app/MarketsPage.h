@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Markets" page of the preferences: a table of venue, symbol, on/off,
-// whale threshold in USD and the live state of the venue's connection. The
-// settings it writes are read at the next start.
+// whale threshold in USD and the live state of the venue's connection. What
+// it saves is put in use at once, but for BitMEX's on/off (its connection
+// belongs to the Connect button), which waits for the next start.
 
 #include "AppConfig.h"
 

@@ -1,5 +1,5 @@
 // The window's side of the Markets page: filled from the settings in use,
-// the live state of each venue, and Save writing [markets] for the next start.
+// the live state of each venue, and Save writing [markets] and putting it in use.
 
 #include "AppConfigFile.h"
 #include "IniFile.h"
@@ -50,11 +50,17 @@ void TfrmMain::btnMarketsSaveClick(QObject*) {
     std::vector<tw::MarketConfig> off;
     for (const tw::MarketRow& row : TabMarkets->rows())
         (row.on ? on : off).push_back({row.venue, row.symbol, row.thresholdUsd});
+    std::vector<tw::MarketConfig> saved;
+    QStringList notes;
     if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
             tw::writeMarkets(ini, on, off, Config_.markets);
+            // What the next start will follow is what runs from now on.
+            saved = tw::readMarkets(ini, notes);
         })) {
         ErrorBox(QString::fromStdString(*failure));
         return;
     }
+    Config_.markets = saved;
+    ApplyMarkets(saved);
     MainPageControl->setCurrentWidget(TabSheet4);
 }

@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "AppIcon.h"
+#include "BitmexStatus.h"
 #include "CaptionAccessible.h"
 #include "ChartFeed.h"
 #include "EventHistory.h"

@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -61,6 +62,7 @@ class LiquidationRows;
 class ListenerSecret;
 class ReplayFeed;
 class EventListView;
+class BitmexStatus;
 class StreamConnection;
 class StreamSession;
 class TradePipeline;
@@ -306,7 +308,14 @@ public:
     // Only with [liquidations] lines: the pipeline, its rows, BitMEX's channel.
     void BuildLiquidations();
     void FollowLiquidations(tw::VenueFeed& feed);
+    // What every feed gets from the window: its indicator, liquidations, the recorder.
+    void AttachFeed(tw::VenueFeed& feed);
+    void RecordFeed(tw::VenueFeed& feed);
     void StartFeeds();
+    // The contract box, the market column and the indicators for the markets followed.
+    void ShowMarketChoice();
+    // The Markets page's saved markets, in use at once (BitMEX's on/off at the next start).
+    void ApplyMarkets(const std::vector<tw::MarketConfig>& saved);
     // txtCOuples: 0 "All markets", then the followed markets in settings order.
     void txtCOuplesChange(int index);
     void RefreshFeedIndicators();
@@ -432,6 +441,10 @@ private:
     std::vector<std::unique_ptr<tw::VenueFeed>> Feeds_;
     std::vector<tw::TStatusPane*> FeedIndicators_;
     QTimer FeedTick_;
+    std::unique_ptr<tw::BitmexStatus> BitmexStatus_;
+    bool FeedsStarted_ = false; // Connect was pressed: feeds switched on start at once
+    QStringList TextCouples_;   // the contract box as the text fills it
+    int TextCouplesWidth_ = 0;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
     std::unique_ptr<tw::ChartFeed> Chart_;

@@ -29,6 +29,11 @@ TradePipeline::TradePipeline(std::vector<FollowedMarket> markets, WhaleAnalytics
                              MonitorState& state, StreamView& view)
     : markets_(std::move(markets)), analysis_(analysis), state_(state), view_(view) {}
 
+void TradePipeline::setMarkets(std::vector<FollowedMarket> markets) {
+    markets_ = std::move(markets);
+    shown_.reset();
+}
+
 const FollowedMarket* TradePipeline::find(std::string_view venue, std::string_view symbol) const {
     for (const FollowedMarket& market : markets_)
         if (market.venue == venue && market.symbol == symbol)

@@ -36,6 +36,8 @@ public:
     bool countsOrdersOf(std::string_view venue, std::string_view symbol) const override;
 
     const std::vector<FollowedMarket>& markets() const { return markets_; }
+    // Another set from the next order on; the choice goes back to all markets.
+    void setMarkets(std::vector<FollowedMarket> markets);
     // Market names in orders and rows only when there is more than one.
     bool severalMarkets() const { return markets_.size() > 1; }
     // nullopt: all markets.

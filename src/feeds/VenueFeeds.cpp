@@ -44,6 +44,50 @@ makeVenueFeeds(TradePipeline& pipeline, const std::vector<VenueStreamConfig>& st
     return feeds;
 }
 
+std::vector<FollowedMarket> marketsToFollow(const std::vector<FollowedMarket>& running,
+                                            const std::vector<MarketConfig>& saved) {
+    std::vector<FollowedMarket> markets;
+    for (const FollowedMarket& market : running) {
+        if (market.venue != "bitmex")
+            continue;
+        markets.push_back(market);
+        for (const MarketConfig& s : saved)
+            if (s.venue == u"bitmex" && s.symbol.toStdString() == market.symbol)
+                markets.back().thresholdUsd = s.thresholdUsd;
+    }
+    for (const MarketConfig& s : saved) {
+        if (s.venue == u"bitmex")
+            continue;
+        const std::string venue = s.venue.toStdString();
+        const std::string symbol = s.symbol.toStdString();
+        markets.push_back({venue, symbol, s.thresholdUsd, marketName(venue, symbol)});
+    }
+    return markets;
+}
+
+std::vector<VenueFeed*> applyMarkets(TradePipeline& pipeline, std::vector<FollowedMarket> markets,
+                                     std::vector<std::unique_ptr<VenueFeed>>& feeds,
+                                     const std::vector<VenueStreamConfig>& streams,
+                                     QObject* parent) {
+    for (const auto& feed : feeds)
+        feed->flushOrders();
+    pipeline.setMarkets(std::move(markets));
+    std::vector<std::unique_ptr<VenueFeed>> wanted = makeVenueFeeds(pipeline, streams, parent);
+    std::vector<VenueFeed*> added;
+    for (auto& feed : wanted) {
+        const auto running = std::find_if(feeds.begin(), feeds.end(), [&](const auto& f) {
+            return f && f->adapter().id() == feed->adapter().id();
+        });
+        if (running != feeds.end() && (*running)->symbols() == feed->symbols())
+            feed = std::move(*running);
+        else
+            added.push_back(feed.get());
+    }
+    // The feeds left behind close with their connections here.
+    feeds = std::move(wanted);
+    return added;
+}
+
 void deliverReplayed(const QByteArray& venue, const QByteArray& message, StreamConnection& stream,
                      MonitorState& state, const std::vector<std::unique_ptr<VenueFeed>>& feeds) {
     const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));

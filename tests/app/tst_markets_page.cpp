@@ -1,10 +1,17 @@
 // The Markets page: its rows from the settings in use, the live state, and
-// Save writing [markets] so that the next start follows what was chosen.
+// Save writing [markets] and putting it in use at once: against a loopback
+// venue server, a market switched on connects, one switched off closes, and
+// the contract box, the market column and the indicators follow.
 
 #include "AppConfigFile.h"
+#include "EventListModel.h"
 #include "FormFixture.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
+#include "TestCertificates.h"
+#include "TradePipeline.h"
+#include "VenueFeed.h"
+#include "VenueTestServer.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -29,6 +36,13 @@ QByteArray fileText(const FormFixture& fx) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QStringList items(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
 FormOptions noAutoconnect() {
     FormOptions options;
     options.iniText = "[default]\nautoconnect=0\n";
@@ -44,6 +58,7 @@ private slots:
     void rowsStartFromTheSettings();
     void saveWritesTheMarketsForTheNextStart();
     void editedSymbolSwitchesTheOldOneOff();
+    void savedMarketsApplyAtOnce();
 };
 
 void TestMarketsPage::rowsStartFromTheSettings() {
@@ -85,8 +100,10 @@ void TestMarketsPage::saveWritesTheMarketsForTheNextStart() {
     const tw::AppConfig next = tw::readAppConfig(tw::IniFile::parse(text.toStdString()));
     QCOMPARE(next.markets.size(), 3u);
     QVERIFY(next.notes.isEmpty());
-    // Nothing changes before the next start.
-    QVERIFY(fx->feeds().empty());
+    // In use at once: feeds for both, not connected before Connect is pressed.
+    QCOMPARE(fx->feeds().size(), 2u);
+    for (const auto& feed : fx->feeds())
+        QCOMPARE(feed->status().state, tw::VenueFeed::State::Idle);
 }
 
 void TestMarketsPage::editedSymbolSwitchesTheOldOneOff() {
@@ -99,6 +116,66 @@ void TestMarketsPage::editedSymbolSwitchesTheOldOneOff() {
     QCOMPARE(next.markets.size(), 1u);
     QCOMPARE(next.markets.front(), (tw::MarketConfig{"bitmex", "ETHUSD", 100000}));
     QVERIFY(fileText(fx).contains("bitmex:XBTUSD=0\n"));
+}
+
+void TestMarketsPage::savedMarketsApplyAtOnce() {
+    TestCertificates certs;
+    QVERIFY2(certs.ok(), qPrintable(certs.error()));
+    const auto identity = certs.server(QStringLiteral("venue"), QStringLiteral("localhost"),
+                                       QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    QVERIFY2(identity, qPrintable(certs.error()));
+    VenueTestServer binance(QStringLiteral("binance"), *identity);
+    FormOptions options = noAutoconnect();
+    options.configure = [&](tw::AppConfig& config) {
+        config.venueStreams = {{"binance", "127.0.0.1", binance.port(), {}, certs.caFile()}};
+    };
+    FormFixture fx(options);
+    fx.control<tw::TCheckBox>("chkNotifications")->setChecked(true);
+    auto* box = fx.control<tw::TComboBox>("txtCOuples");
+    const QStringList textList = items(box);
+    fx->btnConnectClick(fx.control<QPushButton>("btnConnect"));
+
+    // Binance switched on with a threshold of its own: it connects at once.
+    fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
+    QTableWidget* table = fx.control<tw::MarketsPage>("TabMarkets")->table();
+    table->item(1, tw::MarketsPage::OnColumn)->setCheckState(Qt::Checked);
+    table->item(1, tw::MarketsPage::ThresholdColumn)->setText(QStringLiteral("2000000"));
+    fx.control<QPushButton>("btnMarketsSave")->click();
+    QCOMPARE(fx->feeds().size(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(binance.subscribed, 30000);
+    QCOMPARE(items(box), (QStringList{"All markets", "BitMEX XBTUSD", "Binance BTCUSDT"}));
+    QVERIFY(box->isEnabled() && !box->readOnly());
+    QCOMPARE(fx->eventList().columnCount(), 6);
+    QVERIFY(fx->findChild<tw::TStatusPane*>(QStringLiteral("txtFeed_bitmex")));
+    auto* indicator = fx.control<tw::TStatusPane>("txtFeed_binance");
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->caption(), QStringLiteral("Binance: live"), 30000);
+    QVERIFY(indicator->toolTip().startsWith(u"Binance: live, "));
+
+    // Sides differ, or two frames of one millisecond would be one order.
+    binance.sendTrade(tw::TakerSide::Sell, 1500000); // below its threshold
+    binance.sendTrade(tw::TakerSide::Buy, 2000000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx->WhaleIntensityBuy, 1, 30000);
+    QCOMPARE(fx->WhaleIntensitySale, 0);
+    QCOMPARE(fx.platform.notifications.size(), 1u);
+    QVERIFY2(fx.platform.notifications.back().text.endsWith(u" - Binance BTCUSDT Buy 2000000 "),
+             qPrintable(fx.platform.notifications.back().text));
+
+    // Switched off again, XBTUSD with a lower threshold: the window is as it was.
+    fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
+    table->item(1, tw::MarketsPage::OnColumn)->setCheckState(Qt::Unchecked);
+    table->item(0, tw::MarketsPage::ThresholdColumn)->setText(QStringLiteral("50000"));
+    fx.control<QPushButton>("btnMarketsSave")->click();
+    QVERIFY(fx->feeds().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!binance.connected(), 30000);
+    QCOMPARE(items(box), textList);
+    QCOMPARE(box->currentText(), QStringLiteral("XBTUSD"));
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(fx->eventList().columnCount(), 5);
+    QVERIFY(!fx->findChild<tw::TStatusPane*>(QStringLiteral("txtFeed_bitmex")));
+    QVERIFY(!fx->findChild<tw::TStatusPane*>(QStringLiteral("txtFeed_binance")));
+    QCOMPARE(fx->pipeline().markets().size(), 1u);
+    QCOMPARE(fx->pipeline().markets().front().thresholdUsd, 50000);
+    QVERIFY(!fx->pipeline().severalMarkets());
 }
 
 QTEST_MAIN(TestMarketsPage)

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace tw;
@@ -121,6 +122,8 @@ private slots:
                                 "to 64,300, 1 whale orders, 1 liquidations, 1 whale windows"));
         int changes = 0;
         QString last = chart.accessibleDescription();
+        QElapsedTimer burst;
+        burst.start();
         for (int i = 0; i < 20; ++i) {
             ++price;
             chart.invalidate();
@@ -131,7 +134,10 @@ private slots:
             }
             QTest::qWait(10);
         }
-        QVERIFY2(changes <= 1, qPrintable(QString::number(changes)));
+        // One change per interval begun at most, however slow the machine.
+        const qint64 allowed = burst.elapsed() / PriceChart::DescribeEveryMs + 1;
+        QVERIFY2(changes <= allowed,
+                 qPrintable(QStringLiteral("%1 > %2").arg(changes).arg(allowed)));
         QTRY_VERIFY_WITH_TIMEOUT(chart.accessibleDescription().contains(u"price 64220 on"),
                                  3 * PriceChart::DescribeEveryMs);
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The BitMEX connection's state in the same terms as the other venues'
+// feeds, for its indicator and the Markets page. It is read off the stream
+// whenever they refresh, so the trade path pays nothing for it: the last
+// trade is dated by the refresh that first saw the session's trade counter
+// move, to within one refresh.
+
+#include "StreamConnection.h"
+#include "VenueFeed.h"
+
+#include <cstdint>
+
+namespace tw {
+
+class BitmexStatus {
+public:
+    const VenueFeed::Status& sample(StreamConnection& stream, qint64 nowMs);
+
+private:
+    std::uint64_t seenTrades_ = 0;
+    VenueFeed::Status status_;
+};
+
+} // namespace tw

@@ -1,0 +1,100 @@
+// BitMEX's state as its indicator and the Markets page read it, from a real
+// connection to a loopback BitMEX server: connecting, live with the age of
+// its last trade, waiting to retry with the reason and the next attempt.
+// The connection itself behaves exactly as before.
+
+#include "BitmexStatus.h"
+#include "StreamFixture.h"
+#include "TestCertificates.h"
+#include "VenueTestServer.h"
+
+#include <QTest>
+
+using namespace tw::test;
+using tw::TakerSide;
+
+namespace {
+
+constexpr int LongWait = 30000;
+
+} // namespace
+
+class TestBitmexStatus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void statesOfALiveConnection();
+
+private:
+    TestCertificates certs_;
+    std::optional<ServerIdentity> identity_;
+};
+
+void TestBitmexStatus::initTestCase() {
+    QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
+    identity_ = certs_.server(QStringLiteral("venue"), QStringLiteral("localhost"),
+                              QStringLiteral("DNS:localhost,IP:127.0.0.1"));
+    QVERIFY2(identity_, qPrintable(certs_.error()));
+}
+
+void TestBitmexStatus::statesOfALiveConnection() {
+    VenueTestServer server(QStringLiteral("bitmex"), *identity_);
+    tw::StreamConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = server.port();
+    config.caFile = certs_.caFile();
+    StreamFixture fx(config);
+    tw::BitmexStatus status;
+    const auto text = [&](qint64 nowMs) {
+        return tw::feedStateText(status.sample(fx.stream, nowMs), nowMs);
+    };
+    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(text(t0), QStringLiteral("not connected"));
+
+    fx.stream.btnConnectClick(nullptr);
+    QCOMPARE(text(t0), QStringLiteral("connecting"));
+    QTRY_VERIFY_WITH_TIMEOUT(fx.session().reading(), LongWait);
+    QCOMPARE(text(t0), QStringLiteral("live, no trade yet"));
+    QCOMPARE(server.target, QStringLiteral("/realtime?subscribe=trade:XBTUSD"));
+
+    // Dated by the first refresh that sees the trade; later ones count up.
+    server.sendTrade(TakerSide::Buy, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 1u, LongWait);
+    const qint64 t1 = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(text(t1), QStringLiteral("live, last trade 0 s ago"));
+    QCOMPARE(text(t1 + 4200), QStringLiteral("live, last trade 4 s ago"));
+    server.sendTrade(TakerSide::Sell, 7000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 2u, LongWait);
+    QCOMPARE(text(t1 + 6000), QStringLiteral("live, last trade 0 s ago"));
+    QCOMPARE(text(t1 + 9000), QStringLiteral("live, last trade 3 s ago"));
+
+    // The server goes: the text's row and 10 s retry, and the state says why and when.
+    server.shutDown();
+    QTRY_VERIFY_WITH_TIMEOUT(fx.stream.BitmexReconnect->isActive(), LongWait);
+    QCOMPARE(fx.disconnectedRows(), 1);
+    const qint64 t2 = QDateTime::currentMSecsSinceEpoch();
+    const qint64 next = t2 + fx.stream.BitmexReconnect->remainingTime();
+    const tw::VenueFeed::Status& waiting = status.sample(fx.stream, t2);
+    QCOMPARE(waiting.state, tw::VenueFeed::State::Waiting);
+    QVERIFY2(std::abs(waiting.nextAttemptMs - next) < 100, qPrintable(QString::number(next)));
+    QVERIFY(waiting.nextAttemptMs - t2 > 8000 && waiting.nextAttemptMs - t2 <= 10000);
+    QVERIFY(!waiting.reason.isEmpty());
+    const QString expected =
+        QStringLiteral("waiting to retry (%1), next attempt at %2")
+            .arg(waiting.reason,
+                 QDateTime::fromMSecsSinceEpoch(waiting.nextAttemptMs).toString(u"HH:mm:ss"));
+    QCOMPARE(text(t2), expected);
+    QTest::qWait(300); // a later refresh names the same attempt
+    QCOMPARE(text(QDateTime::currentMSecsSinceEpoch()), expected);
+
+    // It comes back by itself at the next attempt.
+    QVERIFY(server.reopen());
+    fx.stream.BitmexReconnect->stop();
+    fx.stream.BitmexReconnectTimer(fx.stream.BitmexReconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(fx.session().reading(), LongWait);
+    QVERIFY(text(QDateTime::currentMSecsSinceEpoch()).startsWith(u"live, last trade"));
+}
+
+QTEST_GUILESS_MAIN(TestBitmexStatus)
+#include "tst_bitmex_status.moc"
