@@ -101,25 +101,6 @@ bool hasLiquidations(const std::string& venue) {
     return venues::makeLiquidationParser(venue, {}) != nullptr;
 }
 
-// Liquidations come with a followed market's feed; others are named once.
-std::vector<MarketConfig>
-readLiquidations(const IniFile& ini, const std::vector<MarketConfig>& markets, QStringList& notes) {
-    std::vector<MarketConfig> kept;
-    for (const MarketConfig& line :
-         readThresholds(ini, "liquidations", &hasLiquidations,
-                        QStringLiteral("%1 has no liquidation channel here"), notes)) {
-        const bool followed = std::any_of(markets.begin(), markets.end(), [&](const auto& m) {
-            return m.venue == line.venue && m.symbol == line.symbol;
-        });
-        if (followed)
-            kept.push_back(line);
-        else
-            notes << QStringLiteral("[liquidations] %1:%2 is skipped: not a market of [markets]")
-                         .arg(line.venue, line.symbol);
-    }
-    return kept;
-}
-
 std::vector<VenueStreamConfig> readVenueStreams(const IniFile& ini, QStringList& notes) {
     std::vector<VenueStreamConfig> streams;
     for (const venues::VenueEntry& venue : venues::venueList()) {
@@ -184,8 +165,30 @@ std::vector<MarketConfig> readMarkets(const IniFile& ini, QStringList& notes) {
     return readThresholds(ini, "markets", &hasAdapter, QStringLiteral("unknown venue %1"), notes);
 }
 
-void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,
-                  const std::vector<MarketConfig>& off, const std::vector<MarketConfig>& before) {
+// Liquidations come with a followed market's feed; others are named once.
+std::vector<MarketConfig>
+readLiquidations(const IniFile& ini, const std::vector<MarketConfig>& markets, QStringList& notes) {
+    std::vector<MarketConfig> kept;
+    for (const MarketConfig& line :
+         readThresholds(ini, "liquidations", &hasLiquidations,
+                        QStringLiteral("%1 has no liquidation channel here"), notes)) {
+        const bool followed = std::any_of(markets.begin(), markets.end(), [&](const auto& m) {
+            return m.venue == line.venue && m.symbol == line.symbol;
+        });
+        if (followed)
+            kept.push_back(line);
+        else
+            notes << QStringLiteral("[liquidations] %1:%2 is skipped: not a market of [markets]")
+                         .arg(line.venue, line.symbol);
+    }
+    return kept;
+}
+
+namespace {
+
+void writeThresholds(IniFile& ini, const char* section, const std::vector<MarketConfig>& on,
+                     const std::vector<MarketConfig>& off,
+                     const std::vector<MarketConfig>& before) {
     const auto key = [](const MarketConfig& m) {
         return QString(m.venue + u':' + m.symbol).toStdString();
     };
@@ -195,12 +198,25 @@ void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,
     };
     for (const MarketConfig& m : before)
         if (!named(m))
-            ini.setValue("markets", key(m), "0");
+            ini.setValue(section, key(m), "0");
     for (const MarketConfig& m : off)
-        if (ini.value("markets", key(m)))
-            ini.setValue("markets", key(m), "0");
+        if (ini.value(section, key(m)))
+            ini.setValue(section, key(m), "0");
     for (const MarketConfig& m : on)
-        ini.setValue("markets", key(m), std::to_string(m.thresholdUsd));
+        ini.setValue(section, key(m), std::to_string(m.thresholdUsd));
+}
+
+} // namespace
+
+void writeMarkets(IniFile& ini, const std::vector<MarketConfig>& on,
+                  const std::vector<MarketConfig>& off, const std::vector<MarketConfig>& before) {
+    writeThresholds(ini, "markets", on, off, before);
+}
+
+void writeLiquidations(IniFile& ini, const std::vector<MarketConfig>& on,
+                       const std::vector<MarketConfig>& off,
+                       const std::vector<MarketConfig>& before) {
+    writeThresholds(ini, "liquidations", on, off, before);
 }
 
 std::filesystem::path settingsFilePath(const std::filesystem::path& executableDir,

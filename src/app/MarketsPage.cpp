@@ -1,5 +1,6 @@
 #include "MarketsPage.h"
 
+#include "LiquidationParser.h"
 #include "VenueList.h"
 
 #include <QHBoxLayout>
@@ -41,6 +42,17 @@ QString venueName(const QString& venue) {
     return adapter ? text(adapter->name()) : venue;
 }
 
+bool hasLiquidations(const QString& venue) {
+    return venues::makeLiquidationParser(venue.toStdString(), {}) != nullptr;
+}
+
+// Whole USD above 0 as typed, or the one it had.
+qint64 typedUsd(const QTableWidgetItem* item, qint64 otherwise) {
+    bool whole = false;
+    const qint64 typed = item->text().trimmed().toLongLong(&whole);
+    return whole && typed > 0 ? typed : otherwise;
+}
+
 QTableWidgetItem* fixedItem(const QString& caption) {
     auto* item = new QTableWidgetItem(caption);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -56,10 +68,15 @@ qint64 defaultThresholdUsd(QStringView venue) {
     return OtherVenueThresholdUsd;
 }
 
-std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed) {
+std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed,
+                                  const std::vector<MarketConfig>& liquidations) {
     std::vector<MarketRow> rows;
-    for (const MarketConfig& market : followed)
+    for (const MarketConfig& market : followed) {
         rows.push_back({market.venue, market.symbol, true, market.thresholdUsd});
+        for (const MarketConfig& line : liquidations)
+            if (line.venue == market.venue && line.symbol == market.symbol)
+                rows.back().liquidationUsd = line.thresholdUsd;
+    }
     for (const venues::VenueEntry& entry : venues::venueList()) {
         const QString venue = text(entry.id);
         if (std::any_of(rows.begin(), rows.end(),
@@ -72,9 +89,9 @@ std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed) {
 }
 
 MarketsPage::MarketsPage(QWidget* parent)
-    : QWidget(parent), table_(new QTableWidget(0, 5, this)),
+    : QWidget(parent), table_(new QTableWidget(0, 6, this)),
       note_(new QLabel(QStringLiteral("Saved changes apply at once; BitMEX switched on or off "
-                                      "follows at the next start."),
+                                      "and liquidations follow at the next start."),
                        this)),
       add_(new QPushButton(QStringLiteral("Add market"), this)),
       save_(new QPushButton(QStringLiteral("Save"), this)),
@@ -84,6 +101,7 @@ MarketsPage::MarketsPage(QWidget* parent)
     table_->setAccessibleName(QStringLiteral("Markets"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Venue"), QStringLiteral("Symbol"),
                                        QStringLiteral("On"), QStringLiteral("Threshold (USD)"),
+                                       QStringLiteral("Liquidations (USD)"),
                                        QStringLiteral("State")});
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -127,6 +145,21 @@ void MarketsPage::addRow(const MarketRow& row) {
     threshold->setData(Qt::UserRole, row.thresholdUsd);
     threshold->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(r, ThresholdColumn, threshold);
+    // Checked: liquidations from the amount up; a venue without the channel has none.
+    auto* liquidation = new QTableWidgetItem;
+    if (hasLiquidations(row.venue)) {
+        const qint64 usd = row.liquidationUsd > 0 ? row.liquidationUsd : SuggestedLiquidationUsd;
+        liquidation->setText(QString::number(usd));
+        liquidation->setData(Qt::UserRole, usd);
+        liquidation->setFlags(liquidation->flags() | Qt::ItemIsUserCheckable);
+        liquidation->setCheckState(row.liquidationUsd > 0 ? Qt::Checked : Qt::Unchecked);
+        liquidation->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        liquidation->setText(QStringLiteral("none"));
+        liquidation->setFlags(liquidation->flags() &
+                              ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+    }
+    table_->setItem(r, LiquidationColumn, liquidation);
     table_->setItem(r, StateColumn,
                     fixedItem(row.on ? QStringLiteral("not connected") : QStringLiteral("off")));
 }
@@ -148,9 +181,11 @@ std::vector<MarketRow> MarketsPage::rows() const {
         row.symbol = table_->item(r, SymbolColumn)->text().trimmed();
         row.on = table_->item(r, OnColumn)->checkState() == Qt::Checked;
         const QTableWidgetItem* threshold = table_->item(r, ThresholdColumn);
-        bool whole = false;
-        const qint64 typed = threshold->text().trimmed().toLongLong(&whole);
-        row.thresholdUsd = whole && typed > 0 ? typed : threshold->data(Qt::UserRole).toLongLong();
+        row.thresholdUsd = typedUsd(threshold, threshold->data(Qt::UserRole).toLongLong());
+        const QTableWidgetItem* liquidation = table_->item(r, LiquidationColumn);
+        if (liquidation->checkState() == Qt::Checked)
+            row.liquidationUsd =
+                typedUsd(liquidation, liquidation->data(Qt::UserRole).toLongLong());
         if (!row.symbol.isEmpty())
             out.push_back(row);
     }

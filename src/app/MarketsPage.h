@@ -1,7 +1,8 @@
 #pragma once
 
 // The "Markets" page of the preferences: a table of venue, symbol, on/off,
-// whale threshold in USD and the live state of the venue's connection. What
+// whale threshold in USD, liquidations (on/off and their threshold) and the
+// live state of the venue's connection. What
 // it saves is put in use at once, but for BitMEX's on/off (its connection
 // belongs to the Connect button), which waits for the next start.
 
@@ -21,24 +22,35 @@ struct MarketRow {
     QString symbol;
     bool on = false;
     qint64 thresholdUsd = 0;
+    qint64 liquidationUsd = 0; // liquidations shown from this USD up; 0: off
     friend bool operator==(const MarketRow&, const MarketRow&) = default;
 };
 
-// The followed markets first, then one switched-off row with the default
-// symbol and threshold for every venue that has none.
-std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed);
+// The followed markets first (with their [liquidations] thresholds), then one
+// switched-off row with the default symbol and threshold for every venue
+// that has none.
+std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed,
+                                  const std::vector<MarketConfig>& liquidations = {});
 // The threshold a venue's market starts with when it is switched on.
 qint64 defaultThresholdUsd(QStringView venue);
 
 class MarketsPage final : public QWidget {
 public:
-    enum Column { VenueColumn, SymbolColumn, OnColumn, ThresholdColumn, StateColumn };
+    enum Column {
+        VenueColumn,
+        SymbolColumn,
+        OnColumn,
+        ThresholdColumn,
+        LiquidationColumn,
+        StateColumn
+    };
 
     explicit MarketsPage(QWidget* parent = nullptr);
 
     void setRows(const std::vector<MarketRow>& rows);
     // The rows as edited; a row without a symbol is left out, a threshold
-    // that is not a whole number keeps the one it had.
+    // that is not a whole number keeps the one it had (liquidations switched
+    // on without one: the suggested threshold).
     std::vector<MarketRow> rows() const;
     // The live state of the venue's connection, in every row of that venue.
     void setState(const QString& venue, const QString& state);

@@ -1,9 +1,11 @@
 // The window's side of the Markets page: filled from the settings in use,
-// the live state of each venue, and Save writing [markets] and putting it in use.
+// the live state of each venue, and Save writing [markets] and putting it in
+// use, and writing [liquidations] for the next start.
 
 #include "AppConfigFile.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
+#include "TradePipeline.h"
 #include "VenueFeed.h"
 #include "unit1.h"
 
@@ -13,6 +15,7 @@
 
 void TfrmMain::BuildMarketsPage() {
     TabMarkets = new tw::MarketsPage;
+    SavedLiquidations_ = Config_.liquidations;
     MainPageControl->addWidget(TabMarkets);
     btnMarkets = new QPushButton(QStringLiteral("Markets…"));
     btnMarkets->setObjectName(QStringLiteral("btnMarkets"));
@@ -20,12 +23,16 @@ void TfrmMain::BuildMarketsPage() {
     connect(btnMarkets, &QPushButton::clicked, this, [this] { btnMarketsClick(btnMarkets); });
     connect(TabMarkets->saveButton(), &QPushButton::clicked, this,
             [this] { btnMarketsSaveClick(TabMarkets->saveButton()); });
-    connect(TabMarkets->backButton(), &QPushButton::clicked, this,
-            [this] { MainPageControl->setCurrentWidget(TabSheet4); });
+    connect(TabMarkets->backButton(), &QPushButton::clicked, this, [this] {
+        MainPageControl->setCurrentWidget(TabSheet4);
+        // The page's states need no refresh now; the indicators only with several markets.
+        if (!Pipeline_->severalMarkets())
+            FeedTick_.stop();
+    });
 }
 
 void TfrmMain::btnMarketsClick(QObject*) {
-    TabMarkets->setRows(tw::marketRows(Config_.markets));
+    TabMarkets->setRows(tw::marketRows(Config_.markets, SavedLiquidations_));
     MainPageControl->setCurrentWidget(TabMarkets);
     ShowMarketStates();
     if (!FeedTick_.isActive())
@@ -48,19 +55,26 @@ void TfrmMain::ShowMarketStates() {
 void TfrmMain::btnMarketsSaveClick(QObject*) {
     std::vector<tw::MarketConfig> on;
     std::vector<tw::MarketConfig> off;
-    for (const tw::MarketRow& row : TabMarkets->rows())
+    std::vector<tw::MarketConfig> liquidationsOn;
+    std::vector<tw::MarketConfig> liquidationsOff;
+    for (const tw::MarketRow& row : TabMarkets->rows()) {
         (row.on ? on : off).push_back({row.venue, row.symbol, row.thresholdUsd});
+        (row.on && row.liquidationUsd > 0 ? liquidationsOn : liquidationsOff)
+            .push_back({row.venue, row.symbol, row.liquidationUsd});
+    }
     std::vector<tw::MarketConfig> saved;
     QStringList notes;
     if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
             tw::writeMarkets(ini, on, off, Config_.markets);
+            tw::writeLiquidations(ini, liquidationsOn, liquidationsOff, SavedLiquidations_);
             // What the next start will follow is what runs from now on.
             saved = tw::readMarkets(ini, notes);
+            SavedLiquidations_ = tw::readLiquidations(ini, saved, notes);
         })) {
         ErrorBox(QString::fromStdString(*failure));
         return;
     }
     Config_.markets = saved;
-    ApplyMarkets(saved);
     MainPageControl->setCurrentWidget(TabSheet4);
+    ApplyMarkets(saved);
 }

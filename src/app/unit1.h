@@ -325,6 +325,8 @@ public:
     void btnMarketsSaveClick(QObject* Sender);
     void ShowMarketStates();
     tw::MarketsPage* TabMarkets = nullptr;
+    // [liquidations] as saved; in use from the next start (Config_ has what runs).
+    std::vector<tw::MarketConfig> SavedLiquidations_;
     QPushButton* btnMarkets = nullptr;
     bool bitmexFollowed() const;
     const std::vector<std::unique_ptr<tw::VenueFeed>>& feeds() const { return Feeds_; }

@@ -59,6 +59,7 @@ private slots:
     void saveWritesTheMarketsForTheNextStart();
     void editedSymbolSwitchesTheOldOneOff();
     void savedMarketsApplyAtOnce();
+    void liquidationsAreSavedForTheNextStart();
 };
 
 void TestMarketsPage::rowsStartFromTheSettings() {
@@ -76,6 +77,15 @@ void TestMarketsPage::rowsStartFromTheSettings() {
     QCOMPARE(table->item(1, tw::MarketsPage::StateColumn)->text(), QStringLiteral("off"));
     QCOMPARE(table->horizontalHeaderItem(tw::MarketsPage::ThresholdColumn)->text(),
              QStringLiteral("Threshold (USD)"));
+    // Liquidations are off with the suggested threshold ready; Coinbase has none.
+    QCOMPARE(table->horizontalHeaderItem(tw::MarketsPage::LiquidationColumn)->text(),
+             QStringLiteral("Liquidations (USD)"));
+    QTableWidgetItem* liquidation = table->item(0, tw::MarketsPage::LiquidationColumn);
+    QCOMPARE(liquidation->text(), QStringLiteral("100000"));
+    QCOMPARE(liquidation->checkState(), Qt::Unchecked);
+    QTableWidgetItem* none = table->item(4, tw::MarketsPage::LiquidationColumn);
+    QCOMPARE(none->text(), QStringLiteral("none"));
+    QVERIFY(!(none->flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
     fx.control<QPushButton>("btnMarketsBack")->click();
     QCOMPARE(fx.control<QStackedWidget>("MainPageControl")->currentIndex(), 1);
 }
@@ -100,6 +110,7 @@ void TestMarketsPage::saveWritesTheMarketsForTheNextStart() {
     const tw::AppConfig next = tw::readAppConfig(tw::IniFile::parse(text.toStdString()));
     QCOMPARE(next.markets.size(), 3u);
     QVERIFY(next.notes.isEmpty());
+    QVERIFY(!text.contains("[liquidations]")); // none switched on: none written
     // In use at once: feeds for both, not connected before Connect is pressed.
     QCOMPARE(fx->feeds().size(), 2u);
     for (const auto& feed : fx->feeds())
@@ -176,6 +187,43 @@ void TestMarketsPage::savedMarketsApplyAtOnce() {
     QCOMPARE(fx->pipeline().markets().size(), 1u);
     QCOMPARE(fx->pipeline().markets().front().thresholdUsd, 50000);
     QVERIFY(!fx->pipeline().severalMarkets());
+}
+
+void TestMarketsPage::liquidationsAreSavedForTheNextStart() {
+    FormOptions options;
+    options.iniText = "[markets]\nbitmex:XBTUSD=100000\nbinance:BTCUSDT=1000000\n"
+                      "[liquidations]\nbinance:BTCUSDT=250000\n";
+    options.configure = [](tw::AppConfig& config) {
+        config.markets = {{"bitmex", "XBTUSD", 100000}, {"binance", "BTCUSDT", 1000000}};
+        config.liquidations = {{"binance", "BTCUSDT", 250000}};
+    };
+    FormFixture fx(options);
+    fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
+    auto* page = fx.control<tw::MarketsPage>("TabMarkets");
+    QTableWidget* table = page->table();
+    QTableWidgetItem* binance = table->item(1, tw::MarketsPage::LiquidationColumn);
+    QCOMPARE(binance->text(), QStringLiteral("250000"));
+    QCOMPARE(binance->checkState(), Qt::Checked);
+
+    // XBTUSD's switched on at the suggested amount, Binance's off; a typo keeps the amount.
+    table->item(0, tw::MarketsPage::LiquidationColumn)->setCheckState(Qt::Checked);
+    binance->setText(QStringLiteral("lots"));
+    QCOMPARE(page->rows()[1].liquidationUsd, 250000);
+    binance->setCheckState(Qt::Unchecked);
+    QCOMPARE(page->rows()[1].liquidationUsd, 0);
+    fx.control<QPushButton>("btnMarketsSave")->click();
+
+    const QByteArray text = fileText(fx);
+    QVERIFY2(text.contains("[liquidations]\nbinance:BTCUSDT=0\nbitmex:XBTUSD=100000\n"),
+             text.constData());
+    const tw::AppConfig next = tw::readAppConfig(tw::IniFile::parse(text.toStdString()));
+    QCOMPARE(next.liquidations, (std::vector<tw::MarketConfig>{{"bitmex", "XBTUSD", 100000}}));
+    QVERIFY(next.notes.isEmpty());
+
+    // The page shows what was saved.
+    fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
+    QCOMPARE(table->item(0, tw::MarketsPage::LiquidationColumn)->checkState(), Qt::Checked);
+    QCOMPARE(table->item(1, tw::MarketsPage::LiquidationColumn)->checkState(), Qt::Unchecked);
 }
 
 QTEST_MAIN(TestMarketsPage)
