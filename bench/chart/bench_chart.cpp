@@ -2,8 +2,11 @@
 // well under 100 ns), one scene of a full hour and one paint of it (at each
 // display tick while the chart is shown, goal: together under 2 ms at DPR 2).
 // The scene and paint run once without and once with liquidation markers
-// (argument 1: a liquidation every 10 s).
+// (argument 1: a liquidation every 10 s). Then the kept plot: one display
+// tick's step drawn into it against the whole plot drawn again, and the copy
+// of it with the frame around it.
 
+#include "ChartCanvas.h"
 #include "ChartData.h"
 #include "ChartPainter.h"
 #include "SceneBuilder.h"
@@ -103,11 +106,82 @@ void BM_PaintSceneHour(benchmark::State& state) {
     }
 }
 
+ChartStyle benchStyle() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    return ChartStyle::fromPalette(QPalette(), font);
+}
+
+// The app's scenes of five minutes at DPR 2, one per display tick (250 ms).
+std::vector<Scene> ticks(int count) {
+    std::vector<Scene> scenes;
+    SceneRequest request = hourRequest();
+    request.rangeMs = 5 * 60'000;
+    request.steady = true;
+    for (int i = 0; i < count; ++i) {
+        request.endMs = T0 + Hour / 2 + i * 250;
+        scenes.push_back(buildScene(fullHour(true), request));
+    }
+    return scenes;
+}
+
+void BM_CanvasStep(benchmark::State& state) {
+    static const std::vector<Scene> scenes = ticks(400);
+    const ChartStyle style = benchStyle();
+    ChartCanvas canvas;
+    std::uint64_t generation = 0;
+    std::size_t i = 0;
+    canvas.update(scenes[0], ++generation, style, 2, {});
+    std::int64_t whole = 0;
+    for (auto _ : state) {
+        if (++i == scenes.size()) {
+            state.PauseTiming();
+            i = 0;
+            canvas.update(scenes[0], ++generation, style, 2, {});
+            state.ResumeTiming();
+            continue;
+        }
+        whole += canvas.update(scenes[i], ++generation, style, 2, {}) == ChartCanvas::Drawn::Whole;
+    }
+    state.counters["whole"] = benchmark::Counter(double(whole), benchmark::Counter::kAvgIterations);
+}
+
+void BM_CanvasWhole(benchmark::State& state) {
+    static const std::vector<Scene> scenes = ticks(1);
+    ChartStyle style = benchStyle();
+    ChartStyle other = style;
+    other.background = other.background.darker(110);
+    ChartCanvas canvas;
+    std::uint64_t generation = 0;
+    for (auto _ : state) {
+        ++generation;
+        canvas.update(scenes[0], generation, generation % 2 ? style : other, 2, {});
+    }
+}
+
+// What each paint of the widget does besides: the kept plot copied, the frame drawn.
+void BM_CanvasCopyAndFrame(benchmark::State& state) {
+    static const std::vector<Scene> scenes = ticks(1);
+    const ChartStyle style = benchStyle();
+    ChartCanvas canvas;
+    canvas.update(scenes[0], 1, style, 2, {});
+    QImage image(QSize(920, 340) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        canvas.drawOnto(painter);
+        paintFrame(painter, QRectF(0, 0, 920, 340), scenes[0], style);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AddTrade);
 BENCHMARK(BM_BuildSceneHour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintSceneHour)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CanvasCopyAndFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

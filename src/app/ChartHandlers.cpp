@@ -59,6 +59,7 @@ void TfrmMain::BuildChart() {
         request.devicePixelRatio = ratio;
         request.utcOffsetMs = tw::chart::localUtcOffsetMs(request.endMs);
         request.highlightedWindow = Chart_->highlighted;
+        request.steady = true; // the chart scrolls its kept plot
         return tw::chart::buildScene(Chart_->data(), request);
     };
     ChartPane1->chart()->setSceneSource(source);

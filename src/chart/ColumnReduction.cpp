@@ -10,14 +10,15 @@ std::vector<PriceColumn> reduceColumns(const PriceSeries& series, std::int64_t s
     if (columns <= 0 || endMs <= startMs)
         return out;
     const auto& buckets = series.buckets();
-    const double perMs = static_cast<double>(columns) / static_cast<double>(endMs - startMs);
+    const std::int64_t rangeMs = endMs - startMs;
     std::size_t i = series.firstAtOrAfter(startMs);
     // The price before the range decides whether its first column joins on.
     std::int64_t previousMs = i > 0 ? buckets[i - 1].lastMs : startMs - MaxJoinGapMs - 1;
     for (; i < buckets.size() && buckets[i].startMs < endMs; ++i) {
         const PriceBucket& b = buckets[i];
-        const int column = std::min(
-            columns - 1, static_cast<int>(static_cast<double>(b.startMs - startMs) * perMs));
+        // Whole numbers: a bucket falls in the same column of time whatever the range's start.
+        const int column = static_cast<int>(
+            std::min<std::int64_t>(columns - 1, (b.startMs - startMs) * columns / rangeMs));
         if (!out.empty() && out.back().column == column) {
             PriceColumn& c = out.back();
             c.low = std::min(c.low, b.low);

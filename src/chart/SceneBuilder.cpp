@@ -90,6 +90,19 @@ QString windowDetails(const WindowSpan& w, std::int64_t offset) {
              formatN(static_cast<double>(w.sold)));
 }
 
+QRectF onDevicePixels(const QRectF& plot, double dpr) {
+    const double left = std::ceil(plot.left() * dpr) / dpr;
+    const double top = std::ceil(plot.top() * dpr) / dpr;
+    const double right = std::max(left, std::floor(plot.right() * dpr) / dpr);
+    const double bottom = std::max(top, std::floor(plot.bottom() * dpr) / dpr);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+std::int64_t ceilToMultiple(std::int64_t value, std::int64_t step) {
+    const std::int64_t rest = value % step;
+    return rest == 0 ? value : value + (rest > 0 ? step - rest : -rest);
+}
+
 } // namespace
 
 bool whaleShown(const ChartData& data, const WhaleMark& whale) {
@@ -129,9 +142,19 @@ std::optional<SpanPlacement> placeSpan(const Viewport& view, std::int64_t openMs
 Scene buildScene(const ChartData& data, const SceneRequest& request) {
     Scene scene;
     Viewport& view = scene.view;
-    view.plot = request.plot;
-    view.endMs = request.endMs;
-    view.startMs = request.endMs - std::max<std::int64_t>(request.rangeMs, 1);
+    const double dpr = std::max(request.devicePixelRatio, 1.0);
+    view.plot = request.steady ? onDevicePixels(request.plot, dpr) : request.plot;
+    const int columns = std::max(1, static_cast<int>(std::lround(view.plot.width() * dpr)));
+    const std::int64_t rangeMs = std::max<std::int64_t>(request.rangeMs, 1);
+    if (request.steady) {
+        const std::int64_t columnMs =
+            std::max<std::int64_t>(1, std::llround(double(rangeMs) / columns));
+        view.endMs = ceilToMultiple(request.endMs, columnMs);
+        view.startMs = view.endMs - columnMs * columns;
+    } else {
+        view.endMs = request.endMs;
+        view.startMs = request.endMs - rangeMs;
+    }
     view.utcOffsetMs = request.utcOffsetMs;
     scene.title = fromStd(data.priceSymbol()) + u' ' + QString::number(request.rangeMs / Minute) +
                   QStringLiteral(" min");
@@ -139,8 +162,6 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
     if (const auto last = data.prices().lastPrice())
         scene.lastPrice = priceText(*last);
 
-    const double dpr = std::max(request.devicePixelRatio, 1.0);
-    const int columns = std::max(1, static_cast<int>(std::lround(request.plot.width() * dpr)));
     const std::vector<PriceColumn> reduced =
         reduceColumns(data.prices(), view.startMs, view.endMs, columns);
 
@@ -186,13 +207,18 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
         low -= pad;
         high += pad;
     }
+    if (request.steady && scene.empty.isEmpty()) {
+        const double step = priceStep(low, high, view.plot.height(), MinPriceTickSpacing);
+        low = std::floor(low / step) * step;
+        high = std::ceil(high / step) * step;
+    }
     view.low = low;
     view.high = high;
 
-    const double columnWidth = request.plot.width() / columns;
+    const double columnWidth = view.plot.width() / columns;
     scene.line.reserve(reduced.size());
     for (const PriceColumn& c : reduced)
-        scene.line.push_back({request.plot.left() + (c.column + 0.5) * columnWidth, view.yOf(c.low),
+        scene.line.push_back({view.plot.left() + (c.column + 0.5) * columnWidth, view.yOf(c.low),
                               view.yOf(c.high), view.yOf(c.open), view.yOf(c.close), c.joined});
 
     for (std::size_t i = firstWhale; i < whales.size() && whales[i].timeMs <= view.endMs; ++i) {
@@ -239,12 +265,12 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
                            .arg(clockText(*request.highlightedWindow, request.utcOffsetMs, false))
                            .arg(request.rangeMs / Minute);
 
-    const double pStep = priceStep(low, high, request.plot.height(), MinPriceTickSpacing);
+    const double pStep = priceStep(low, high, view.plot.height(), MinPriceTickSpacing);
     const int decimals = stepDecimals(pStep);
     for (const double p : priceTicks(low, high, pStep))
         scene.priceTicks.push_back({view.yOf(p), QLocale().toString(p, 'f', decimals)});
     const std::int64_t tStep =
-        timeStep(view.startMs, view.endMs, request.plot.width(), MinTimeTickSpacing);
+        timeStep(view.startMs, view.endMs, view.plot.width(), MinTimeTickSpacing);
     for (const std::int64_t t : timeTicks(view.startMs, view.endMs, tStep, request.utcOffsetMs))
         scene.timeTicks.push_back(
             {view.xOf(t), clockText(t, request.utcOffsetMs, tStep % Minute != 0)});

@@ -43,6 +43,11 @@ struct SceneRequest {
     double devicePixelRatio = 1.0;
     std::int64_t utcOffsetMs = 0;                  // for round times on the local clock
     std::optional<std::int64_t> highlightedWindow; // open time of the window to highlight
+    // Steady steps, so that a kept image of the plot can be scrolled: the
+    // plot on whole device pixels, one column per device pixel, the right
+    // edge on whole columns of time and the price axis ending on whole
+    // price steps (it changes only when the price crosses one).
+    bool steady = false;
 };
 
 // The whole mapping from data to pixels for one drawing. A highlighted

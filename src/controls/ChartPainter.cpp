@@ -25,26 +25,46 @@ constexpr double Pad = 4;
 constexpr int SpanAlpha = 38;
 constexpr int HighlightAlpha = 96;
 constexpr int BubbleAlpha = 150;
-constexpr double LineWidth = 1.0; // logical pixels
+constexpr double LineWidth = 1.0;      // logical pixels
+constexpr double HighlightWidth = 1.5; // the outline of a highlighted span
+constexpr double BandRows = 64;        // device rows
 
 QColor fromTColor(TColor c) {
     return QColor(colorRed(c), colorGreen(c), colorBlue(c));
+}
+
+double ratioOf(const QPainter& p) {
+    return p.device() ? std::max(p.device()->devicePixelRatioF(), 1.0) : 1.0;
 }
 
 // Qt's raster engine hands a fill of more than about a hundred device rows
 // to its thread pool; for the chart's many tall, thin fills the hand-over
 // costs far more than the fill. Bands of fewer rows are filled at once.
 void fillBanded(QPainter& p, const QRectF& area, const QColor& colour) {
-    const double ratio = p.device() ? std::max(p.device()->devicePixelRatioF(), 1.0) : 1.0;
-    const double band = 64.0 / ratio;
+    const double band = BandRows / ratioOf(p);
     for (double top = area.top(); top < area.bottom(); top += band)
         p.fillRect(QRectF(area.left(), top, area.width(), std::min(band, area.bottom() - top)),
                    colour);
 }
 
+// An antialiased upright line cut the same way; each piece is its own
+// stroke, and pieces meeting on a device row leave no seam.
+void strokeUprightBanded(QPainter& p, double x, double top, double bottom) {
+    const double band = BandRows / ratioOf(p);
+    for (double y = top; y < bottom;) {
+        const double next = std::min(bottom, (std::floor(y / band) + 1) * band);
+        p.drawLine(QLineF(x, y, x, next));
+        y = next;
+    }
+}
+
 QColor withAlpha(QColor c, int alpha) {
     c.setAlpha(alpha);
     return c;
+}
+
+bool meets(double left, double right, const QRectF& area) {
+    return right >= area.left() && left <= area.right();
 }
 
 // Markets after the first are told apart by their outline.
@@ -53,78 +73,81 @@ constexpr std::array<Qt::PenStyle, 4> MarketOutlines{
     Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
 // clang-format on
 
-void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style) {
+QColor spanColour(const Span& s, const ChartStyle& style) {
+    return s.neutral ? style.neutralSpan : (s.colour == clBuyers ? style.buyers : style.sellers);
+}
+
+void drawSpans(QPainter& p, const Scene& scene, const ChartStyle& style, const QRectF& area) {
     const QRectF& plot = scene.view.plot;
-    const QFontMetricsF metrics(style.font);
-    double wordsEnd = plot.left(); // words never overlap: one that would is left out
     for (const Span& s : scene.spans) {
-        const QColor base =
-            s.neutral ? style.neutralSpan : (s.colour == clBuyers ? style.buyers : style.sellers);
-        const QRectF area(QPointF(s.left, plot.top()), QPointF(s.right, plot.bottom()));
+        if (!meets(s.left, s.right, area))
+            continue;
+        const QColor base = spanColour(s, style);
+        const QRectF whole(QPointF(s.left, plot.top()), QPointF(s.right, plot.bottom()));
         // Upright edges need no antialiasing; it would cost a pass per span.
         p.setRenderHint(QPainter::Antialiasing, false);
-        fillBanded(p, area, withAlpha(base, s.highlighted ? HighlightAlpha : SpanAlpha));
+        fillBanded(p, whole.intersected(area),
+                   withAlpha(base, s.highlighted ? HighlightAlpha : SpanAlpha));
         p.setRenderHint(QPainter::Antialiasing, true);
         if (s.highlighted) {
-            p.setPen(QPen(base, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(area.adjusted(0.75, 0.75, -0.75, -0.75));
+            const QRectF o = whole.adjusted(HighlightWidth / 2, HighlightWidth / 2,
+                                            -HighlightWidth / 2, -HighlightWidth / 2);
+            p.setPen(QPen(base, HighlightWidth, Qt::SolidLine, Qt::FlatCap));
+            const double reach = HighlightWidth / 2;
+            strokeUprightBanded(p, o.left(), o.top() - reach, o.bottom() + reach);
+            strokeUprightBanded(p, o.right(), o.top() - reach, o.bottom() + reach);
+            p.drawLine(QLineF(o.left() + reach, o.top(), o.right() - reach, o.top()));
+            p.drawLine(QLineF(o.left() + reach, o.bottom(), o.right() - reach, o.bottom()));
         }
-        if (!s.word.isEmpty() && !style.compact) {
-            const double width = metrics.horizontalAdvance(s.word);
-            const double x = std::clamp((s.left + s.right - width) / 2, plot.left(),
-                                        std::max(plot.left(), plot.right() - width));
-            if (x < wordsEnd)
-                continue;
-            p.setPen(style.text);
-            p.drawText(QPointF(x, plot.top() + metrics.ascent() + 2), s.word);
-            wordsEnd = x + width + Pad;
-        }
+    }
+    if (style.compact)
+        return;
+    const QFontMetricsF metrics(style.font);
+    p.setPen(style.text);
+    for (const WordPlacement& w : placeWords(scene, style)) {
+        if (meets(w.x, w.x + w.width, area))
+            p.drawText(QPointF(w.x, plot.top() + metrics.ascent() + 2), scene.spans[w.span].word);
     }
 }
 
-void drawAxes(QPainter& p, const Scene& scene, const ChartStyle& style) {
+// Upright and level lines: crisp without antialiasing, filled as thin
+// rectangles so that none goes through the thread pool.
+void drawGrid(QPainter& p, const Scene& scene, const ChartStyle& style, const QRectF& area) {
     const QRectF& plot = scene.view.plot;
-    const QFontMetricsF metrics(style.font);
-    // Upright and level lines: crisp without antialiasing, and far cheaper.
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(style.grid, 1));
-    p.setBrush(Qt::NoBrush);
     for (const Tick& t : scene.priceTicks)
-        p.drawLine(QLineF(plot.left(), t.position, plot.right(), t.position));
-    for (const Tick& t : scene.timeTicks)
-        p.drawLine(QLineF(t.position, plot.top(), t.position, plot.bottom()));
-    p.drawRect(plot);
-    p.restore();
-    if (style.compact)
-        return;
-    p.setPen(style.text);
-    for (const Tick& t : scene.priceTicks)
-        p.drawText(QPointF(plot.right() + Pad, t.position + metrics.ascent() / 2 - 1), t.label);
+        p.fillRect(QRectF(area.left(), t.position - 0.5, area.width(), 1), style.grid);
     for (const Tick& t : scene.timeTicks) {
-        const double width = metrics.horizontalAdvance(t.label);
-        if (t.position - width / 2 < plot.left() - Pad ||
-            t.position + width / 2 > plot.right() + Pad)
-            continue; // a label cut at the edge reads as another time
-        p.drawText(QPointF(t.position - width / 2, plot.bottom() + Pad + metrics.ascent()),
-                   t.label);
+        if (meets(t.position - 1, t.position + 1, area))
+            fillBanded(p, QRectF(t.position - 0.5, plot.top(), 1, plot.height()), style.grid);
     }
+    p.restore();
 }
 
 // The line is one upright bar per column, from its high to its low and on
 // to the previous close where it joins: axis-aligned rectangles that need no
 // antialiasing, so a full hour of columns fills fast. Only a join across
 // more than a column (a sparse range) is drawn as a slanted line.
-void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style) {
-    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const double devicePixel = 1.0 / std::max(ratio, 1.0);
-    const double width = std::max(LineWidth, devicePixel);
+void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style, const QRectF& area) {
+    const double ratio = ratioOf(p);
+    const double width = std::max(LineWidth, 1.0 / ratio);
+    const double band = BandRows / ratio;
+    const auto& line = scene.line;
+    // The columns that reach into the area, and one more on each side for the joins.
+    const auto byX = [](const LineColumn& c, double x) { return c.x < x; };
+    auto first = std::lower_bound(line.begin(), line.end(), area.left() - width, byX);
+    auto last = std::lower_bound(first, line.end(), area.right() + width, byX);
+    if (first != line.begin())
+        --first;
+    if (last != line.end())
+        ++last;
     std::vector<QRectF> bars;
     std::vector<QLineF> joins;
-    bars.reserve(scene.line.size());
-    const LineColumn* previous = nullptr;
-    for (const LineColumn& c : scene.line) {
+    bars.reserve(static_cast<std::size_t>(last - first));
+    const LineColumn* previous = first != line.begin() ? &*(first - 1) : nullptr;
+    for (auto it = first; it != last; ++it) {
+        const LineColumn& c = *it;
         double top = c.yHigh;
         double bottom = c.yLow;
         if (previous && c.joined) {
@@ -135,8 +158,12 @@ void drawLine(QPainter& p, const Scene& scene, const ChartStyle& style) {
                 joins.emplace_back(previous->x, previous->yClose, c.x, c.yOpen);
             }
         }
-        // One trade still shows: a range of no height is a dot.
-        bars.emplace_back(c.x - width / 2, top - width / 2, width, bottom - top + width);
+        // One trade still shows: a range of no height is a dot. A tall bar
+        // goes in bands, as the fills do.
+        const double barTop = top - width / 2;
+        const double barBottom = bottom + width / 2;
+        for (double y = barTop; y < barBottom; y += band)
+            bars.emplace_back(c.x - width / 2, y, width, std::min(band, barBottom - y));
         previous = &c;
     }
     p.save();
@@ -163,8 +190,9 @@ const QImage& bubbleImage(double radius, const QColor& fill, const QPen& outline
                        });
 }
 
+// Every marker kind is drawn here, within markerReach() of its centre.
 void drawMarker(QPainter& p, const Marker& m, const ChartStyle& style, bool hovered) {
-    const double ratio = p.device() ? std::max(p.device()->devicePixelRatioF(), 1.0) : 1.0;
+    const double ratio = ratioOf(p);
     switch (m.kind) {
     case MarkerKind::WhaleBuy:
     case MarkerKind::WhaleSell: {
@@ -242,6 +270,22 @@ void drawDetails(QPainter& p, const QRectF& rect, const QString& text, QPointF a
     p.drawText(box.adjusted(Pad, Pad, -Pad, -Pad), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
+void drawAxisLabels(QPainter& p, const Scene& scene, const ChartStyle& style) {
+    const QRectF& plot = scene.view.plot;
+    const QFontMetricsF metrics(style.font);
+    p.setPen(style.text);
+    for (const Tick& t : scene.priceTicks)
+        p.drawText(QPointF(plot.right() + Pad, t.position + metrics.ascent() / 2 - 1), t.label);
+    for (const Tick& t : scene.timeTicks) {
+        const double width = metrics.horizontalAdvance(t.label);
+        if (t.position - width / 2 < plot.left() - Pad ||
+            t.position + width / 2 > plot.right() + Pad)
+            continue; // a label cut at the edge reads as another time
+        p.drawText(QPointF(t.position - width / 2, plot.bottom() + Pad + metrics.ascent()),
+                   t.label);
+    }
+}
+
 } // namespace
 
 ChartStyle ChartStyle::fromPalette(const QPalette& palette, const QFont& font) {
@@ -266,6 +310,39 @@ QRectF plotArea(const QRectF& rect, const ChartStyle& style) {
     return rect.adjusted(Pad, lineHeight + Pad, -priceWidth, -(lineHeight + 2 * Pad));
 }
 
+double markerReach(const Marker& marker) {
+    double reach = marker.radius;
+    if (isLiquidation(marker.kind)) {
+        for (const QPointF& corner : liquidationTriangle(marker))
+            reach = std::max(reach, std::hypot(corner.x() - marker.x, corner.y() - marker.y));
+    }
+    // The marker's image around it: the hovered outline, a margin and the
+    // rounding of its place to a device pixel.
+    return reach + 4;
+}
+
+std::vector<WordPlacement> placeWords(const Scene& scene, const ChartStyle& style) {
+    std::vector<WordPlacement> words;
+    if (style.compact)
+        return words;
+    const QRectF& plot = scene.view.plot;
+    const QFontMetricsF metrics(style.font);
+    double wordsEnd = plot.left();
+    for (std::size_t i = 0; i < scene.spans.size(); ++i) {
+        const Span& s = scene.spans[i];
+        if (s.word.isEmpty())
+            continue;
+        const double width = metrics.horizontalAdvance(s.word);
+        const double x = std::clamp((s.left + s.right - width) / 2, plot.left(),
+                                    std::max(plot.left(), plot.right() - width));
+        if (x < wordsEnd)
+            continue;
+        words.push_back({i, x, width});
+        wordsEnd = x + width + Pad;
+    }
+    return words;
+}
+
 QString crosshairPrice(const Viewport& view, double y) {
     const double price = view.priceAt(y);
     const double range = view.high - view.low;
@@ -285,49 +362,94 @@ QString crosshairTime(const Viewport& view, double x) {
         .toString(QStringLiteral("HH:mm:ss"));
 }
 
-void paintChart(QPainter& p, const QRectF& rect, const Scene& scene, const ChartStyle& style,
-                const ChartOverlay& overlay) {
+void paintPlot(QPainter& p, const Scene& scene, const ChartStyle& style, const Hit& hover,
+               const QRectF& area) {
+    const QRectF part = area.intersected(scene.view.plot);
+    if (part.isEmpty())
+        return;
     p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setClipRect(part);
     p.setFont(style.font);
-    p.save();
+    p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::Antialiasing, false);
-    fillBanded(p, rect, style.background);
-    p.restore();
-
-    drawSpans(p, scene, style);
-    drawAxes(p, scene, style);
-    p.save();
-    p.setClipRect(scene.view.plot);
-    drawLine(p, scene, style);
-    for (std::size_t i = 0; i < scene.markers.size(); ++i)
-        drawMarker(p, scene.markers[i], style,
-                   overlay.hover.kind == Hit::Kind::Marker && overlay.hover.index == i);
-    p.restore();
-
-    const QFontMetricsF metrics(style.font);
-    if (!style.compact && !scene.title.isEmpty()) {
-        p.setPen(style.text);
-        p.drawText(QPointF(rect.left() + Pad, rect.top() + metrics.ascent() + 1), scene.title);
+    fillBanded(p, part, style.background);
+    drawSpans(p, scene, style, part);
+    drawGrid(p, scene, style, part);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    drawLine(p, scene, style, part);
+    for (std::size_t i = 0; i < scene.markers.size(); ++i) {
+        const Marker& m = scene.markers[i];
+        const double reach = markerReach(m);
+        if (meets(m.x - reach, m.x + reach, part))
+            drawMarker(p, m, style, hover.kind == Hit::Kind::Marker && hover.index == i);
     }
     if (!scene.empty.isEmpty()) {
         p.setPen(style.text);
         p.drawText(scene.view.plot, Qt::AlignCenter, scene.empty);
     }
-    if (!scene.notice.isEmpty() && !style.compact)
-        drawNotice(p, scene.view.plot, scene.notice, style);
-    if (overlay.pointer) {
-        drawCrosshair(p, scene, style, *overlay.pointer);
-        const QString* details = nullptr;
-        if (overlay.hover.kind == Hit::Kind::Marker && overlay.hover.index < scene.markers.size())
-            details = &scene.markers[overlay.hover.index].details;
-        else if (overlay.hover.kind == Hit::Kind::Span && overlay.hover.index < scene.spans.size())
-            details = &scene.spans[overlay.hover.index].details;
-        if (details && !style.compact)
-            drawDetails(p, rect, *details, *overlay.pointer, style);
+    p.restore();
+}
+
+void paintFrame(QPainter& p, const QRectF& rect, const Scene& scene, const ChartStyle& style) {
+    const QRectF& plot = scene.view.plot;
+    p.save();
+    p.setFont(style.font);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    // The background around the plot, which is drawn on its own.
+    fillBanded(p, QRectF(rect.left(), rect.top(), rect.width(), plot.top() - rect.top()),
+               style.background);
+    fillBanded(p, QRectF(rect.left(), plot.bottom(), rect.width(), rect.bottom() - plot.bottom()),
+               style.background);
+    fillBanded(p, QRectF(rect.left(), plot.top(), plot.left() - rect.left(), plot.height()),
+               style.background);
+    fillBanded(p, QRectF(plot.right(), plot.top(), rect.right() - plot.right(), plot.height()),
+               style.background);
+    // The border on the plot's edge, as four thin fills.
+    const QRectF edge = plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+    p.fillRect(QRectF(edge.left(), edge.top(), edge.width(), 1), style.grid);
+    p.fillRect(QRectF(edge.left(), edge.bottom() - 1, edge.width(), 1), style.grid);
+    fillBanded(p, QRectF(edge.left(), edge.top() + 1, 1, edge.height() - 2), style.grid);
+    fillBanded(p, QRectF(edge.right() - 1, edge.top() + 1, 1, edge.height() - 2), style.grid);
+    if (!style.compact) {
+        drawAxisLabels(p, scene, style);
+        if (!scene.title.isEmpty()) {
+            const QFontMetricsF metrics(style.font);
+            p.setPen(style.text);
+            p.drawText(QPointF(rect.left() + Pad, rect.top() + metrics.ascent() + 1), scene.title);
+        }
+        if (!scene.notice.isEmpty()) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            drawNotice(p, plot, scene.notice, style);
+        }
     }
     p.restore();
+}
+
+void paintOverlay(QPainter& p, const QRectF& rect, const Scene& scene, const ChartStyle& style,
+                  const ChartOverlay& overlay) {
+    if (!overlay.pointer)
+        return;
+    p.save();
+    p.setFont(style.font);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    drawCrosshair(p, scene, style, *overlay.pointer);
+    const QString* details = nullptr;
+    if (overlay.hover.kind == Hit::Kind::Marker && overlay.hover.index < scene.markers.size())
+        details = &scene.markers[overlay.hover.index].details;
+    else if (overlay.hover.kind == Hit::Kind::Span && overlay.hover.index < scene.spans.size())
+        details = &scene.spans[overlay.hover.index].details;
+    if (details && !style.compact)
+        drawDetails(p, rect, *details, *overlay.pointer, style);
+    p.restore();
+}
+
+void paintChart(QPainter& p, const QRectF& rect, const Scene& scene, const ChartStyle& style,
+                const ChartOverlay& overlay) {
+    paintPlot(p, scene, style, overlay.hover, scene.view.plot);
+    paintFrame(p, rect, scene, style);
+    paintOverlay(p, rect, scene, style, overlay);
 }
 
 } // namespace tw::chart

@@ -50,6 +50,7 @@ QSize PriceChart::minimumSizeHint() const {
 
 void PriceChart::rebuild() {
     stale_ = false;
+    ++generation_;
     const QRectF plot = chart::plotArea(QRectF(rect()), style());
     scene_ = source_ ? source_(plot, devicePixelRatioF()) : chart::Scene{};
     if (!source_)
@@ -79,8 +80,12 @@ void PriceChart::describe() {
 void PriceChart::paintEvent(QPaintEvent*) {
     if (stale_)
         rebuild();
+    const chart::ChartStyle look = style();
+    lastDrawn_ = canvas_.update(scene_, generation_, look, devicePixelRatioF(), overlay_.hover);
     QPainter painter(this);
-    chart::paintChart(painter, QRectF(rect()), scene_, style(), overlay_);
+    canvas_.drawOnto(painter);
+    chart::paintFrame(painter, QRectF(rect()), scene_, look);
+    chart::paintOverlay(painter, QRectF(rect()), scene_, look, overlay_);
 }
 
 void PriceChart::mouseMoveEvent(QMouseEvent* event) {

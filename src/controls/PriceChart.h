@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartCanvas.h"
 #include "ChartPainter.h"
 #include "ChartScene.h"
 
@@ -11,9 +12,10 @@
 namespace tw {
 
 // The price chart widget: asks its scene source for a scene when it is
-// drawn after a change, paints it with the chart painter and follows the
-// pointer with a cross-hair and the details of what is under it. A hidden
-// chart builds nothing.
+// drawn after a change, keeps the plot as an image that only changed parts
+// are drawn into, paints the frame around it and follows the pointer with a
+// cross-hair and the details of what is under it. A hidden chart builds
+// nothing.
 class PriceChart final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool compact READ compact WRITE setCompact)
@@ -30,6 +32,8 @@ public:
 
     // The scene of the last paint, and what the pointer is over.
     const chart::Scene& scene() const { return scene_; }
+    // How the kept plot was brought up to date at the last paint.
+    chart::ChartCanvas::Drawn lastDrawn() const { return lastDrawn_; }
     chart::Hit hover() const { return overlay_.hover; }
     chart::ChartStyle style() const;
 
@@ -52,6 +56,9 @@ private:
 
     SceneSource source_;
     chart::Scene scene_;
+    std::uint64_t generation_ = 0; // counts the scenes built
+    chart::ChartCanvas canvas_;
+    chart::ChartCanvas::Drawn lastDrawn_ = chart::ChartCanvas::Drawn::Nothing;
     chart::ChartOverlay overlay_;
     bool stale_ = true;
     bool compact_ = false;

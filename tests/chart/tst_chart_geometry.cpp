@@ -324,6 +324,59 @@ private slots:
         QVERIFY(scene.spans[0].details.contains(QStringLiteral("Contracts bought 500,000.00")));
     }
 
+    // Steady scenes, for the kept image: the plot on device pixels, one column
+    // per device pixel, the time axis moving by whole columns and a price
+    // axis that stays while the price moves within its steps.
+    void steadySteps_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRectF>("plot");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("laterMs");
+        QTest::newRow("ratio 1, fractional plot")
+            << 1.0 << QRectF(4.3, 17.6, 551.7, 203.2) << 5 << 250;
+        QTest::newRow("ratio 2, an hour") << 2.0 << QRectF(4, 18, 840.25, 300) << 60 << 9'000;
+        QTest::newRow("ratio 1.5, fifteen minutes")
+            << 1.5 << QRectF(4.1, 18.2, 600.5, 200.9) << 15 << 1'000;
+    }
+    void steadySteps() {
+        QFETCH(double, ratio);
+        QFETCH(QRectF, plot);
+        QFETCH(int, minutes);
+        QFETCH(int, laterMs);
+        ChartData data;
+        for (std::int64_t t = 0; t < minutes * Minute; t += 700)
+            data.addTrade(order(64'100 + double(t % 9'000) / 100), T0 + t);
+        SceneRequest r;
+        r.plot = plot;
+        r.endMs = T0 + minutes * Minute + 123;
+        r.rangeMs = minutes * Minute;
+        r.devicePixelRatio = ratio;
+        r.steady = true;
+        const Scene first = buildScene(data, r);
+        const QRectF& p = first.view.plot;
+        QVERIFY(plot.contains(p));
+        for (const double edge : {p.left(), p.top(), p.right(), p.bottom()})
+            QVERIFY2(std::abs(edge * ratio - std::round(edge * ratio)) < 1e-9,
+                     qPrintable(QString::number(edge)));
+        const std::int64_t columns = std::llround(p.width() * ratio);
+        const std::int64_t span = first.view.endMs - first.view.startMs;
+        QCOMPARE(span % columns, std::int64_t{0});
+        const std::int64_t columnMs = span / columns;
+        QCOMPARE(first.view.endMs % columnMs, std::int64_t{0});
+        QVERIFY(first.view.endMs >= r.endMs && first.view.endMs - r.endMs < columnMs);
+        QVERIFY(std::abs(double(span - r.rangeMs)) <= columns / 2.0);
+
+        // Later, with a price a little above the highest: same price axis,
+        // the start moved by whole columns.
+        data.addTrade(order(64'191), r.endMs + laterMs / 2);
+        r.endMs += laterMs;
+        const Scene later = buildScene(data, r);
+        QCOMPARE(later.view.low, first.view.low);
+        QCOMPARE(later.view.high, first.view.high);
+        QCOMPARE((later.view.startMs - first.view.startMs) % columnMs, std::int64_t{0});
+        QVERIFY(later.view.startMs > first.view.startMs);
+    }
+
     // Prices 100..200 on plot 10..610 x 20..220 as for the bubbles; a
     // triangle covers a bubble's area for the same USD and points the way
     // the forced order went (y grows downwards).

@@ -5,6 +5,7 @@
 // reference instead (look at it before committing it).
 
 #include "ChartData.h"
+#include "ChartImages.h"
 #include "ChartPainter.h"
 #include "LiquidationMarker.h"
 #include "SceneBuilder.h"
@@ -30,15 +31,7 @@ constexpr std::int64_t Minute = 60'000;
 const QString ReferenceDir = QStringLiteral(TW_TEST_DATA_DIR "/chart/");
 const QString PinnedFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 
-TakerOrder order(const char* venue, double price, double usd, TakerSide side) {
-    TakerOrder o;
-    o.venue = venue;
-    o.symbol = "XBTUSD";
-    o.price = price;
-    o.usd = usd;
-    o.side = side;
-    return o;
-}
+using testing::chartOrder;
 
 // Fifteen minutes: a slow wave, a burst, a silence of two minutes, five
 // whales (one from a second market) and two windows, the second highlighted.
@@ -48,20 +41,20 @@ ChartData fixedData() {
         if (t > 6 * Minute && t < 8 * Minute)
             continue; // the silence
         const double wave = 64'200 + 60 * std::sin(double(t) / 90'000.0);
-        data.addTrade(order("bitmex", wave, 1000, TakerSide::Buy), T0 + t);
+        data.addTrade(chartOrder("bitmex", wave, 1000, TakerSide::Buy), T0 + t);
     }
     for (int i = 0; i < 200; ++i) // a burst within one second
-        data.addTrade(order("bitmex", 64'150 + (i % 40) * 3.0, 1000, TakerSide::Sell),
+        data.addTrade(chartOrder("bitmex", 64'150 + (i % 40) * 3.0, 1000, TakerSide::Sell),
                       T0 + 10 * Minute + i * 5);
     data.windowOpened(T0 + 2 * Minute);
-    data.addWhale(order("bitmex", 64'240, 1.5e6, TakerSide::Buy), T0 + 2 * Minute);
-    data.addWhale(order("bitmex", 64'250, 6e6, TakerSide::Buy), T0 + 2 * Minute + 4000);
+    data.addWhale(chartOrder("bitmex", 64'240, 1.5e6, TakerSide::Buy), T0 + 2 * Minute);
+    data.addWhale(chartOrder("bitmex", 64'250, 6e6, TakerSide::Buy), T0 + 2 * Minute + 4000);
     data.windowClosed(T0 + 2 * Minute + 15'000, "Bullish", 7'500'000, 200'000);
     data.windowOpened(T0 + 10 * Minute);
-    data.addWhale(order("bitmex", 64'180, 12e6, TakerSide::Sell), T0 + 10 * Minute);
-    data.addWhale(order("binance", 64'200, 2e6, TakerSide::Sell), T0 + 10 * Minute + 500);
+    data.addWhale(chartOrder("bitmex", 64'180, 12e6, TakerSide::Sell), T0 + 10 * Minute);
+    data.addWhale(chartOrder("binance", 64'200, 2e6, TakerSide::Sell), T0 + 10 * Minute + 500);
     data.windowClosed(T0 + 10 * Minute + 14'000, "Raging Bear", 100'000, 14'000'000);
-    data.addWhale(order("bitmex", 64'150, 400e3, TakerSide::Buy), T0 + 13 * Minute);
+    data.addWhale(chartOrder("bitmex", 64'150, 400e3, TakerSide::Buy), T0 + 13 * Minute);
     return data;
 }
 
@@ -79,10 +72,10 @@ ChartData liquidationData() {
         const double price =
             x < 5 ? 64'300 - 4 * x : (x < 9 ? 64'280 - 45 * (x - 5) : 64'100 + 30 * (x - 9));
         data.addTrade(
-            order("bitmex", price + 5 * std::sin(double(t) / 7000.0), 1000, TakerSide::Sell),
+            chartOrder("bitmex", price + 5 * std::sin(double(t) / 7000.0), 1000, TakerSide::Sell),
             T0 + t);
     }
-    data.addWhale(order("bitmex", 64'290, 2e6, TakerSide::Sell), T0 + 4 * Minute);
+    data.addWhale(chartOrder("bitmex", 64'290, 2e6, TakerSide::Sell), T0 + 4 * Minute);
     data.windowOpened(T0 + 4 * Minute);
     data.windowClosed(T0 + 4 * Minute + 12'000, "Bearish", 10'000, 2'000'000);
     const double cascade[][3] = {{5.5, 64'258, 150e3},
@@ -113,11 +106,7 @@ QPalette lightPalette() {
 }
 
 QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Base, QColor(0x1e, 0x1f, 0x22));
-    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Mid, QColor(0x80, 0x80, 0x80));
-    return p;
+    return testing::darkChartPalette();
 }
 
 enum class DataSet { Whales, Liquidations };
@@ -185,18 +174,8 @@ private slots:
         QCOMPARE(reference.size(), image.size());
         // Small differences of text rasterising are allowed; a moved or
         // missing element changes far more pixels than this.
-        qint64 off = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])),
-                                        std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
-                off += d > 40;
-            }
-        }
-        const qint64 allowed = qint64(image.width()) * image.height() / 500; // 0.2 %
+        const qint64 off = testing::pixelsOff(image, reference);
+        const qint64 allowed = testing::pixelsAllowed(image);
         if (off > allowed)
             image.save(QDir::temp().filePath(file.replace(QStringLiteral(".png"), "_actual.png")));
         QVERIFY2(off <= allowed, qPrintable(QStringLiteral("%1 pixels differ").arg(off)));
