@@ -45,7 +45,8 @@ const std::vector<std::string>& recording(const std::string& file) {
 void parse(benchmark::State& state, const char* venue, const char* file, bool group) {
     const auto& messages = recording(file);
     const auto adapter = tw::venues::makeAdapter(venue);
-    tw::venues::OrderGrouper grouper;
+    // One feed following every market of the recording: one pending order each.
+    tw::venues::OrderGrouper grouper(16);
     std::vector<tw::venues::TakerFill> fills;
     std::vector<tw::TakerOrder> orders;
     const auto pass = [&] {

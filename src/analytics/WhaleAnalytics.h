@@ -8,6 +8,7 @@
 #include "AlertGate.h"
 #include "AnalyticsView.h"
 #include "MonitorState.h"
+#include "NumberFormat.h"
 #include "Platform.h"
 #include "Taskbar.h"
 
@@ -77,6 +78,8 @@ private:
     TTaskbar taskbar_;
     AlertGate gate_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
+    NumberText buysText_;
+    NumberText sellsText_;
     AlertEventSink* alerts_ = nullptr;
 };
 

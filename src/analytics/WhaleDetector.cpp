@@ -77,16 +77,16 @@ void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::in
         playLevelAlert(latin1(levelSoundFile(level->level, buySide)), level->level, level->alert,
                        level->alert ? notification : QString(), level->buySide);
     if (alerts_)
-        alerts_->alertEvent({AlertKind::WhaleOrder, QDateTime::currentDateTimeUtc(), market,
-                             Side, double(Total), level ? level->level : 0, QString(), QString()});
+        alerts_->alertEvent({AlertKind::WhaleOrder, QDateTime::currentDateTimeUtc(), market, Side,
+                             double(Total), level ? level->level : 0, QString(), QString()});
 
     UpdatePurchasingPower();
 }
 
 void WhaleAnalytics::UpdatePurchasingPower() {
-    output_.setPowerCaption(u"Bulls $" % formatN(static_cast<double>(state_.TotalPurchaseBuys)) %
-                            u" vs Bears $" %
-                            formatN(static_cast<double>(state_.TotalPurchaseSells)));
+    output_.setPowerCaption(
+        u"Bulls $" % buysText_.of(static_cast<double>(state_.TotalPurchaseBuys)) % u" vs Bears $" %
+        sellsText_.of(static_cast<double>(state_.TotalPurchaseSells)));
     output_.setWhaleCountCaption(
         QString::number(addWrapped32(state_.WhaleIntensityBuy, state_.WhaleIntensitySale)));
     output_.setPowerColor(state_.TotalPurchaseBuys < state_.TotalPurchaseSells ? clSellers

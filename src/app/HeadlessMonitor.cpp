@@ -70,7 +70,7 @@ HeadlessMonitor::~HeadlessMonitor() {
     if (stream_)
         stream_->session().setMessageTap({}); // the recorder goes first
     for (const auto& feed : feeds_)
-        feed->session().setMessageTap({});
+        feed->setMessageTap({});
     flush();
 }
 
@@ -98,10 +98,9 @@ void HeadlessMonitor::start() {
         stream_->session().setMessageTap(
             [this](std::string_view message) { feed_->record(message); });
         for (const auto& feed : feeds_)
-            feed->session().setMessageTap(
-                [this, venue = feed->adapter().id()](std::string_view message) {
-                    feed_->record(venue, message);
-                });
+            feed->setMessageTap([this, venue = feed->adapter().id()](std::string_view message) {
+                feed_->record(venue, message);
+            });
     }
     if (!config_.replayFile.empty()) {
         feed_->startReplay(config_.replayFile, config_.replaySpeed,

@@ -65,7 +65,7 @@ void TfrmMain::StartHistoryAndReplay() {
 void TfrmMain::RecordFeed(tw::VenueFeed& feed) {
     if (!Feed_ || !Feed_->recording())
         return;
-    feed.session().setMessageTap([this, venue = feed.adapter().id()](std::string_view message) {
+    feed.setMessageTap([this, venue = feed.adapter().id()](std::string_view message) {
         Feed_->record(venue, message);
     });
 }

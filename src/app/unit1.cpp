@@ -87,7 +87,7 @@ TfrmMain::~TfrmMain() {
     if (Stream_)
         Stream_->session().setMessageTap({}); // the recorder goes first
     for (const auto& feed : Feeds_) {
-        feed->session().setMessageTap({});
+        feed->setMessageTap({});
         feed->statusChanged = {};
     }
     if (Chart_)

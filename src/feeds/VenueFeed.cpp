@@ -36,50 +36,105 @@ void setUp(QTimer& timer, bool singleShot, int intervalMs) {
 
 } // namespace
 
+// One connection of the feed: its session reports to the feed, naming itself.
+class VenueFeed::Link final : public StreamSink {
+public:
+    Link(VenueFeed& feed, const StreamConfig& config) : session(*this, config), feed_(feed) {}
+
+    StreamSession session;
+    bool traded = false;        // has carried a trade message
+    bool checksRepeats = false; // opened ahead of its predecessor's end
+    QElapsedTimer opened;       // since the upgrade went through
+
+private:
+    void WebSocketsSessionConnected(std::uint16_t) override { feed_.connected(*this); }
+    void WebSocketsSessionClosed(std::uint16_t) override { feed_.closed(*this); }
+    void HandshakeDataAvailable(std::string_view chunk) override {
+        feed_.handshakeData(*this, chunk);
+    }
+    void WebSocketsDataAvailable(std::string_view text) override { feed_.message(*this, text); }
+    void WebSocketsReadDone() override { feed_.readDone(); }
+    void WebSocketsError() override {}
+    void WebSocketsException(const std::exception&) override {}
+
+    VenueFeed& feed_;
+};
+
 VenueFeed::VenueFeed(std::unique_ptr<venues::VenueAdapter> adapter, venues::Endpoint endpoint,
                      const QString& caFile, std::vector<std::string> symbols,
                      venues::TakerOrderSink& orders, QObject* parent)
     : QObject(parent), adapter_(std::move(adapter)), endpoint_(std::move(endpoint)),
       symbols_(std::move(symbols)), orders_(orders), keepAlive_(adapter_->keepAlive()),
-      session_(*this, sessionConfig(endpoint_, caFile)) {
+      grouper_(symbols_.size()) {
     setObjectName(
         QStringLiteral("VenueFeed_") +
         QString::fromUtf8(adapter_->id().data(), static_cast<qsizetype>(adapter_->id().size())));
+    for (auto& link : links_)
+        link = std::make_unique<Link>(*this, sessionConfig(endpoint_, caFile));
+    clock_.start();
     setUp(retryTimer_, true, ReconnectPolicy::FirstDelayMs);
     setUp(keepAliveTimer_, false, std::max(keepAlive_.pingIntervalMs, 1));
     setUp(silenceTimer_, true, keepAlive_.silenceLimitMs);
     setUp(groupTimer_, true, GroupWindowMs);
+    // A day's timer may be a second off.
+    rolloverTimer_.setSingleShot(true);
+    rolloverTimer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&retryTimer_, &QTimer::timeout, this, [this] { start(); });
     connect(&keepAliveTimer_, &QTimer::timeout, this, [this] { sendKeepAlive(); });
     connect(&silenceTimer_, &QTimer::timeout, this, [this] { silenceTimerFired(); });
-    connect(&groupTimer_, &QTimer::timeout, this, [this] { flushOrders(); });
+    connect(&groupTimer_, &QTimer::timeout, this, [this] { groupTimerFired(); });
+    connect(&rolloverTimer_, &QTimer::timeout, this, [this] { rollOver(); });
 }
 
 VenueFeed::~VenueFeed() {
     stopped_ = true;
 }
 
+StreamSession& VenueFeed::session() {
+    return links_[active_]->session;
+}
+
+StreamSession& VenueFeed::nextSession() {
+    return links_[1 - active_]->session;
+}
+
 void VenueFeed::start() {
     stopped_ = false;
     retryTimer_.stop();
-    if (session_.attemptActive())
+    if (session().attemptActive())
         return;
     closeReason_.clear();
-    tradedThisConnection_ = false;
-    session_.applyContext();
-    session_.setReading(false);
-    session_.setAddress(QString::fromStdString(endpoint_.host), endpoint_.port);
+    links_[active_]->checksRepeats = false;
+    open(*links_[active_]);
     setState(State::Connecting);
-    session_.connectSocket();
+}
+
+void VenueFeed::open(Link& link) {
+    link.traded = false;
+    link.session.applyContext();
+    link.session.setReading(false);
+    link.session.setAddress(QString::fromStdString(endpoint_.host), endpoint_.port);
+    link.session.connectSocket();
 }
 
 void VenueFeed::stop() {
     stopped_ = true;
     retryTimer_.stop();
-    if (session_.attemptActive())
-        session_.closeNow();
+    rolloverTimer_.stop();
+    if (nextSession().attemptActive())
+        nextSession().closeNow();
+    if (session().attemptActive())
+        session().closeNow();
     else
         setState(State::Idle);
+}
+
+void VenueFeed::rollOver() {
+    Link& next = *links_[1 - active_];
+    if (stopped_ || !session().reading() || next.session.attemptActive())
+        return;
+    next.checksRepeats = true;
+    open(next);
 }
 
 void VenueFeed::followLiquidations(std::unique_ptr<venues::LiquidationParser> parser,
@@ -90,39 +145,70 @@ void VenueFeed::followLiquidations(std::unique_ptr<venues::LiquidationParser> pa
     liquidationSink_ = &sink;
 }
 
-void VenueFeed::WebSocketsSessionConnected(std::uint16_t) {
+void VenueFeed::connected(Link& link) {
     std::string target = adapter_->upgradeTarget(endpoint_, symbols_);
     std::vector<std::string> unused;
     if (liquidationParser_)
         liquidationParser_->subscribe(liquidationSymbols_, target, unused);
-    session_.writeText(
+    link.session.writeText(
         ws::clientUpgradeRequest(target, endpoint_.host, endpoint_.port, freshKey()));
-    session_.setFraming(true);
+    link.session.setFraming(true);
 }
 
-void VenueFeed::HandshakeDataAvailable(std::string_view chunk) {
-    if (session_.upgradeAnswerSeen(chunk)) {
-        session_.setReading(true);
+void VenueFeed::handshakeData(Link& link, std::string_view chunk) {
+    const bool current = &link == links_[active_].get();
+    if (link.session.upgradeAnswerSeen(chunk)) {
+        link.session.setReading(true);
+        link.opened.start();
         std::vector<std::string> messages = adapter_->subscribeMessages(symbols_);
         if (liquidationParser_) {
             std::string unused;
             liquidationParser_->subscribe(liquidationSymbols_, unused, messages);
         }
         for (const std::string& message : messages)
-            session_.sendText(message);
-        if (keepAlive_.pingIntervalMs > 0)
-            keepAliveTimer_.start();
-        sinceLive_.start();
-        silenceTimer_.start(keepAlive_.silenceLimitMs);
-        setState(State::Live);
+            link.session.sendText(message);
+        // The next connection counts from its first trade.
+        if (current)
+            goLive(link);
         return;
     }
-    if (const int code = session_.answerStatus()) {
-        // Refused: no use waiting for the server to hang up.
-        policy_.refused(code, session_.retryAfterSecs());
-        closeReason_ = QStringLiteral("refused with HTTP %1").arg(code);
-        session_.closeNow();
+    if (const int code = link.session.answerStatus()) {
+        // Refused: no use waiting for the server to hang up. A refused next
+        // connection leaves the current one be; its end is an ordinary retry.
+        if (current) {
+            policy_.refused(code, link.session.retryAfterSecs());
+            closeReason_ = QStringLiteral("refused with HTTP %1").arg(code);
+        }
+        link.session.closeNow();
     }
+}
+
+void VenueFeed::goLive(Link& link) {
+    keepAliveTimer_.stop();
+    if (keepAlive_.pingIntervalMs > 0)
+        keepAliveTimer_.start();
+    sinceLive_.start();
+    silenceTimer_.start(keepAlive_.silenceLimitMs);
+    armRollover(link);
+    setState(State::Live);
+}
+
+void VenueFeed::armRollover(const Link& link) {
+    rolloverTimer_.stop();
+    if (keepAlive_.connectionLifetimeMs <= 0)
+        return;
+    const auto jitter = static_cast<qint64>(QRandomGenerator::global()->bounded(RolloverJitterMs));
+    const qint64 due = keepAlive_.connectionLifetimeMs - RolloverLeadMs + jitter;
+    rolloverTimer_.start(static_cast<int>(std::max<qint64>(0, due - link.opened.elapsed())));
+}
+
+// The next connection's first trade: it takes over, the old one goes.
+void VenueFeed::switchTo(Link& link) {
+    Link& old = *links_[active_];
+    active_ = &link == links_[0].get() ? 0 : 1;
+    if (old.session.attemptActive())
+        old.session.closeNow();
+    goLive(link);
 }
 
 // A liquidation goes to its own sink and never to the trade parser: it is
@@ -145,18 +231,37 @@ bool VenueFeed::readLiquidations(std::string_view text) {
     return true;
 }
 
-void VenueFeed::WebSocketsDataAvailable(std::string_view text) {
-    if (readLiquidations(text))
+void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
+    const bool current = &link == links_[active_].get();
+    if (!current && link.traded)
+        return; // the old one after a switch
+    const auto tap = [&] {
+        if (fromVenue && tap_)
+            tap_(text);
+    };
+    if (current && readLiquidations(text)) {
+        tap();
         return;
+    }
     fills_.clear();
     const venues::MessageKind kind = adapter_->parse(text, fills_);
+    // Until it trades, the next connection repeats what the current one reads.
+    if (!current) {
+        if (kind != venues::MessageKind::Trades || fills_.empty() || !link.session.reading() ||
+            !dropRepeats(link))
+            return;
+        switchTo(link);
+    } else if (kind == venues::MessageKind::Trades && !dropRepeats(link)) {
+        return;
+    }
+    tap();
     switch (kind) {
     case venues::MessageKind::Trades:
     case venues::MessageKind::Snapshot:
         sinceLive_.start();
         status_.lastMessageMs = QDateTime::currentMSecsSinceEpoch();
-        if (!tradedThisConnection_) {
-            tradedThisConnection_ = true;
+        if (!link.traded) {
+            link.traded = true;
             policy_.live();
         }
         break;
@@ -169,15 +274,70 @@ void VenueFeed::WebSocketsDataAvailable(std::string_view text) {
     }
     if (kind != venues::MessageKind::Trades)
         return;
-    for (const venues::TakerFill& fill : fills_)
-        grouper_.add(fill, done_);
+    const std::int64_t now = clock_.elapsed();
+    for (const venues::TakerFill& fill : fills_) {
+        remember(fill);
+        grouper_.add(fill, done_, now);
+    }
     handOn(done_);
+    // The end of the read re-arms it for the order that waits longest.
     if (grouper_.pending() && !groupTimer_.isActive())
-        groupTimer_.start();
+        armGroupTimer();
 }
 
-void VenueFeed::deliverMessage(std::string_view message) {
-    WebSocketsDataAvailable(message);
+bool VenueFeed::dropRepeats(const Link& link) {
+    if (!link.checksRepeats)
+        return true;
+    std::erase_if(fills_, [this](const venues::TakerFill& fill) {
+        if (fill.tradeId == 0)
+            return false;
+        for (const auto& [symbol, last] : lastTradeIds_)
+            if (symbol == fill.order.symbol)
+                return fill.tradeId <= last;
+        return false;
+    });
+    return !fills_.empty();
+}
+
+void VenueFeed::remember(const venues::TakerFill& fill) {
+    if (fill.tradeId == 0)
+        return;
+    for (auto& [symbol, last] : lastTradeIds_)
+        if (symbol == fill.order.symbol) {
+            last = std::max(last, fill.tradeId);
+            return;
+        }
+    lastTradeIds_.emplace_back(fill.order.symbol, fill.tradeId);
+}
+
+void VenueFeed::readDone() {
+    armGroupTimer();
+}
+
+// Armed when a read ends with an order pending, for the one that has waited
+// longest; an order completed by the next message needs no wake-up.
+void VenueFeed::armGroupTimer() {
+    const auto began = grouper_.oldestBeganMs();
+    if (!began) {
+        groupTimer_.stop();
+        return;
+    }
+    const std::int64_t due = *began + GroupWindowMs;
+    if (groupTimer_.isActive() && due == groupDueMs_)
+        return;
+    groupDueMs_ = due;
+    groupTimer_.start(static_cast<int>(std::max<std::int64_t>(0, due - clock_.elapsed())));
+}
+
+void VenueFeed::groupTimerFired() {
+    grouper_.flushBegunBy(clock_.elapsed() - GroupWindowMs, done_);
+    handOn(done_);
+    armGroupTimer();
+}
+
+void VenueFeed::deliverMessage(std::string_view text) {
+    message(*links_[active_], text, false);
+    armGroupTimer();
 }
 
 void VenueFeed::flushOrders() {
@@ -192,17 +352,30 @@ void VenueFeed::handOn(std::vector<TakerOrder>& orders) {
     orders.clear();
 }
 
-void VenueFeed::WebSocketsSessionClosed(std::uint16_t) {
+void VenueFeed::closed(Link& link) {
+    link.session.setReading(false);
+    link.session.setFraming(false);
+    if (&link != links_[active_].get())
+        return; // the old one after a switch, or a next one that never traded
+    Link& next = *links_[1 - active_];
+    if (!stopped_ && next.session.attemptActive()) {
+        // Ended before the next one traded: that one takes over as it stands.
+        active_ = 1 - active_;
+        if (next.session.reading())
+            goLive(next);
+        else
+            setState(State::Connecting);
+        return;
+    }
     flushOrders();
     keepAliveTimer_.stop();
     silenceTimer_.stop();
-    session_.setReading(false);
-    session_.setFraming(false);
+    rolloverTimer_.stop();
     if (stopped_) {
         setState(State::Idle);
         return;
     }
-    status_.reason = !closeReason_.isEmpty() ? closeReason_ : session_.socket().errorString();
+    status_.reason = !closeReason_.isEmpty() ? closeReason_ : link.session.socket().errorString();
     const int delay = policy_.nextDelayMs(QRandomGenerator::global()->generateDouble());
     retryTimer_.start(delay);
     status_.nextAttemptMs = QDateTime::currentMSecsSinceEpoch() + delay;
@@ -211,13 +384,13 @@ void VenueFeed::WebSocketsSessionClosed(std::uint16_t) {
 
 void VenueFeed::sendKeepAlive() {
     if (keepAlive_.pingText.empty())
-        session_.sendPing();
+        session().sendPing();
     else
-        session_.sendText(keepAlive_.pingText);
+        session().sendText(keepAlive_.pingText);
 }
 
 void VenueFeed::silenceTimerFired() {
-    if (!session_.reading())
+    if (!session().reading())
         return;
     const qint64 silence = sinceLive_.isValid() ? sinceLive_.elapsed() : keepAlive_.silenceLimitMs;
     if (silence < keepAlive_.silenceLimitMs) {
@@ -225,7 +398,7 @@ void VenueFeed::silenceTimerFired() {
         return;
     }
     closeReason_ = QStringLiteral("no trades for %1 s").arg(keepAlive_.silenceLimitMs / 1000);
-    session_.closeNow();
+    session().closeNow();
 }
 
 void VenueFeed::setState(State state) {

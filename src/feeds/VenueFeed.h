@@ -6,8 +6,11 @@
 // the connection alive the venue's way, folds fills into taker orders and
 // hands them to the pipeline. A feed that hears no trades for longer than its
 // venue allows is dead: it is closed and, like any ended connection, tried
-// again after the ReconnectPolicy's delay. Feeds share nothing, so one
-// venue's failures never hold up another's messages.
+// again after the ReconnectPolicy's delay. A venue that ends every connection
+// after a while (Binance, 24 h) gets the next one opened a little before: the
+// feed switches to it at its first trade, closes the old one and hands on no
+// trade twice. Feeds share nothing, so one venue's failures never hold up
+// another's messages.
 
 #include "LiquidationParser.h"
 #include "OrderGrouper.h"
@@ -21,6 +24,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,10 +32,14 @@
 
 namespace tw {
 
-class VenueFeed final : public QObject, public StreamSink {
+class VenueFeed final : public QObject {
 public:
     // A pending order waits at most this long for more fills of its taker.
     static constexpr int GroupWindowMs = 5;
+    // The next connection opens this long before the venue ends the current
+    // one, plus up to RolloverJitterMs later so that clients do not move in step.
+    static constexpr int RolloverLeadMs = 10 * 60 * 1000;
+    static constexpr int RolloverJitterMs = 60 * 1000;
 
     enum class State : std::uint8_t { Idle, Connecting, Live, Waiting };
     struct Status {
@@ -67,11 +75,20 @@ public:
 
     // A message from elsewhere (a replay), read as one from the venue.
     void deliverMessage(std::string_view message);
-    // Hands a pending order on now (the group window's end).
+    // Hands every pending order on now.
     void flushOrders();
+    // Sees every message the feed reads as the venue's (a trade repeated by
+    // the next connection is not seen twice).
+    void setMessageTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
 
     // ---- Entry points for tests ----
-    StreamSession& session() { return session_; }
+    // The connection whose trades count.
+    StreamSession& session();
+    // The one opened ahead of its end, while it has not traded yet.
+    StreamSession& nextSession();
+    QTimer& rolloverTimer() { return rolloverTimer_; }
+    // Opens the next connection now (the rollover timer's end).
+    void rollOver();
     QTimer& retryTimer() { return retryTimer_; }
     QTimer& keepAliveTimer() { return keepAliveTimer_; }
     QTimer& silenceTimer() { return silenceTimer_; }
@@ -81,17 +98,29 @@ public:
     std::uint64_t unreadable() const { return unreadable_; }
 
 private:
-    // StreamSink
-    void WebSocketsSessionConnected(std::uint16_t ErrCode) override;
-    void WebSocketsSessionClosed(std::uint16_t ErrCode) override;
-    void HandshakeDataAvailable(std::string_view chunk) override;
-    void WebSocketsDataAvailable(std::string_view text) override;
-    void WebSocketsError() override {}
-    void WebSocketsException(const std::exception&) override {}
+    class Link;
+    friend class Link;
 
+    void connected(Link& link);
+    void closed(Link& link);
+    void handshakeData(Link& link, std::string_view chunk);
+    // fromVenue: read from the connection, not replayed.
+    void message(Link& link, std::string_view text, bool fromVenue = true);
+    void readDone();
+
+    void open(Link& link);
+    void goLive(Link& link);
+    void switchTo(Link& link);
+    void armRollover(const Link& link);
+    // Drops the fills a connection opened ahead of its predecessor's end
+    // repeats; false when nothing is left of the message.
+    bool dropRepeats(const Link& link);
+    void remember(const venues::TakerFill& fill);
     void setState(State state);
     void sendKeepAlive();
     void handOn(std::vector<TakerOrder>& orders);
+    void groupTimerFired();
+    void armGroupTimer();
 
     bool readLiquidations(std::string_view text);
 
@@ -104,19 +133,26 @@ private:
     std::vector<std::string> symbols_;
     venues::TakerOrderSink& orders_;
     venues::KeepAlive keepAlive_;
-    StreamSession session_;
+    // Two connections, so the next can open before the venue ends the current one.
+    std::array<std::unique_ptr<Link>, 2> links_;
+    std::size_t active_ = 0;
     ReconnectPolicy policy_;
     venues::OrderGrouper grouper_;
+    // The last trade number handed on, per market.
+    std::vector<std::pair<std::string, std::uint64_t>> lastTradeIds_;
     std::vector<venues::TakerFill> fills_;
     std::vector<TakerOrder> done_;
+    std::function<void(std::string_view)> tap_;
+    QElapsedTimer clock_; // stamps pending orders
+    std::int64_t groupDueMs_ = 0;
     QTimer retryTimer_;
     QTimer keepAliveTimer_;
     QTimer silenceTimer_;
     QTimer groupTimer_;
+    QTimer rolloverTimer_;
     QElapsedTimer sinceLive_; // since the last trade message
     QString closeReason_;     // set when we end the connection ourselves
     bool stopped_ = true;
-    bool tradedThisConnection_ = false;
     std::uint64_t unreadable_ = 0;
     Status status_;
 };

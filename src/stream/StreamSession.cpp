@@ -365,6 +365,8 @@ void StreamSession::onReadyRead() {
     }
     if (closing_ || !attemptActive_)
         socket->skip(socket->bytesAvailable());
+    else if (reading_ && generation == generation_)
+        deliver([&] { sink_.WebSocketsReadDone(); });
 }
 
 void StreamSession::onStateChanged(QAbstractSocket::SocketState state) {

@@ -17,6 +17,8 @@ public:
     virtual void WebSocketsSessionClosed(std::uint16_t ErrCode) = 0;
     virtual void HandshakeDataAvailable(std::string_view chunk) = 0;
     virtual void WebSocketsDataAvailable(std::string_view text) = 0;
+    // Every message of one read from the socket has been handed on.
+    virtual void WebSocketsReadDone() {}
     // A socket operation the state does not allow (connect while busy, write
     // without a connection).
     virtual void WebSocketsError() = 0;

@@ -29,8 +29,9 @@ std::vector<std::string> BinanceAdapter::subscribeMessages(std::span<const std::
 
 KeepAlive BinanceAdapter::keepAlive() const {
     // The venue pings us and the session answers. A minute without a trade
-    // on a market that trades every second is a stalled feed.
-    return {0, {}, 60000};
+    // on a market that trades every second is a stalled feed. Every
+    // connection ends after 24 hours.
+    return {0, {}, 60000, 24 * 3600 * 1000};
 }
 
 MessageKind BinanceAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
@@ -70,6 +71,8 @@ MessageKind BinanceAdapter::parse(std::string_view message, std::vector<TakerFil
     if (first && last && *first >= 0 && *last >= *first && *last - *first < 1000000)
         fill.order.fills = static_cast<std::uint32_t>(*last - *first + 1);
     fill.groupKey = static_cast<std::uint64_t>(*time);
+    if (const auto id = wholeOf(event.member("a")); id && *id > 0)
+        fill.tradeId = static_cast<std::uint64_t>(*id);
     out.push_back(std::move(fill));
     return MessageKind::Trades;
 }

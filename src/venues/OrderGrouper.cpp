@@ -1,39 +1,72 @@
 #include "OrderGrouper.h"
 
+#include <algorithm>
+
 namespace tw::venues {
 
 namespace {
 
+bool sameMarket(const TakerOrder& a, const TakerOrder& b) {
+    return a.symbol == b.symbol && a.venue == b.venue;
+}
+
 bool sameOrder(const TakerFill& a, const TakerFill& b) {
-    return a.groupKey != 0 && a.groupKey == b.groupKey && a.order.side == b.order.side &&
-           a.order.symbol == b.order.symbol && a.order.venue == b.order.venue;
+    return a.groupKey != 0 && a.groupKey == b.groupKey && a.order.side == b.order.side;
 }
 
 } // namespace
 
-void OrderGrouper::add(const TakerFill& fill, std::vector<TakerOrder>& done) {
-    if (pending_ && sameOrder(*pending_, fill)) {
-        TakerOrder& order = pending_->order;
-        order.usd += fill.order.usd;
-        order.size += fill.order.size;
-        order.fills += fill.order.fills;
-        order.price = fill.order.price;
-        if (fill.order.timeMs != 0)
-            order.timeMs = fill.order.timeMs;
+OrderGrouper::OrderGrouper(std::size_t markets) : capacity_(std::max<std::size_t>(markets, 1)) {
+    pending_.reserve(capacity_);
+}
+
+void OrderGrouper::add(const TakerFill& fill, std::vector<TakerOrder>& done, std::int64_t nowMs) {
+    const auto market = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
+        return sameMarket(p.fill.order, fill.order);
+    });
+    if (market != pending_.end()) {
+        if (sameOrder(market->fill, fill)) {
+            TakerOrder& order = market->fill.order;
+            order.usd += fill.order.usd;
+            order.size += fill.order.size;
+            order.fills += fill.order.fills;
+            order.price = fill.order.price;
+            if (fill.order.timeMs != 0)
+                order.timeMs = fill.order.timeMs;
+            return;
+        }
+        done.push_back(std::move(market->fill.order));
+        pending_.erase(market);
+    }
+    if (fill.groupKey == 0) {
+        done.push_back(fill.order);
         return;
     }
-    flush(done);
-    if (fill.groupKey == 0)
-        done.push_back(fill.order);
-    else
-        pending_ = fill;
+    if (pending_.size() == capacity_) {
+        done.push_back(std::move(pending_.front().fill.order));
+        pending_.erase(pending_.begin());
+    }
+    pending_.push_back({fill, nowMs});
 }
 
 void OrderGrouper::flush(std::vector<TakerOrder>& done) {
-    if (!pending_)
-        return;
-    done.push_back(std::move(pending_->order));
-    pending_.reset();
+    for (Pending& p : pending_)
+        done.push_back(std::move(p.fill.order));
+    pending_.clear();
+}
+
+void OrderGrouper::flushBegunBy(std::int64_t beganMs, std::vector<TakerOrder>& done) {
+    // Oldest first: the due ones lead.
+    std::size_t due = 0;
+    while (due < pending_.size() && pending_[due].beganMs <= beganMs)
+        done.push_back(std::move(pending_[due++].fill.order));
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
+}
+
+std::optional<std::int64_t> OrderGrouper::oldestBeganMs() const {
+    if (pending_.empty())
+        return std::nullopt;
+    return pending_.front().beganMs;
 }
 
 } // namespace tw::venues

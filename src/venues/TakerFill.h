@@ -13,6 +13,10 @@ namespace tw::venues {
 struct TakerFill {
     TakerOrder order; // fills == 1, or more when the venue already folded them
     std::uint64_t groupKey = 0;
+    // The venue's number of this trade, rising within its market (Binance: the
+    // aggregate trade id "a"); 0 when it gives none. Two connections open at
+    // once repeat trades: the feed hands each number on once.
+    std::uint64_t tradeId = 0;
 };
 
 } // namespace tw::venues

@@ -29,6 +29,9 @@ struct KeepAlive {
     std::string pingText;
     // No message from the venue for this long: the feed is dead and is reconnected.
     int silenceLimitMs = 60000;
+    // The venue ends every connection after this long (Binance: 24 h); the
+    // feed opens the next one a little before. 0: connections last.
+    int connectionLifetimeMs = 0;
 };
 
 enum class MessageKind : std::uint8_t {
@@ -52,7 +55,8 @@ public:
     virtual std::string upgradeTarget(const Endpoint& endpoint,
                                       std::span<const std::string> symbols) const = 0;
     // Text messages to send once the upgrade is through, in order.
-    virtual std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const = 0;
+    virtual std::vector<std::string>
+    subscribeMessages(std::span<const std::string> symbols) const = 0;
     virtual KeepAlive keepAlive() const = 0;
 
     // Reads one text message; appends its taker fills to `out` (never

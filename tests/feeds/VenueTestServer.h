@@ -41,6 +41,9 @@ public:
     // Behaviour.
     bool answerKeepAlive = true; // pongs, heartbeats, server pings
     int pingEveryMs = 1000;
+    // A new connection leaves the earlier ones open (a client that opens the
+    // next before the last ends); they are numbered from 1 by sendTo().
+    bool keepEarlierClients = false;
 
     // What the feeds did.
     int connections = 0;
@@ -57,6 +60,21 @@ public:
     void send(const QString& text) {
         if (client_)
             client_->sendTextMessage(text);
+    }
+    // To the n-th connection (from 1) only.
+    void sendTo(int connection, const QString& text) {
+        if (connection >= 1 && connection <= all_.size() && all_[connection - 1])
+            all_[connection - 1]->sendTextMessage(text);
+    }
+    void dropConnection(int connection) {
+        if (connection >= 1 && connection <= all_.size() && all_[connection - 1])
+            all_[connection - 1]->abort();
+    }
+    int openConnections() const {
+        int open = 0;
+        for (const auto& s : all_)
+            open += s && s->state() == QAbstractSocket::ConnectedState;
+        return open;
     }
     void dropClient() {
         if (client_)
@@ -78,9 +96,10 @@ private:
     void accept() {
         while (QWebSocket* s = server_.nextPendingConnection()) {
             s->setParent(this);
-            if (client_)
+            if (client_ && !keepEarlierClients)
                 client_->abort();
             client_ = s;
+            all_ << s;
             ++connections;
             received.clear();
             subscribed = false;
@@ -159,6 +178,9 @@ private:
                     .arg(++sequence_));
     }
 
+public:
+    // A trade frame with a trade number of its own; the same frame sent twice
+    // is one trade repeated.
     QString tradeFrame(TakerSide side, double usd) {
         const bool buy = side == TakerSide::Buy;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -197,11 +219,13 @@ private:
             .arg(coins, buy ? QStringLiteral("SELL") : QStringLiteral("BUY"));
     }
 
+private:
     static QString isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
     QString venue_;
     QWebSocketServer server_;
     QPointer<QWebSocket> client_;
+    QList<QPointer<QWebSocket>> all_;
     QTimer keepAliveTimer_;
     quint16 port_ = 0;
     qint64 sequence_ = 0;

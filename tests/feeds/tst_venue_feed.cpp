@@ -67,6 +67,7 @@ class TestVenueFeed : public QObject {
 private slots:
     void initTestCase();
     void subscribesAndHandsOnGroupedOrders();
+    void waitingOrderGoesOnAfterTheGroupWindow();
     void keepsAliveWithTheVenuesPing();
     void silentFeedIsDeadAndRetried();
     void refusalWaitsAsAsked();
@@ -132,6 +133,21 @@ void TestVenueFeed::subscribesAndHandsOnGroupedOrders() {
     QTRY_COMPARE_WITH_TIMEOUT(server.connections, 2, LongWait);
     QTRY_VERIFY_WITH_TIMEOUT(server.request.endsWith("\r\n\r\n"), LongWait);
     QVERIFY(!server.request.contains(key));
+}
+
+// No message follows to complete it: the group timer hands it on while the
+// connection stands, and is not left running.
+void TestVenueFeed::waitingOrderGoesOnAfterTheGroupWindow() {
+    TlsTestServer server(*good_);
+    server.stream = textFrame("T B 100 7");
+    Orders orders;
+    const auto feed = feedTo(server.port(), orders);
+    feed->start();
+    QTRY_VERIFY_WITH_TIMEOUT(orders.received.size() == 1, LongWait);
+    QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
+    QCOMPARE(orders.received[0].usd, 100.0);
+    QVERIFY(!feed->groupTimer().isActive());
+    feed->stop();
 }
 
 void TestVenueFeed::keepsAliveWithTheVenuesPing() {

@@ -1,7 +1,9 @@
 // Each venue end to end: its feed against a loopback TLS WebSocket server
 // that speaks the venue's subscribe and keep-alive, through the pipeline to
 // the whale analysis. And all venues at once: one that goes away leaves the
-// others live and their whales alerted while it waits to retry.
+// others live and their whales alerted while it waits to retry. And Binance's
+// daily close: the next connection opens before it and no trade is lost or
+// counted twice.
 
 #include "AnalyticsFixture.h"
 #include "StreamFixture.h"
@@ -123,6 +125,8 @@ private slots:
     void eachVenueEndToEnd_data();
     void eachVenueEndToEnd();
     void fiveVenuesAtOnce();
+    void binanceNextConnection_data();
+    void binanceNextConnection();
 
 private:
     TestCertificates certs_;
@@ -223,6 +227,63 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
     QVERIFY(desk.notified(desk.pipeline.markets()[Gone].name + QStringLiteral(" Sell 3000000")));
     for (const auto& feed : feeds)
         feed->stop();
+}
+
+void TestVenueFeeds::binanceNextConnection_data() {
+    QTest::addColumn<bool>("oldEndsFirst");
+    QTest::newRow("the next one's first new trade switches over") << false;
+    // It ended before the next one carried a trade: that one takes over as it stands.
+    QTest::newRow("the old one ends first") << true;
+}
+
+void TestVenueFeeds::binanceNextConnection() {
+    QFETCH(bool, oldEndsFirst);
+    VenueTestServer server(QStringLiteral("binance"), *identity_);
+    server.keepEarlierClients = true;
+    Desk desk({QStringLiteral("binance")});
+    const auto feed =
+        desk.feedTo(QStringLiteral("binance"), server.port(), certs_.caFile(), NoSilenceMs);
+    feed->start();
+    QTRY_VERIFY_WITH_TIMEOUT(feed->status().state == tw::VenueFeed::State::Live, LongWait);
+
+    // The next connection is due ten minutes before the day is over, a little jittered.
+    constexpr int Minute = 60 * 1000;
+    constexpr int Due = (24 * 60 - 10) * Minute;
+    QVERIFY(feed->rolloverTimer().isActive());
+    QVERIFY2(feed->rolloverTimer().remainingTime() > Due - 10000 &&
+                 feed->rolloverTimer().remainingTime() <= Due + Minute,
+             qPrintable(QString::number(feed->rolloverTimer().remainingTime())));
+    server.sendTo(1, server.tradeFrame(TakerSide::Buy, 1100000));
+    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 1, LongWait);
+
+    feed->rollOver();
+    QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() == 2 && feed->nextSession().reading(),
+                             LongWait);
+    // Until the next one trades, the current one's trades count.
+    const QString overlap = server.tradeFrame(TakerSide::Buy, 1200000);
+    server.sendTo(1, overlap);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 2, LongWait);
+    if (oldEndsFirst) {
+        server.dropConnection(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
+        QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
+    }
+    // The same trade on the next one counts for nothing; its first new one counts.
+    server.sendTo(2, overlap);
+    server.sendTo(2, server.tradeFrame(TakerSide::Sell, 1300000));
+    QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1300000")), LongWait);
+    QCOMPARE(desk.whales(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, LongWait);
+    server.sendTo(2, server.tradeFrame(TakerSide::Buy, 1400000));
+    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 4, LongWait);
+
+    // No retry on the way, and the next switch is a day after this connection opened.
+    QCOMPARE(server.connections, 2);
+    QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
+    QCOMPARE(feed->policy().failures(), 0);
+    QVERIFY(!feed->retryTimer().isActive());
+    QVERIFY(feed->rolloverTimer().remainingTime() > Due - 10000);
+    feed->stop();
 }
 
 QTEST_GUILESS_MAIN(TestVenueFeeds)

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         trades += o.fills;
     }
-    tw::venues::OrderGrouper grouper;
+    // A few markets followed: orders of several wait side by side.
+    tw::venues::OrderGrouper grouper(3);
     std::vector<tw::TakerOrder> orders;
     for (const tw::venues::TakerFill& fill : fills)
         grouper.add(fill, orders);

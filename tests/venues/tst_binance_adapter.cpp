@@ -49,6 +49,10 @@ void TestBinanceAdapter::recorded_data() {
     QTest::newRow("23-27: one seller over five prices")
         << Recording << 23 << 27 << (one + one + one + one + one)
         << Orders{binance("DENTUSDT", TakerSide::Sell, 4597.042069, 0.012347, 1618677451451, 9)};
+    QTest::newRow("23-30: another market's frames inside the sweep leave it one order")
+        << Recording << 23 << 30 << (one + one + one + one + one + one + one + one)
+        << Orders{binance("DENTUSDT", TakerSide::Sell, 4843.514717, 0.012344, 1618677451451, 10),
+                  binance("XMRUSDT", TakerSide::Sell, 1414.2046, 352.58, 1618677451458, 5)};
     QTest::newRow("forceOrder: a liquidation is no trade")
         << QStringLiteral("liquidation_doc_examples.jsonl") << 1 << 1
         << QStringList{QStringLiteral("Unknown")} << Orders{};
@@ -61,8 +65,8 @@ void TestBinanceAdapter::recorded() {
 void TestBinanceAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 111;
-    want.orders = 90;
-    want.buys = 50;
+    want.orders = 82;
+    want.buys = 46;
     want.buyUsd = 19653.873609;
     want.sellUsd = 21538.222653;
     want.fills = 139;

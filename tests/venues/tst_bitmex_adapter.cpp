@@ -57,21 +57,21 @@ void TestBitmexAdapter::parses_data() {
     const auto Buy = TakerSide::Buy;
     const auto Sell = TakerSide::Sell;
     // Recorded frames.
-    QTest::newRow("XBTUSD one trade") << recorded("trade_messages.jsonl", 18) << T << 1
-                                      << QByteArray("XBTUSD") << Sell << qint64(900) << 900.0
-                                      << 56927.0 << qint64(1615514404608) << 1;
+    QTest::newRow("XBTUSD one trade")
+        << recorded("trade_messages.jsonl", 18) << T << 1 << QByteArray("XBTUSD") << Sell
+        << qint64(900) << 900.0 << 56927.0 << qint64(1615514404608) << 1;
     QTest::newRow("XBTUSD two trades, last price")
         << recorded("trade_messages.jsonl", 145) << T << 1 << QByteArray("XBTUSD") << Buy
         << qint64(1000) << 1000.0 << 32180.5 << qint64(1626993371685) << 2;
-    QTest::newRow("XBTUSD eight trades") << recorded("trade_messages.jsonl", 149) << T << 1
-                                         << QByteArray("XBTUSD") << Buy << qint64(33400)
-                                         << 33400.0 << 32187.0 << qint64(1626993393432) << 8;
+    QTest::newRow("XBTUSD eight trades")
+        << recorded("trade_messages.jsonl", 149) << T << 1 << QByteArray("XBTUSD") << Buy
+        << qint64(33400) << 33400.0 << 32187.0 << qint64(1626993393432) << 8;
     QTest::newRow("other symbol: foreign notional")
         << recorded("trade_messages.jsonl", 6) << T << 1 << QByteArray("TRXM21") << Sell
         << qint64(100000) << 0.243 << 2.43e-06 << qint64(1618677567801) << 1;
-    QTest::newRow("XBT future: three trades") << recorded("trade_messages.jsonl", 130) << T << 1
-                                              << QByteArray("XBTM21") << Sell << qint64(36497)
-                                              << 36497.0 << 63705.5 << qint64(1617648185486) << 3;
+    QTest::newRow("XBT future: three trades")
+        << recorded("trade_messages.jsonl", 130) << T << 1 << QByteArray("XBTM21") << Sell
+        << qint64(36497) << 36497.0 << 63705.5 << qint64(1617648185486) << 3;
     QTest::newRow("settlement without side is unreadable")
         << recorded("trade_messages.jsonl", 21) << MessageKind::Bad << 0 << QByteArray() << Buy
         << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
@@ -80,40 +80,39 @@ void TestBitmexAdapter::parses_data() {
     QTest::newRow("subscribe answer")
         << recorded("other_messages.jsonl", 2) << MessageKind::Control << 0 << QByteArray() << Buy
         << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
-    QTest::newRow("order book") << recorded("other_messages.jsonl", 42) << MessageKind::Unknown
-                                << 0 << QByteArray() << Buy << qint64(0) << 0.0 << 0.0
-                                << qint64(0) << 0;
+    QTest::newRow("order book") << recorded("other_messages.jsonl", 42) << MessageKind::Unknown << 0
+                                << QByteArray() << Buy << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
 
     // Synthetic rows: the reader's rules.
     QTest::newRow("synthetic: sizes wrap at 32 bits")
-        << trades(R"({"side":"Buy","size":2147483647,"price":1},{"side":"Sell","size":1,"price":2})")
+        << trades(
+               R"({"side":"Buy","size":2147483647,"price":1},{"side":"Sell","size":1,"price":2})")
         << T << 1 << QByteArray("XBTUSD") << Buy << qint64(-2147483648LL) << -2147483648.0 << 2.0
         << qint64(0) << 2;
     QTest::newRow("synthetic: side is the first trade's, exact text")
         << trades(R"({"side":"buy","size":5},{"side":"Buy","size":5})") << T << 1
         << QByteArray("XBTUSD") << Sell << qint64(10) << 10.0 << 0.0 << qint64(0) << 2;
-    QTest::newRow("synthetic: threshold exactly") << trades(R"({"side":"Buy","size":100000})") << T
-                                                  << 1 << QByteArray("XBTUSD") << Buy
-                                                  << qint64(100000) << 100000.0 << 0.0
-                                                  << qint64(0) << 1;
-    QTest::newRow("synthetic: empty data") << trades("") << T << 0 << QByteArray() << Buy
-                                           << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
+    QTest::newRow("synthetic: threshold exactly")
+        << trades(R"({"side":"Buy","size":100000})") << T << 1 << QByteArray("XBTUSD") << Buy
+        << qint64(100000) << 100000.0 << 0.0 << qint64(0) << 1;
+    QTest::newRow("synthetic: empty data")
+        << trades("") << T << 0 << QByteArray() << Buy << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
     QTest::newRow("synthetic: frame bytes ahead of the message")
         << QByteArray("\x81\x7E\x01\x2C") + trades(R"({"side":"Sell","size":7,"price":9})") << T
         << 1 << QByteArray("XBTUSD") << Sell << qint64(7) << 7.0 << 9.0 << qint64(0) << 1;
     QTest::newRow("synthetic: unknown fields ignored")
-        << trades(R"({"side":"Buy","size":3,"x":{"y":[1]},"price":4,"symbol":"XBTUSD"})") << T
-        << 1 << QByteArray("XBTUSD") << Buy << qint64(3) << 3.0 << 4.0 << qint64(0) << 1;
+        << trades(R"({"side":"Buy","size":3,"x":{"y":[1]},"price":4,"symbol":"XBTUSD"})") << T << 1
+        << QByteArray("XBTUSD") << Buy << qint64(3) << 3.0 << 4.0 << qint64(0) << 1;
     QTest::newRow("synthetic: Trade is not trade")
         << QByteArray(R"({"table":"Trade","data":[{"side":"Buy","size":1}]})")
-        << MessageKind::Unknown << 0 << QByteArray() << Buy << qint64(0) << 0.0 << 0.0
-        << qint64(0) << 0;
+        << MessageKind::Unknown << 0 << QByteArray() << Buy << qint64(0) << 0.0 << 0.0 << qint64(0)
+        << 0;
     QTest::newRow("synthetic: trade without size")
         << trades(R"({"side":"Buy","size":3},{"side":"Buy"})") << MessageKind::Bad << 0
         << QByteArray() << Buy << qint64(0) << 0.0 << 0.0 << qint64(0) << 0;
-    QTest::newRow("synthetic: not json") << QByteArray("garbage]}") << MessageKind::Bad << 0
-                                         << QByteArray() << Buy << qint64(0) << 0.0 << 0.0
-                                         << qint64(0) << 0;
+    QTest::newRow("synthetic: not json")
+        << QByteArray("garbage]}") << MessageKind::Bad << 0 << QByteArray() << Buy << qint64(0)
+        << 0.0 << 0.0 << qint64(0) << 0;
 }
 
 void TestBitmexAdapter::parses() {

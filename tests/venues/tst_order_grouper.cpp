@@ -46,6 +46,7 @@ class TestOrderGrouper : public QObject {
 private slots:
     void groups_data();
     void groups();
+    void oldestWaitingOrder();
 };
 
 void TestOrderGrouper::groups_data() {
@@ -73,18 +74,45 @@ void TestOrderGrouper::groups_data() {
                              Flush}
         << QList<int>{0, 1, 2}
         << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 99, 1000, 1, TakerSide::Sell)};
-    QTest::newRow("another market completes it")
-        << std::vector<Step>{buy(5, 9), fill("binance", "ETHUSDT", TakerSide::Buy, 7, 3, 1000, 9),
-                             Flush}
-        << QList<int>{0, 1, 2}
+    // One pending order per market: another market's fill waits beside it.
+    const auto eth = [](double usd, std::uint64_t key, double price = 3) {
+        return fill("binance", "ETHUSDT", TakerSide::Buy, usd, price, 1000, key);
+    };
+    QTest::newRow("another market leaves it pending; a flush hands both on, oldest first")
+        << std::vector<Step>{buy(5, 9), eth(7, 9), Flush} << QList<int>{0, 0, 2}
         << std::vector<TakerOrder>{order(5, 100, 1000, 1),
                                    order(7, 3, 1000, 1, TakerSide::Buy, "ETHUSDT")};
-    QTest::newRow("another venue completes it")
+    QTest::newRow("a sweep interrupted by another market's frame stays one order")
+        << std::vector<Step>{buy(5, 9, 100), buy(6, 9, 101), eth(7, 4), buy(1, 9, 102),
+                             eth(2, 4),      buy(3, 10),     Flush}
+        << QList<int>{0, 0, 0, 0, 0, 1, 3}
+        << std::vector<TakerOrder>{order(12, 102, 1000, 3),
+                                   order(9, 3, 1000, 2, TakerSide::Buy, "ETHUSDT"),
+                                   order(3, 100, 1000, 1)};
+    QTest::newRow("interleaved markets: each market's next key completes only its own order")
+        << std::vector<Step>{buy(5, 9), eth(7, 4), eth(1, 5), buy(2, 9), buy(3, 11), Flush}
+        << QList<int>{0, 0, 1, 1, 2, 4}
+        << std::vector<TakerOrder>{
+               order(7, 3, 1000, 1, TakerSide::Buy, "ETHUSDT"), order(7, 100, 1000, 2),
+               order(1, 3, 1000, 1, TakerSide::Buy, "ETHUSDT"), order(3, 100, 1000, 1)};
+    QTest::newRow("another venue's market of the same name is another market")
         << std::vector<Step>{buy(5, 9), fill("okx", "BTCUSDT", TakerSide::Buy, 7, 100, 1000, 9),
-                             Flush}
-        << QList<int>{0, 1, 2}
-        << std::vector<TakerOrder>{order(5, 100, 1000, 1),
+                             buy(1, 9), Flush}
+        << QList<int>{0, 0, 0, 2}
+        << std::vector<TakerOrder>{order(6, 100, 1000, 2),
                                    order(7, 100, 1000, 1, TakerSide::Buy, "BTCUSDT", "okx")};
+    QTest::newRow("key 0 of another market passes at once; the pending order still waits")
+        << std::vector<Step>{buy(5, 9), eth(7, 0), buy(1, 9), Flush} << QList<int>{0, 1, 1, 2}
+        << std::vector<TakerOrder>{order(7, 3, 1000, 1, TakerSide::Buy, "ETHUSDT"),
+                                   order(6, 100, 1000, 2)};
+    QTest::newRow("one market more than followed: the order that began first goes on")
+        << std::vector<Step>{buy(5, 9), eth(7, 4),
+                             fill("binance", "SOLUSDT", TakerSide::Buy, 2, 1, 1000, 3), eth(1, 4),
+                             Flush}
+        << QList<int>{0, 0, 1, 1, 3}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1),
+                                   order(8, 3, 1000, 2, TakerSide::Buy, "ETHUSDT"),
+                                   order(2, 1, 1000, 1, TakerSide::Buy, "SOLUSDT")};
     QTest::newRow("key 0 after a pending order: the pending one first")
         << std::vector<Step>{buy(5, 9), buy(7, 0)} << QList<int>{0, 2}
         << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
@@ -112,7 +140,8 @@ void TestOrderGrouper::groups() {
     QFETCH(std::vector<Step>, steps);
     QFETCH(QList<int>, doneAfter);
     QFETCH(std::vector<TakerOrder>, orders);
-    OrderGrouper grouper;
+    // Two markets followed: a third one shows the bound.
+    OrderGrouper grouper(2);
     std::vector<TakerOrder> done;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i])
@@ -133,6 +162,22 @@ void TestOrderGrouper::groups() {
         QCOMPARE(done[i].fills, orders[i].fills);
         QCOMPARE(done[i].size, orders[i].size);
     }
+}
+
+// The feed's group timer is armed for the order that has waited longest.
+void TestOrderGrouper::oldestWaitingOrder() {
+    OrderGrouper grouper(2);
+    std::vector<TakerOrder> done;
+    QCOMPARE(grouper.oldestBeganMs(), std::nullopt);
+    grouper.add(buy(5, 9), done, 10);
+    grouper.add(fill("binance", "ETHUSDT", TakerSide::Buy, 7, 3, 1000, 4), done, 12);
+    grouper.add(buy(1, 9), done, 14); // a later fill of the same order keeps its start
+    QCOMPARE(grouper.oldestBeganMs(), std::optional<std::int64_t>(10));
+    grouper.add(buy(1, 10), done, 15); // completes the first: ETHUSDT's is now the oldest
+    QCOMPARE(grouper.oldestBeganMs(), std::optional<std::int64_t>(12));
+    grouper.flush(done);
+    QCOMPARE(grouper.oldestBeganMs(), std::nullopt);
+    QCOMPARE(done.size(), std::size_t(3));
 }
 
 QTEST_APPLESS_MAIN(TestOrderGrouper)
