@@ -133,6 +133,7 @@ void VenueFeed::rollOver() {
     Link& next = *links_[1 - active_];
     if (stopped_ || !session().reading() || next.session.attemptActive())
         return;
+    rolloverTimer_.stop();
     next.checksRepeats = true;
     open(next);
 }
@@ -206,6 +207,7 @@ void VenueFeed::armRollover(const Link& link) {
 void VenueFeed::switchTo(Link& link) {
     Link& old = *links_[active_];
     active_ = &link == links_[0].get() ? 0 : 1;
+    old.traded = true; // retired: its end is no failed next connection
     if (old.session.attemptActive())
         old.session.closeNow();
     goLive(link);
@@ -355,8 +357,13 @@ void VenueFeed::handOn(std::vector<TakerOrder>& orders) {
 void VenueFeed::closed(Link& link) {
     link.session.setReading(false);
     link.session.setFraming(false);
-    if (&link != links_[active_].get())
-        return; // the old one after a switch, or a next one that never traded
+    if (&link != links_[active_].get()) {
+        // The old one after a switch; or a next one that ended before it
+        // traded, tried again a little later while the current one lasts.
+        if (!link.traded && !stopped_ && session().reading())
+            rolloverTimer_.start(NextRetryMs);
+        return;
+    }
     Link& next = *links_[1 - active_];
     if (!stopped_ && next.session.attemptActive()) {
         // Ended before the next one traded: that one takes over as it stands.

@@ -40,6 +40,8 @@ public:
     // one, plus up to RolloverJitterMs later so that clients do not move in step.
     static constexpr int RolloverLeadMs = 10 * 60 * 1000;
     static constexpr int RolloverJitterMs = 60 * 1000;
+    // A next connection that failed before it traded is tried again after this.
+    static constexpr int NextRetryMs = 60 * 1000;
 
     enum class State : std::uint8_t { Idle, Connecting, Live, Waiting };
     struct Status {

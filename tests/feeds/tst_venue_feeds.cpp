@@ -231,13 +231,17 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
 
 void TestVenueFeeds::binanceNextConnection_data() {
     QTest::addColumn<bool>("oldEndsFirst");
-    QTest::newRow("the next one's first new trade switches over") << false;
+    QTest::addColumn<bool>("nextFailsOnce");
+    QTest::newRow("the next one's first new trade switches over") << false << false;
     // It ended before the next one carried a trade: that one takes over as it stands.
-    QTest::newRow("the old one ends first") << true;
+    QTest::newRow("the old one ends first") << true << false;
+    // Dropped before it traded: tried again a minute later, the old one still counting.
+    QTest::newRow("the next one fails once") << false << true;
 }
 
 void TestVenueFeeds::binanceNextConnection() {
     QFETCH(bool, oldEndsFirst);
+    QFETCH(bool, nextFailsOnce);
     VenueTestServer server(QStringLiteral("binance"), *identity_);
     server.keepEarlierClients = true;
     Desk desk({QStringLiteral("binance")});
@@ -259,6 +263,20 @@ void TestVenueFeeds::binanceNextConnection() {
     feed->rollOver();
     QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() == 2 && feed->nextSession().reading(),
                              LongWait);
+    int next = 2;
+    if (nextFailsOnce) {
+        server.dropConnection(next);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
+        QVERIFY(feed->rolloverTimer().isActive());
+        // A coarse timer: to the second.
+        QVERIFY2(feed->rolloverTimer().remainingTime() <= tw::VenueFeed::NextRetryMs + 1000,
+                 qPrintable(QString::number(feed->rolloverTimer().remainingTime())));
+        QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
+        feed->rollOver();
+        next = 3;
+        QTRY_VERIFY_WITH_TIMEOUT(server.openConnections() == 2 && feed->nextSession().reading(),
+                                 LongWait);
+    }
     // Until the next one trades, the current one's trades count.
     const QString overlap = server.tradeFrame(TakerSide::Buy, 1200000);
     server.sendTo(1, overlap);
@@ -269,16 +287,16 @@ void TestVenueFeeds::binanceNextConnection() {
         QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
     }
     // The same trade on the next one counts for nothing; its first new one counts.
-    server.sendTo(2, overlap);
-    server.sendTo(2, server.tradeFrame(TakerSide::Sell, 1300000));
+    server.sendTo(next, overlap);
+    server.sendTo(next, server.tradeFrame(TakerSide::Sell, 1300000));
     QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1300000")), LongWait);
     QCOMPARE(desk.whales(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, LongWait);
-    server.sendTo(2, server.tradeFrame(TakerSide::Buy, 1400000));
+    server.sendTo(next, server.tradeFrame(TakerSide::Buy, 1400000));
     QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 4, LongWait);
 
     // No retry on the way, and the next switch is a day after this connection opened.
-    QCOMPARE(server.connections, 2);
+    QCOMPARE(server.connections, next);
     QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
     QCOMPARE(feed->policy().failures(), 0);
     QVERIFY(!feed->retryTimer().isActive());
