@@ -22,8 +22,10 @@ const VenueFeed::Status& BitmexStatus::sample(StreamConnection& stream, qint64 n
     StreamSession& session = stream.session();
     if (const std::uint64_t trades = session.counters().tradeMessages; trades != seenTrades_) {
         seenTrades_ = trades;
-        status_.lastMessageMs = nowMs;
+        const bool dated = lastLookMs_ > 0 && nowMs - lastLookMs_ <= DatingGapMs;
+        status_.lastMessageMs = dated ? nowMs : VenueFeed::Status::Undated;
     }
+    lastLookMs_ = nowMs;
     if (session.attemptActive()) {
         status_.state = session.reading() ? VenueFeed::State::Live : VenueFeed::State::Connecting;
     } else if (stream.BitmexReconnect->isActive()) {

@@ -423,6 +423,8 @@ QString feedStateText(const VenueFeed::Status& status, qint64 nowMs) {
     case VenueFeed::State::Live:
         if (status.lastMessageMs == 0)
             return QStringLiteral("live, no trade yet");
+        if (status.lastMessageMs == VenueFeed::Status::Undated)
+            return QStringLiteral("live");
         return QStringLiteral("live, last trade %1 s ago")
             .arg(std::max<qint64>(0, (nowMs - status.lastMessageMs) / 1000));
     case VenueFeed::State::Waiting:

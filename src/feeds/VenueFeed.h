@@ -46,6 +46,8 @@ public:
     enum class State : std::uint8_t { Idle, Connecting, Live, Waiting };
     struct Status {
         State state = State::Idle;
+        // Trades came, but when is not known.
+        static constexpr qint64 Undated = -1;
         qint64 lastMessageMs = 0; // Unix ms of the last trade message; 0: none yet
         QString reason;           // why the last connection ended
         qint64 nextAttemptMs = 0; // Unix ms of the next attempt while waiting

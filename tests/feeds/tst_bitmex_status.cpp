@@ -49,25 +49,40 @@ void TestBitmexStatus::statesOfALiveConnection() {
     const auto text = [&](qint64 nowMs) {
         return tw::feedStateText(status.sample(fx.stream, nowMs), nowMs);
     };
-    const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
-    QCOMPARE(text(t0), QStringLiteral("not connected"));
+    // Refresh times are given, not waited for: v is a refresh clock of its own.
+    const qint64 v = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(text(v), QStringLiteral("not connected"));
 
     fx.stream.btnConnectClick(nullptr);
-    QCOMPARE(text(t0), QStringLiteral("connecting"));
+    QCOMPARE(text(v), QStringLiteral("connecting"));
     QTRY_VERIFY_WITH_TIMEOUT(fx.session().reading(), LongWait);
-    QCOMPARE(text(t0), QStringLiteral("live, no trade yet"));
+    QCOMPARE(text(v), QStringLiteral("live, no trade yet"));
     QCOMPARE(server.target, QStringLiteral("/realtime?subscribe=trade:XBTUSD"));
 
     // Dated by the first refresh that sees the trade; later ones count up.
-    server.sendTrade(TakerSide::Buy, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 1u, LongWait);
-    const qint64 t1 = QDateTime::currentMSecsSinceEpoch();
-    QCOMPARE(text(t1), QStringLiteral("live, last trade 0 s ago"));
-    QCOMPARE(text(t1 + 4200), QStringLiteral("live, last trade 4 s ago"));
-    server.sendTrade(TakerSide::Sell, 7000);
-    QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, 2u, LongWait);
-    QCOMPARE(text(t1 + 6000), QStringLiteral("live, last trade 0 s ago"));
-    QCOMPARE(text(t1 + 9000), QStringLiteral("live, last trade 3 s ago"));
+    const auto trade = [&](TakerSide side, std::uint64_t count) {
+        server.sendTrade(side, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.session().counters().tradeMessages, count, LongWait);
+    };
+    trade(TakerSide::Buy, 1);
+    QCOMPARE(text(v + 1000), QStringLiteral("live, last trade 0 s ago"));
+    QCOMPARE(text(v + 5200), QStringLiteral("live, last trade 4 s ago"));
+    trade(TakerSide::Sell, 2);
+    QCOMPARE(text(v + 7000), QStringLiteral("live, last trade 0 s ago"));
+    QCOMPARE(text(v + 10000), QStringLiteral("live, last trade 3 s ago"));
+
+    // Found after a long pause between refreshes, or by a first look (the
+    // page opened while trades flowed), a trade has no known age.
+    trade(TakerSide::Buy, 3);
+    QCOMPARE(text(v + 20000), QStringLiteral("live"));
+    QCOMPARE(text(v + 21000), QStringLiteral("live"));
+    tw::BitmexStatus firstLook;
+    QCOMPARE(tw::feedStateText(firstLook.sample(fx.stream, v + 21000), v + 21000),
+             QStringLiteral("live"));
+    trade(TakerSide::Sell, 4);
+    QCOMPARE(text(v + 22000), QStringLiteral("live, last trade 0 s ago"));
+    QCOMPARE(tw::feedStateText(firstLook.sample(fx.stream, v + 22000), v + 22000),
+             QStringLiteral("live, last trade 0 s ago"));
 
     // The server goes: the text's row and 10 s retry, and the state says why and when.
     server.shutDown();
