@@ -290,8 +290,9 @@ void TestVenueFeeds::binanceNextConnection() {
         QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
         QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
     }
-    // The same trade on the next one counts for nothing; its first new one counts.
+    // Held back: in one row it comes late over the old one, after the switch.
     const QString late = server.tradeFrame(TakerSide::Buy, 1250000);
+    // The same trade on the next one counts for nothing; its first new one counts.
     server.sendTo(next, overlap);
     server.sendTo(next, server.tradeFrame(TakerSide::Sell, 1300000));
     QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1300000")), LongWait);
@@ -319,6 +320,7 @@ void TestVenueFeeds::binanceNextConnection() {
     }
     feed->endDrain();
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, LongWait);
+    QVERIFY(!feed->drainTimer().isActive());
     server.sendTo(next, server.tradeFrame(TakerSide::Buy, 1400000));
     QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Buy 1400000")), LongWait);
     QCOMPARE(desk.whales(), ++whales);
