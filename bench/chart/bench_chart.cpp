@@ -133,6 +133,7 @@ void BM_CanvasStep(benchmark::State& state) {
     std::size_t i = 0;
     canvas.update(scenes[0], ++generation, style, 2, {});
     std::int64_t whole = 0;
+    std::int64_t columns = 0;
     for (auto _ : state) {
         if (++i == scenes.size()) {
             state.PauseTiming();
@@ -142,8 +143,12 @@ void BM_CanvasStep(benchmark::State& state) {
             continue;
         }
         whole += canvas.update(scenes[i], ++generation, style, 2, {}) == ChartCanvas::Drawn::Whole;
+        columns += canvas.redrawnColumns();
     }
+    // The share of steps that drew the whole, and the device columns drawn a step.
     state.counters["whole"] = benchmark::Counter(double(whole), benchmark::Counter::kAvgIterations);
+    state.counters["columns"] =
+        benchmark::Counter(double(columns), benchmark::Counter::kAvgIterations);
 }
 
 void BM_CanvasWhole(benchmark::State& state) {

@@ -18,10 +18,6 @@ bool near(double a, double b) {
     return std::abs(a - b) < Same;
 }
 
-bool sameLook(const ChartStyle& a, const ChartStyle& b) {
-    return a == b;
-}
-
 bool sameHit(const Hit& a, const Hit& b) {
     return a.kind == b.kind && (a.kind == Hit::Kind::None || a.index == b.index);
 }
@@ -59,7 +55,7 @@ ChartCanvas::Drawn ChartCanvas::update(const Scene& scene, std::uint64_t generat
                                        const ChartStyle& style, double ratio, const Hit& hover) {
     ratio = std::max(ratio, 1.0);
     const bool sameScene = generation == generation_ && !image_.isNull();
-    if (sameScene && ratio == ratio_ && sameLook(style, style_) && sameHit(hover, hover_))
+    if (sameScene && ratio == ratio_ && style == style_ && sameHit(hover, hover_))
         return Drawn::Nothing;
     const QRectF& plot = scene.view.plot;
     const double columns = plot.width() * ratio;
@@ -92,10 +88,10 @@ bool ChartCanvas::drawsOnFrom(const Scene& scene, const ChartStyle& style, doubl
                               const Hit& hover) const {
     const Viewport& was = scene_.view;
     const Viewport& now = scene.view;
-    return !image_.isNull() && ratio == ratio_ && sameLook(style, style_) &&
-           sameHit(hover, hover_) && was.plot == now.plot && was.low == now.low &&
-           was.high == now.high && was.endMs - was.startMs == now.endMs - now.startMs &&
-           scene.empty == scene_.empty && sameTicks(scene.priceTicks, scene_.priceTicks);
+    return !image_.isNull() && ratio == ratio_ && style == style_ && sameHit(hover, hover_) &&
+           was.plot == now.plot && was.low == now.low && was.high == now.high &&
+           was.endMs - was.startMs == now.endMs - now.startMs && scene.empty == scene_.empty &&
+           sameTicks(scene.priceTicks, scene_.priceTicks);
 }
 
 std::vector<ChartCanvas::Interval>

@@ -165,13 +165,15 @@ void TestLiquidations::bitmexOpenOrders() {
     QCOMPARE(parser.openOrders(), std::size_t(0));
 
     const std::size_t many = tw::venues::BitmexLiquidations::MaxOpenOrders + 10;
+    // Appended, not "literal" + string: GCC 12 at -O3 warns falsely on the latter.
+    const auto orderId = [](std::size_t i) { return std::string("o").append(std::to_string(i)); };
     for (std::size_t i = 0; i < many; ++i)
-        send(R"({"table":"liquidation","action":"insert","data":[{"orderID":"o)" +
-             std::to_string(i) +
-             R"(","symbol":"XBTUSD","side":"Buy","price":40000,"leavesQty":1}]})");
+        send(std::string(R"({"table":"liquidation","action":"insert","data":[{"orderID":")")
+                 .append(orderId(i))
+                 .append(R"(","symbol":"XBTUSD","side":"Buy","price":40000,"leavesQty":1}]})"));
     QCOMPARE(parser.openOrders(), tw::venues::BitmexLiquidations::MaxOpenOrders);
     QVERIFY(!parser.openOrder("o0"));
-    QVERIFY(parser.openOrder("o" + std::to_string(many - 1)));
+    QVERIFY(parser.openOrder(orderId(many - 1)));
     QCOMPARE(out.size(), many + 1);
 }
 
