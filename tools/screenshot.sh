@@ -67,7 +67,8 @@ address=127.0.0.1
 port=18080
 INI
 cd "$work"
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$binary" >"$work/tidewatch.log" 2>&1 &
+# Its own data folder too: no history of earlier runs in the picture.
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$binary" >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
 window=""
 for _ in $(seq 1 100); do
