@@ -44,6 +44,7 @@ public:
     StreamSession session;
     bool traded = false;        // has carried a trade message
     bool checksRepeats = false; // opened ahead of its predecessor's end
+    bool draining = false;      // the old one after a switch, for its late trades
     QElapsedTimer opened;       // since the upgrade went through
 
 private:
@@ -76,6 +77,7 @@ VenueFeed::VenueFeed(std::unique_ptr<venues::VenueAdapter> adapter, venues::Endp
     setUp(keepAliveTimer_, false, std::max(keepAlive_.pingIntervalMs, 1));
     setUp(silenceTimer_, true, keepAlive_.silenceLimitMs);
     setUp(groupTimer_, true, GroupWindowMs);
+    setUp(drainTimer_, true, DrainMs);
     // A day's timer may be a second off.
     rolloverTimer_.setSingleShot(true);
     rolloverTimer_.setTimerType(Qt::VeryCoarseTimer);
@@ -84,6 +86,7 @@ VenueFeed::VenueFeed(std::unique_ptr<venues::VenueAdapter> adapter, venues::Endp
     connect(&silenceTimer_, &QTimer::timeout, this, [this] { silenceTimerFired(); });
     connect(&groupTimer_, &QTimer::timeout, this, [this] { groupTimerFired(); });
     connect(&rolloverTimer_, &QTimer::timeout, this, [this] { rollOver(); });
+    connect(&drainTimer_, &QTimer::timeout, this, [this] { endDrain(); });
 }
 
 VenueFeed::~VenueFeed() {
@@ -111,6 +114,7 @@ void VenueFeed::start() {
 
 void VenueFeed::open(Link& link) {
     link.traded = false;
+    link.draining = false;
     link.session.applyContext();
     link.session.setReading(false);
     link.session.setAddress(QString::fromStdString(endpoint_.host), endpoint_.port);
@@ -121,6 +125,7 @@ void VenueFeed::stop() {
     stopped_ = true;
     retryTimer_.stop();
     rolloverTimer_.stop();
+    drainTimer_.stop();
     if (nextSession().attemptActive())
         nextSession().closeNow();
     if (session().attemptActive())
@@ -136,6 +141,16 @@ void VenueFeed::rollOver() {
     rolloverTimer_.stop();
     next.checksRepeats = true;
     open(next);
+}
+
+void VenueFeed::endDrain() {
+    drainTimer_.stop();
+    Link& old = *links_[1 - active_];
+    if (!old.draining)
+        return;
+    old.draining = false;
+    if (old.session.attemptActive())
+        old.session.closeNow();
 }
 
 void VenueFeed::followLiquidations(std::unique_ptr<venues::LiquidationParser> parser,
@@ -203,13 +218,18 @@ void VenueFeed::armRollover(const Link& link) {
     rolloverTimer_.start(static_cast<int>(std::max<qint64>(0, due - link.opened.elapsed())));
 }
 
-// The next connection's first trade: it takes over, the old one goes.
+// The next connection's first new trade: it takes over. The old one may
+// still carry trades sent before that one; it goes after DrainMs.
 void VenueFeed::switchTo(Link& link) {
     Link& old = *links_[active_];
     active_ = &link == links_[0].get() ? 0 : 1;
     old.traded = true; // retired: its end is no failed next connection
-    if (old.session.attemptActive())
+    if (old.session.reading()) {
+        old.draining = true;
+        drainTimer_.start();
+    } else if (old.session.attemptActive()) {
         old.session.closeNow();
+    }
     goLive(link);
 }
 
@@ -235,7 +255,7 @@ bool VenueFeed::readLiquidations(std::string_view text) {
 
 void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
     const bool current = &link == links_[active_].get();
-    if (!current && link.traded)
+    if (!current && link.traded && !link.draining)
         return; // the old one after a switch
     const auto tap = [&] {
         if (fromVenue && tap_)
@@ -252,7 +272,8 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
         if (kind != venues::MessageKind::Trades || fills_.empty() || !link.session.reading() ||
             !dropRepeats(link))
             return;
-        switchTo(link);
+        if (!link.draining)
+            switchTo(link);
     } else if (kind == venues::MessageKind::Trades && !dropRepeats(link)) {
         return;
     }
@@ -288,28 +309,17 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
 }
 
 bool VenueFeed::dropRepeats(const Link& link) {
-    if (!link.checksRepeats)
+    if (!link.checksRepeats && !link.draining)
         return true;
     std::erase_if(fills_, [this](const venues::TakerFill& fill) {
-        if (fill.tradeId == 0)
-            return false;
-        for (const auto& [symbol, last] : lastTradeIds_)
-            if (symbol == fill.order.symbol)
-                return fill.tradeId <= last;
-        return false;
+        return fill.tradeId != 0 && handedOn_.handedOn(fill.order.symbol, fill.tradeId);
     });
     return !fills_.empty();
 }
 
 void VenueFeed::remember(const venues::TakerFill& fill) {
-    if (fill.tradeId == 0)
-        return;
-    for (auto& [symbol, last] : lastTradeIds_)
-        if (symbol == fill.order.symbol) {
-            last = std::max(last, fill.tradeId);
-            return;
-        }
-    lastTradeIds_.emplace_back(fill.order.symbol, fill.tradeId);
+    if (fill.tradeId != 0)
+        handedOn_.add(fill.order.symbol, fill.tradeId);
 }
 
 void VenueFeed::readDone() {
@@ -358,6 +368,7 @@ void VenueFeed::closed(Link& link) {
     link.session.setReading(false);
     link.session.setFraming(false);
     if (&link != links_[active_].get()) {
+        link.draining = false;
         // The old one after a switch; or a next one that ended before it
         // traded, tried again a little later while the current one lasts.
         if (!link.traded && !stopped_ && session().reading())
@@ -365,7 +376,7 @@ void VenueFeed::closed(Link& link) {
         return;
     }
     Link& next = *links_[1 - active_];
-    if (!stopped_ && next.session.attemptActive()) {
+    if (!stopped_ && !next.draining && next.session.attemptActive()) {
         // Ended before the next one traded: that one takes over as it stands.
         active_ = 1 - active_;
         if (next.session.reading())
@@ -374,6 +385,8 @@ void VenueFeed::closed(Link& link) {
             setState(State::Connecting);
         return;
     }
+    // An old one still draining goes too: the venue is about to end it.
+    endDrain();
     flushOrders();
     keepAliveTimer_.stop();
     silenceTimer_.stop();

@@ -8,12 +8,13 @@
 // venue allows is dead: it is closed and, like any ended connection, tried
 // again after the ReconnectPolicy's delay. A venue that ends every connection
 // after a while (Binance, 24 h) gets the next one opened a little before: the
-// feed switches to it at its first trade, closes the old one and hands on no
-// trade twice. Feeds share nothing, so one venue's failures never hold up
-// another's messages.
+// feed switches to it at its first new trade, still takes the old one's late
+// trades for a moment, then closes it, and hands on no trade twice. Feeds share nothing, so one
+// venue's failures never hold up another's messages.
 
 #include "LiquidationParser.h"
 #include "OrderGrouper.h"
+#include "RecentTradeIds.h"
 #include "ReconnectPolicy.h"
 #include "StreamSession.h"
 #include "StreamSink.h"
@@ -42,6 +43,8 @@ public:
     static constexpr int RolloverJitterMs = 60 * 1000;
     // A next connection that failed before it traded is tried again after this.
     static constexpr int NextRetryMs = 60 * 1000;
+    // After a switch the old connection stays this long for its late trades.
+    static constexpr int DrainMs = 3000;
 
     enum class State : std::uint8_t { Idle, Connecting, Live, Waiting };
     struct Status {
@@ -93,6 +96,9 @@ public:
     QTimer& rolloverTimer() { return rolloverTimer_; }
     // Opens the next connection now (the rollover timer's end).
     void rollOver();
+    QTimer& drainTimer() { return drainTimer_; }
+    // Closes the old connection after a switch (the drain timer's end).
+    void endDrain();
     QTimer& retryTimer() { return retryTimer_; }
     QTimer& keepAliveTimer() { return keepAliveTimer_; }
     QTimer& silenceTimer() { return silenceTimer_; }
@@ -116,8 +122,8 @@ private:
     void goLive(Link& link);
     void switchTo(Link& link);
     void armRollover(const Link& link);
-    // Drops the fills a connection opened ahead of its predecessor's end
-    // repeats; false when nothing is left of the message.
+    // Drops the fills already handed on when two connections overlap (the
+    // next one, the old one draining); false when nothing is left of the message.
     bool dropRepeats(const Link& link);
     void remember(const venues::TakerFill& fill);
     void setState(State state);
@@ -142,8 +148,7 @@ private:
     std::size_t active_ = 0;
     ReconnectPolicy policy_;
     venues::OrderGrouper grouper_;
-    // The last trade number handed on, per market.
-    std::vector<std::pair<std::string, std::uint64_t>> lastTradeIds_;
+    RecentTradeIds handedOn_;
     std::vector<venues::TakerFill> fills_;
     std::vector<TakerOrder> done_;
     std::function<void(std::string_view)> tap_;
@@ -154,6 +159,7 @@ private:
     QTimer silenceTimer_;
     QTimer groupTimer_;
     QTimer rolloverTimer_;
+    QTimer drainTimer_;
     QElapsedTimer sinceLive_; // since the last trade message
     QString closeReason_;     // set when we end the connection ourselves
     bool stopped_ = true;

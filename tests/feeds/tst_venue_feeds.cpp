@@ -232,16 +232,20 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
 void TestVenueFeeds::binanceNextConnection_data() {
     QTest::addColumn<bool>("oldEndsFirst");
     QTest::addColumn<bool>("nextFailsOnce");
-    QTest::newRow("the next one's first new trade switches over") << false << false;
+    QTest::addColumn<bool>("oldLags");
+    QTest::newRow("the next one's first new trade switches over") << false << false << false;
     // It ended before the next one carried a trade: that one takes over as it stands.
-    QTest::newRow("the old one ends first") << true << false;
+    QTest::newRow("the old one ends first") << true << false << false;
     // Dropped before it traded: tried again a minute later, the old one still counting.
-    QTest::newRow("the next one fails once") << false << true;
+    QTest::newRow("the next one fails once") << false << true << false;
+    // The next one's first new trade is X+2 while X+1 is still on its way over the old one.
+    QTest::newRow("the old one lags") << false << false << true;
 }
 
 void TestVenueFeeds::binanceNextConnection() {
     QFETCH(bool, oldEndsFirst);
     QFETCH(bool, nextFailsOnce);
+    QFETCH(bool, oldLags);
     VenueTestServer server(QStringLiteral("binance"), *identity_);
     server.keepEarlierClients = true;
     Desk desk({QStringLiteral("binance")});
@@ -286,14 +290,40 @@ void TestVenueFeeds::binanceNextConnection() {
         QTRY_VERIFY_WITH_TIMEOUT(!feed->nextSession().attemptActive(), LongWait);
         QCOMPARE(feed->status().state, tw::VenueFeed::State::Live);
     }
+    // Held back: in one row it comes late over the old one, after the switch.
+    const QString late = server.tradeFrame(TakerSide::Buy, 1250000);
     // The same trade on the next one counts for nothing; its first new one counts.
     server.sendTo(next, overlap);
     server.sendTo(next, server.tradeFrame(TakerSide::Sell, 1300000));
     QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1300000")), LongWait);
     QCOMPARE(desk.whales(), 3);
+    int whales = 3;
+    if (!oldEndsFirst) {
+        // The old one stays a moment for trades sent before the switch.
+        QVERIFY(feed->drainTimer().isActive());
+        QCOMPARE(feed->drainTimer().interval(), tw::VenueFeed::DrainMs);
+        QCOMPARE(server.openConnections(), 2);
+    }
+    if (oldLags) {
+        // Late on the old one it counts once, and so does one the old one
+        // carries first; a repeat on either counts for nothing.
+        server.sendTo(1, late);
+        server.sendTo(1, overlap);
+        const QString ahead = server.tradeFrame(TakerSide::Sell, 1350000);
+        server.sendTo(1, ahead);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Sell 1350000")), LongWait);
+        QVERIFY(desk.notified(QStringLiteral("Buy 1250000")));
+        whales += 2;
+        QCOMPARE(desk.whales(), whales);
+        server.sendTo(next, late);
+        server.sendTo(next, ahead);
+    }
+    feed->endDrain();
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 1, LongWait);
+    QVERIFY(!feed->drainTimer().isActive());
     server.sendTo(next, server.tradeFrame(TakerSide::Buy, 1400000));
-    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 4, LongWait);
+    QTRY_VERIFY_WITH_TIMEOUT(desk.notified(QStringLiteral("Buy 1400000")), LongWait);
+    QCOMPARE(desk.whales(), ++whales);
 
     // No retry on the way, and the next switch is a day after this connection opened.
     QCOMPARE(server.connections, next);
