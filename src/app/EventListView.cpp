@@ -66,7 +66,7 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setItemDelegate(new CellDelegate(this));
-    // Interactive, but sharing the width as the text's automatic sizing
+    // Interactive, but sharing the width as automatic sizing
     // does until the user drags a column edge.
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setStretchLastSection(true);

@@ -76,7 +76,7 @@ void TfrmMain::ShowMarketChoice() {
     if (LiquidationRows_)
         LiquidationRows_->setMarketColumn(several);
     {
-        // "All markets" and each followed market; the text's list otherwise.
+        // "All markets" and each followed market; the contract list otherwise.
         const QSignalBlocker quiet(txtCOuples);
         txtCOuples->clear();
         if (several) {

@@ -445,7 +445,7 @@ private:
     QTimer FeedTick_;
     std::unique_ptr<tw::BitmexStatus> BitmexStatus_;
     bool FeedsStarted_ = false; // Connect was pressed: feeds switched on start at once
-    QStringList TextCouples_;   // the contract box as the text fills it
+    QStringList TextCouples_;   // the contract box as it is filled at start
     int TextCouplesWidth_ = 0;
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;

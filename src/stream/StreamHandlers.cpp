@@ -24,7 +24,7 @@ StreamConnection::StreamConnection(Platform& platform, StreamConfig config, Moni
             [this] { BitmexReconnectTimer(BitmexReconnect); });
 }
 
-// The text's target, with the liquidation channels only when they are followed.
+// The plain trade target, with the liquidation channels only when they are followed.
 QString StreamConnection::streamTarget() const {
     const QString target = streamUrl(config_.host, view_.contractSymbol());
     if (!liquidationParser_)

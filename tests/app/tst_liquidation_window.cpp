@@ -134,7 +134,7 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
     QCOMPARE(again->chartFeed().data().liquidations()[0].usd, 250000.0);
 }
 
-// The text's request target stays byte for byte until a market turns them on.
+// The plain request target stays byte for byte until a market turns them on.
 void TestLiquidationWindow::subscriptionOnlyWhenOn() {
     for (const bool on : {false, true}) {
         FormOptions options;

@@ -84,7 +84,8 @@ void TestBitmexStatus::statesOfALiveConnection() {
     QCOMPARE(tw::feedStateText(firstLook.sample(fx.stream, v + 22000), v + 22000),
              QStringLiteral("live, last trade 0 s ago"));
 
-    // The server goes: the text's row and 10 s retry, and the state says why and when.
+    // The server goes: one "Disconnected..." row, the 10 s retry, and the state
+    // says why and when.
     server.shutDown();
     QTRY_VERIFY_WITH_TIMEOUT(fx.stream.BitmexReconnect->isActive(), LongWait);
     QCOMPARE(fx.disconnectedRows(), 1);

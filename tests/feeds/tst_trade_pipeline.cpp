@@ -125,7 +125,7 @@ void TestTradePipeline::marketsAreNamedOnlyWhenSeveral() {
         fx.pipeline.takerOrder(order("bitmex", "XBTUSD", tw::TakerSide::Buy, 500000));
         QCOMPARE(fx.platform.notifications.size(), 1u);
         const QString text = fx.platform.notifications.back().text;
-        // The text's own form: "<time> - Buy 500000 ".
+        // The single-market form: "<time> - Buy 500000 ".
         QVERIFY2(text.endsWith(u" - Buy 500000 "), qPrintable(text));
         QVERIFY(!text.contains(u"BitMEX"));
     }
