@@ -46,6 +46,43 @@ QProcessEnvironment withoutDisplay() {
     return env;
 }
 
+// whales.ini and the secrets file of a replay: no stream or listener to
+// reach, one Telegram destination with the given filter lines.
+QString writeSettings(const QTemporaryDir& dir, const QByteArray& sections, const QString& caFile,
+                      const QString& telegramUrl, const QByteArray& filters) {
+    const QString ini = dir.filePath("whales.ini");
+    writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
+                       QByteArray::number(tw::test::closedLoopbackPort()) +
+                       "\n[listener]\naddress=127.0.0.1\nport=" +
+                       QByteArray::number(tw::test::closedLoopbackPort()) + "\n" + sections +
+                       "[forwarding]\ncafile=" + caFile.toUtf8() +
+                       "\ndestinations=forward.1\n[forward.1]\nservice=telegram\nurl=" +
+                       telegramUrl.toUtf8() + "\nchat=42\n" + filters);
+    const QString secrets = dir.filePath("forwarding-secrets.json");
+    writeFile(secrets, "{\"forward.1\": \"" + Token + "\"}");
+    QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner);
+    return ini;
+}
+
+void startReplay(QProcess& tidewatch, const QTemporaryDir& dir, const QString& ini,
+                 const QString& replay) {
+    tidewatch.setProcessEnvironment(withoutDisplay());
+    tidewatch.setWorkingDirectory(dir.path());
+    tidewatch.start(TW_PROGRAM,
+                    {"--config", ini, "--headless", "--replay", replay, "--speed", "0"});
+}
+
+// The history as --export-history writes it; empty when that fails.
+QByteArray exportedHistory(const QTemporaryDir& dir, const QString& ini) {
+    QProcess exporter;
+    exporter.setProcessEnvironment(withoutDisplay());
+    exporter.start(TW_PROGRAM, {"--config", ini, "--export-history", dir.filePath("h.csv")});
+    if (!exporter.waitForFinished(20000) || exporter.exitCode() != 0)
+        return {};
+    QFile csv(dir.filePath("h.csv"));
+    return csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestHeadless : public QObject {
@@ -88,26 +125,14 @@ private slots:
         QVERIFY(identity);
         tw::test::ServiceStandIn telegram(*identity);
         QTemporaryDir dir;
-        const QString ini = dir.filePath("whales.ini");
-        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
-                           QByteArray::number(tw::test::closedLoopbackPort()) +
-                           "\n[listener]\naddress=127.0.0.1\nport=" +
-                           QByteArray::number(tw::test::closedLoopbackPort()) +
-                           "\n[forwarding]\ncafile=" + certs_.caFile().toUtf8() +
-                           "\ndestinations=forward.1\n[forward.1]\nservice=telegram\nurl=" +
-                           telegram.baseUrl().toUtf8() + "\nchat=42\nlevel=1\n");
-        const QString secrets = dir.filePath("forwarding-secrets.json");
-        writeFile(secrets, "{\"forward.1\": \"" + Token + "\"}");
-        QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner);
+        const QString ini =
+            writeSettings(dir, {}, certs_.caFile(), telegram.baseUrl(), "level=1\n");
         const QString replay = dir.filePath("session.jsonl");
         writeFile(replay, trade(100, "Buy") + '\n' + trade(500000, "Buy") + '\n' +
                               trade(150000, "Sell") + '\n' + trade(20, "Sell") + '\n');
 
         QProcess tidewatch;
-        tidewatch.setProcessEnvironment(withoutDisplay());
-        tidewatch.setWorkingDirectory(dir.path());
-        tidewatch.start(TW_PROGRAM,
-                        {"--config", ini, "--headless", "--replay", replay, "--speed", "0"});
+        startReplay(tidewatch, dir, ini, replay);
         QVERIFY(tidewatch.waitForStarted());
         const auto stop = qScopeGuard([&] {
             tidewatch.kill();
@@ -141,14 +166,7 @@ private slots:
                      line.constData());
 
         // The history holds the summary row, and no file but the secrets the token.
-        QProcess exporter;
-        exporter.setProcessEnvironment(withoutDisplay());
-        exporter.start(TW_PROGRAM, {"--config", ini, "--export-history", dir.filePath("h.csv")});
-        QVERIFY(exporter.waitForFinished(20000));
-        QCOMPARE(exporter.exitCode(), 0);
-        QFile csv(dir.filePath("h.csv"));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QByteArray rows = csv.readAll();
+        const QByteArray rows = exportedHistory(dir, ini);
         QVERIFY2(rows.contains("Bullish") && rows.contains("Replay ended"), rows.constData());
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
             if (name != "forwarding-secrets.json") {
@@ -167,28 +185,15 @@ private slots:
         QVERIFY(identity);
         tw::test::ServiceStandIn telegram(*identity);
         QTemporaryDir dir;
-        const QString ini = dir.filePath("whales.ini");
-        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
-                           QByteArray::number(tw::test::closedLoopbackPort()) +
-                           "\n[listener]\naddress=127.0.0.1\nport=" +
-                           QByteArray::number(tw::test::closedLoopbackPort()) +
-                           "\n[liquidations]\nbitmex:XBTUSD=100000\n[forwarding]\ncafile=" +
-                           certs_.caFile().toUtf8() +
-                           "\ndestinations=forward.1\n[forward.1]\nservice=telegram\nurl=" +
-                           telegram.baseUrl().toUtf8() +
-                           "\nchat=42\nlevel=0\nliquidations=1\nliquidation_usd=0\n");
-        const QString secrets = dir.filePath("forwarding-secrets.json");
-        writeFile(secrets, "{\"forward.1\": \"" + Token + "\"}");
-        QFile::setPermissions(secrets, QFile::ReadOwner | QFile::WriteOwner);
+        const QString ini =
+            writeSettings(dir, "[liquidations]\nbitmex:XBTUSD=100000\n", certs_.caFile(),
+                          telegram.baseUrl(), "level=0\nliquidations=1\nliquidation_usd=0\n");
         const QString replay = dir.filePath("session.jsonl");
         writeFile(replay, liquidation("a", 250000) + '\n' + liquidation("b", 50000) + '\n' +
                               liquidation("c", 150000) + '\n' + trade(20, "Buy") + '\n');
 
         QProcess tidewatch;
-        tidewatch.setProcessEnvironment(withoutDisplay());
-        tidewatch.setWorkingDirectory(dir.path());
-        tidewatch.start(TW_PROGRAM,
-                        {"--config", ini, "--headless", "--replay", replay, "--speed", "0"});
+        startReplay(tidewatch, dir, ini, replay);
         QVERIFY(tidewatch.waitForStarted());
         const auto stop = qScopeGuard([&] {
             tidewatch.kill();
@@ -212,14 +217,7 @@ private slots:
         QCOMPARE(err.count("liquidated"), 1);
         QVERIFY2(err.contains("<6>Long liquidated $250,000 40,000.00\n"), err.constData());
 
-        QProcess exporter;
-        exporter.setProcessEnvironment(withoutDisplay());
-        exporter.start(TW_PROGRAM, {"--config", ini, "--export-history", dir.filePath("h.csv")});
-        QVERIFY(exporter.waitForFinished(20000));
-        QCOMPARE(exporter.exitCode(), 0);
-        QFile csv(dir.filePath("h.csv"));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        const QByteArray rows = csv.readAll();
+        const QByteArray rows = exportedHistory(dir, ini);
         QVERIFY2(rows.contains("Longs liquidated: 2 orders, 400"), rows.constData());
     }
 
