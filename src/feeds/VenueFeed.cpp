@@ -156,16 +156,14 @@ void VenueFeed::endDrain() {
 void VenueFeed::followLiquidations(std::unique_ptr<venues::LiquidationParser> parser,
                                    std::vector<std::string> symbols,
                                    venues::LiquidationSink& sink) {
-    liquidationParser_ = std::move(parser);
-    liquidationSymbols_ = std::move(symbols);
-    liquidationSink_ = &sink;
+    liquidations_.emplace(std::move(parser), std::move(symbols), sink);
 }
 
 void VenueFeed::connected(Link& link) {
     std::string target = adapter_->upgradeTarget(endpoint_, symbols_);
     std::vector<std::string> unused;
-    if (liquidationParser_)
-        liquidationParser_->subscribe(liquidationSymbols_, target, unused);
+    if (liquidations_)
+        liquidations_->subscribe(target, unused);
     link.session.writeText(
         ws::clientUpgradeRequest(target, endpoint_.host, endpoint_.port, freshKey()));
     link.session.setFraming(true);
@@ -177,9 +175,9 @@ void VenueFeed::handshakeData(Link& link, std::string_view chunk) {
         link.session.setReading(true);
         link.opened.start();
         std::vector<std::string> messages = adapter_->subscribeMessages(symbols_);
-        if (liquidationParser_) {
+        if (liquidations_) {
             std::string unused;
-            liquidationParser_->subscribe(liquidationSymbols_, unused, messages);
+            liquidations_->subscribe(unused, messages);
         }
         for (const std::string& message : messages)
             link.session.sendText(message);
@@ -233,26 +231,6 @@ void VenueFeed::switchTo(Link& link) {
     goLive(link);
 }
 
-// A liquidation goes to its own sink and never to the trade parser: it is
-// no taker order and never counts as one.
-bool VenueFeed::readLiquidations(std::string_view text) {
-    if (!liquidationParser_)
-        return false;
-    liquidations_.clear();
-    switch (liquidationParser_->parse(text, QDateTime::currentMSecsSinceEpoch(), liquidations_)) {
-    case venues::LiquidationRead::Other:
-        return false;
-    case venues::LiquidationRead::Bad:
-        ++unreadable_;
-        return true;
-    case venues::LiquidationRead::Liquidations:
-        for (const Liquidation& liquidation : liquidations_)
-            liquidationSink_->liquidation(liquidation);
-        return true;
-    }
-    return true;
-}
-
 void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
     const bool current = &link == links_[active_].get();
     if (!current && link.traded && !link.draining)
@@ -261,7 +239,10 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
         if (fromVenue && tap_)
             tap_(text);
     };
-    if (current && readLiquidations(text)) {
+    // A liquidation goes to its own sink and never to the trade parser: it
+    // is no taker order and never counts as one.
+    if (current && liquidations_ &&
+        liquidations_->read(text, QDateTime::currentMSecsSinceEpoch(), unreadable_)) {
         tap();
         return;
     }

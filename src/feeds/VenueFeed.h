@@ -12,7 +12,7 @@
 // trades for a moment, then closes it, and hands on no trade twice. Feeds share nothing, so one
 // venue's failures never hold up another's messages.
 
-#include "LiquidationParser.h"
+#include "LiquidationChannel.h"
 #include "OrderGrouper.h"
 #include "RecentTradeIds.h"
 #include "ReconnectPolicy.h"
@@ -28,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,13 +133,8 @@ private:
     void groupTimerFired();
     void armGroupTimer();
 
-    bool readLiquidations(std::string_view text);
-
     std::unique_ptr<venues::VenueAdapter> adapter_;
-    std::unique_ptr<venues::LiquidationParser> liquidationParser_;
-    std::vector<std::string> liquidationSymbols_;
-    venues::LiquidationSink* liquidationSink_ = nullptr;
-    std::vector<Liquidation> liquidations_;
+    std::optional<venues::LiquidationChannel> liquidations_;
     venues::Endpoint endpoint_;
     std::vector<std::string> symbols_;
     venues::TakerOrderSink& orders_;

@@ -7,7 +7,7 @@
 
 #include "AppConfig.h"
 #include "JsonReader.h"
-#include "LiquidationParser.h"
+#include "LiquidationChannel.h"
 #include "MonitorState.h"
 #include "Platform.h"
 #include "StreamSession.h"
@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,7 @@ private:
     StreamSession session_;
     json::Document json_;
     std::vector<venues::TakerFill> fills_;
-    std::unique_ptr<venues::LiquidationParser> liquidationParser_;
-    std::vector<std::string> liquidationSymbols_;
-    venues::LiquidationSink* liquidationSink_ = nullptr;
-    std::vector<Liquidation> liquidations_;
-    bool readLiquidations(std::string_view text);
+    std::optional<venues::LiquidationChannel> liquidations_;
     QString streamTarget() const;
     venues::TakerOrderSink* orders_ = nullptr;
     std::string symbol_ = "XBTUSD"; // the price and the gauge belong to it

@@ -27,19 +27,18 @@ StreamConnection::StreamConnection(Platform& platform, StreamConfig config, Moni
 // The plain trade target, with the liquidation channels only when they are followed.
 QString StreamConnection::streamTarget() const {
     const QString target = streamUrl(config_.host, view_.contractSymbol());
-    if (!liquidationParser_)
+    if (!liquidations_)
         return target;
     std::string extended = target.toStdString();
     std::vector<std::string> unused;
-    liquidationParser_->subscribe(liquidationSymbols_, extended, unused);
+    liquidations_->subscribe(extended, unused);
     return QString::fromStdString(extended);
 }
 
 void StreamConnection::followLiquidations(std::vector<std::string> symbols,
                                           venues::LiquidationSink& sink) {
-    liquidationParser_ = venues::makeLiquidationParser("bitmex", symbols);
-    liquidationSymbols_ = std::move(symbols);
-    liquidationSink_ = &sink;
+    if (auto parser = venues::makeLiquidationParser("bitmex", symbols))
+        liquidations_.emplace(std::move(parser), std::move(symbols), sink);
 }
 
 void StreamConnection::btnConnectClick(QObject* Sender) {

@@ -69,31 +69,15 @@ private:
     bool shown_;
 };
 
-// A liquidation goes to its own sink, never to the trade reader.
-bool StreamConnection::readLiquidations(std::string_view text) {
-    if (!liquidationParser_)
-        return false;
-    liquidations_.clear();
-    switch (liquidationParser_->parse(text, QDateTime::currentMSecsSinceEpoch(), liquidations_)) {
-    case venues::LiquidationRead::Other:
-        return false;
-    case venues::LiquidationRead::Bad:
-        ++session_.counters().unreadable;
-        return true;
-    case venues::LiquidationRead::Liquidations:
-        for (const Liquidation& liquidation : liquidations_)
-            liquidationSink_->liquidation(liquidation);
-        return true;
-    }
-    return true;
-}
-
 void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
     // Our system code page is UTF-8: the bytes are the 8-bit text as they came.
     QByteArray text = QByteArray::fromRawData(chunk.data(), static_cast<qsizetype>(chunk.size()));
     if (!PrepareJson(text))
         return;
-    if (readLiquidations({text.constData(), static_cast<std::size_t>(text.size())}))
+    // A liquidation goes to its own sink, never to the trade reader.
+    if (liquidations_ &&
+        liquidations_->read({text.constData(), std::size_t(text.size())},
+                            QDateTime::currentMSecsSinceEpoch(), session_.counters().unreadable))
         return;
     try {
         json::TextBuffer buffer;
