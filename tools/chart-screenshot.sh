@@ -7,19 +7,12 @@
 # Needs xvfb, x11-utils, xdotool and imagemagick.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-binary="$(realpath "${1:-$top/build-release/src/app/tidewatch}")"
+binary="$(realpath "${1:-$top/build-release/bin/tidewatch}")"
 output="$(realpath -m "${2:-$top/docs/chart.png}")"
 settle="${3:-290}"
 rate=20
 cycle=30
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/tools/screenshot-session.sh"
 
 # One recording of several cycles, each its own seed, one message every
 # 1/rate seconds: "<unix ms><TAB><message>".
@@ -33,14 +26,7 @@ for i, line in enumerate(sys.stdin):
     sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
 ' "$rate" >"$work/session.txt"
 
-display=130
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 130 1280x900
 
 cat >"$work/whales.ini" <<INI
 [default]
@@ -58,16 +44,6 @@ cd "$work"
 QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
     >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Tidewatch [0-9]' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "Tidewatch did not open its window" >&2; exit 1; }
+wait_for_window
 xdotool windowsize "$window" 900 640
-echo "replaying a whale session for ${settle}s ..."
-sleep "$settle"
-mkdir -p "$(dirname "$output")"
-import -window "$window" "$output"
-echo "wrote $output"
+take_picture "$settle" "a whale session" "$output"

@@ -15,14 +15,7 @@ capture="$top/tests/data/exchange/trade_messages.jsonl"
 # window that closes about 11 s later, so each pass adds one summary row.
 interval=0.1
 settle=34
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$top/tools/screenshot-session.sh"
 
 # A certificate authority and a localhost certificate for this run only.
 (
@@ -43,14 +36,7 @@ for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 port="$(head -n1 "$work/port")"
 [ -n "$port" ] || { echo "the replay server did not start" >&2; exit 1; }
 
-display=120
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_display 120 1280x800
 
 # Settings that connect at once to the replay and keep the listener at home.
 mkdir -p "$work/config/tidewatch"
@@ -70,15 +56,5 @@ cd "$work"
 # Its own data folder too: no history of earlier runs in the picture.
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$binary" >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name '^Tidewatch [0-9]' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "Tidewatch did not open its window" >&2; exit 1; }
-echo "replaying $(basename "$capture") for ${settle}s ..."
-sleep "$settle"
-mkdir -p "$(dirname "$output")"
-import -window "$window" "$output"
-echo "wrote $output"
+wait_for_window
+take_picture "$settle" "$(basename "$capture")" "$output"
