@@ -61,17 +61,17 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
     if (!market || !countsOrdersOf(order.venue, order.symbol))
         return;
     const QString& side = sideText(order.side);
+    const bool priced = showsPriceOf(order.venue, order.symbol);
     // The BitMEX reader has shown its price and moved the gauge on its way.
     if (order.venue != "bitmex") {
-        if (showsPriceOf(order.venue, order.symbol))
+        if (priced)
             showPrice(order, side);
         analysis_.FirstTradeGaugeStep(side);
     }
     const std::int64_t usd = std::llround(order.usd);
     // Before the analysis, so that a window opened by this order finds its price.
     if (output_)
-        output_->orderPassed(order, usd >= market->thresholdUsd,
-                             showsPriceOf(order.venue, order.symbol));
+        output_->orderPassed(order, usd >= market->thresholdUsd, priced);
     analysis_.WhaleOrder(usd, side, market->thresholdUsd,
                          severalMarkets() ? market->name : QString());
 }
