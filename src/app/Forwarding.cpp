@@ -19,8 +19,10 @@ tw::forwarding::ForwardingConfig forwardingConfigOf(const std::filesystem::path&
 } // namespace
 
 tw::forwarding::SecretStore& TfrmMain::secretStore() {
-    if (!Secrets_)
+    if (!Secrets_) {
         Secrets_ = tw::forwarding::openSecretStore(tw::secretsFileFor(Config_.settingsPath));
+        Secrets_->onWarning([this](const QString& row) { AddEventRowNow({row}); });
+    }
     return *Secrets_;
 }
 
@@ -45,17 +47,20 @@ void TfrmMain::BuildForwardingPage() {
                            const QString& typed, std::function<void(const QString&)> answered) {
         const auto settings =
             tw::forwarding::deliverySettingsFor(forwardingConfigOf(Config_.settingsPath));
-        const auto send = [this, settings, destination,
-                           answered = std::move(answered)](const QString& secret) {
+        const auto send = [this, settings, destination, answered](const QString& secret) {
             tw::forwarding::sendTestMessage(*TestNetwork_, settings, destination, secret, this,
                                             answered);
         };
         if (!typed.isEmpty())
             send(typed);
         else
-            secretStore().read(destination.id, [send](std::optional<QString> stored) {
-                send(stored.value_or(QString()));
-            });
+            secretStore().read(destination.id,
+                               [send, answered](const tw::forwarding::SecretRead& stored) {
+                                   if (stored.ok())
+                                       send(stored.secret.value_or(QString()));
+                                   else
+                                       answered(u"Not sent: " % stored.problem);
+                               });
     };
     TabForwarding = new tw::ForwardingPage(std::move(sendTest));
     MainPageControl->addWidget(TabForwarding);

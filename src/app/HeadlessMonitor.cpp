@@ -124,8 +124,10 @@ void HeadlessMonitor::flush() {
 }
 
 forwarding::SecretStore& HeadlessMonitor::secretStore() {
-    if (!secrets_)
+    if (!secrets_) {
         secrets_ = forwarding::openSecretStore(secretsFileFor(config_.settingsPath));
+        secrets_->onWarning([this](const QString& row) { AddEventRowNow({row}); });
+    }
     return *secrets_;
 }
 

@@ -24,16 +24,7 @@ void ListenerSecret::start(const ListenerConfig& config) {
     set_ = config.secretKept || !config.secret.isEmpty();
     QPointer<ListenerSecret> self = this;
     if (config.secretKept) {
-        store_.read(ListenerSecretKey, [self](std::optional<QString> secret) {
-            if (!self)
-                return;
-            if (secret && !secret->isEmpty())
-                self->use_(secret->toUtf8(), true);
-            else
-                self->row_(QStringLiteral("Listener secret not found in %1: signals are "
-                                          "refused until a secret is set")
-                               .arg(self->where()));
-        });
+        readKept();
         return;
     }
     if (config.secret.isEmpty())
@@ -50,6 +41,32 @@ void ListenerSecret::start(const ListenerConfig& config) {
                 ? QStringLiteral("Listener secret moved from %1 to %2").arg(file, self->where())
                 : QStringLiteral("Listener secret copied to %1 but left in %2: %3")
                       .arg(self->where(), file, error));
+    });
+}
+
+void ListenerSecret::readKept() {
+    QPointer<ListenerSecret> self = this;
+    store_.read(ListenerSecretKey, [self](const forwarding::SecretRead& read) {
+        if (!self)
+            return;
+        if (!read.ok()) {
+            // Until then signals are refused, as with no secret found.
+            self->row_(QStringLiteral("Listener secret not read: %1; signals are refused until "
+                                      "it can be read")
+                           .arg(read.problem));
+            if (read.locked)
+                self->store_.whenUnlocked(self, [self] {
+                    if (self)
+                        self->readKept();
+                });
+            return;
+        }
+        if (read.secret && !read.secret->isEmpty())
+            self->use_(read.secret->toUtf8(), true);
+        else
+            self->row_(QStringLiteral("Listener secret not found in %1: signals are "
+                                      "refused until a secret is set")
+                           .arg(self->where()));
     });
 }
 

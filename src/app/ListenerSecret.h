@@ -43,6 +43,8 @@ public:
     bool isSet() const { return set_; }
 
 private:
+    // The kept secret from the store; a locked store is read again once it unlocks.
+    void readKept();
     void keep(const QByteArray& secret, std::function<void(bool stored)> done);
     // Replaces the line's value when it still reads `expected` (nullopt: any).
     QString writeLine(std::string_view value, const std::optional<std::string>& expected);

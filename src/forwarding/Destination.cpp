@@ -1,5 +1,6 @@
 #include "Destination.h"
 
+#include "DestinationWords.h"
 #include "ServiceTable.h"
 
 #include <QElapsedTimer>
@@ -25,22 +26,27 @@ Destination::Destination(DestinationConfig config, QNetworkAccessManager& networ
       clock_(steadyMs), queue_(settings.queueLimit),
       rate_(traitsOf(config_.service).messagesPerPeriod, traitsOf(config_.service).periodMs) {
     wait_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a service's retry_after may not be cut short.
+    wait_.setTimerType(Qt::PreciseTimer);
     connect(&wait_, &QTimer::timeout, this, [this] { attemptNow(); });
 }
 
 Destination::~Destination() {
-    if (reply_)
-        reply_->abort();
+    delete pending_; // aborts the request without an answer
 }
 
 void Destination::setSecret(const QString& secret) {
     secret_ = secret;
     secretKnown_ = true;
     if (const QString problem = destinationProblem(config_, secret_); !problem.isEmpty()) {
-        stop(problem);
+        stop(unusableRow(config_, problem));
         return;
     }
     schedule();
+}
+
+void Destination::secretUnavailable(const QString& problem) {
+    say(QStringLiteral("secret:") + problem, secretUnavailableRow(config_, problem));
 }
 
 void Destination::enqueue(const AlertEvent& event) {
@@ -50,18 +56,23 @@ void Destination::enqueue(const AlertEvent& event) {
     schedule();
 }
 
+void Destination::waitFor(qint64 ms) {
+    wait_.start(static_cast<int>(std::clamp<qint64>(ms, 0, MaxRetryHintMs)));
+}
+
 void Destination::schedule() {
-    if (isStopped_ || !secretKnown_ || reply_ || wait_.isActive() || queue_.empty())
+    if (isStopped_ || !secretKnown_ || pending_ || wait_.isActive() || queue_.empty())
         return;
-    wait_.start(static_cast<int>(rate_.waitMs(clock_())));
+    waitFor(std::max(rate_.waitMs(clock_()), notBeforeMs_ - clock_()));
 }
 
 void Destination::attemptNow() {
     wait_.stop();
-    if (isStopped_ || !secretKnown_ || reply_ || queue_.empty())
+    if (isStopped_ || !secretKnown_ || pending_ || queue_.empty())
         return;
-    if (const qint64 wait = rate_.waitMs(clock_()); wait > 0) {
-        wait_.start(static_cast<int>(wait));
+    const qint64 now = clock_();
+    if (const qint64 wait = std::max(rate_.waitMs(now), notBeforeMs_ - now); wait > 0) {
+        waitFor(wait);
         return;
     }
     send();
@@ -71,47 +82,60 @@ void Destination::send() {
     inFlightDropped_ = queue_.dropped();
     inFlight_ = queue_.take(eventsPerRequest(config_, queue_.events(), inFlightDropped_));
     rate_.sent(clock_());
-    reply_ = post(network_, settings_,
-                  buildRequest(config_, secret_, inFlight_, inFlight_.size(), inFlightDropped_));
-    connect(reply_, &QNetworkReply::finished, this, [this] { answered(); });
+    pending_ = new PendingPost(
+        network_, settings_,
+        buildRequest(config_, secret_, inFlight_, inFlight_.size(), inFlightDropped_),
+        [this](const Outcome& outcome) { answered(outcome); }, this);
 }
 
-void Destination::answered() {
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    if (!reply)
-        return;
-    reply->deleteLater();
-    const AnswerVerdict verdict = judgeAnswer(answerOf(*reply));
+void Destination::answered(const Outcome& outcome) {
+    if (pending_)
+        pending_->deleteLater();
+    pending_ = nullptr;
+    const AnswerVerdict verdict = judgeAnswer(outcome.answer);
     switch (verdict.verdict) {
     case Verdict::Delivered:
         queue_.reported(inFlightDropped_);
         inFlight_.clear();
         failures_ = 0;
+        said_.clear();
         schedule();
         return;
-    case Verdict::Retry:
+    case Verdict::Retry: {
         queue_.putBack(inFlight_);
         inFlight_.clear();
         ++failures_;
-        wait_.start(verdict.retryAfterMs.value_or(backoffMs(failures_)));
+        if (!outcome.certificate.isEmpty())
+            say(QStringLiteral("certificate:") + outcome.certificate,
+                certificateRow(config_, outcome.certificate));
+        const qint64 wait = verdict.retryAfterMs.value_or(backoffMs(failures_));
+        notBeforeMs_ = clock_() + wait;
+        waitFor(wait);
         return;
+    }
     case Verdict::Stop:
         queue_.putBack(inFlight_);
         inFlight_.clear();
-        stop(verdict.stopReason);
+        stop(stoppedRow(config_, verdict.stopReason, serviceReason(outcome.answer.body), secret_));
         return;
     }
 }
 
-void Destination::stop(const QString& why) {
+void Destination::say(const QString& cause, const QString& row) {
+    if (said_.contains(cause))
+        return;
+    said_.insert(cause);
+    if (report_)
+        report_(row);
+}
+
+void Destination::stop(const QString& row) {
     if (isStopped_)
         return;
     isStopped_ = true;
     wait_.stop();
-    if (stopped_)
-        stopped_(u"Forwarding to " % QString::fromLatin1(traitsOf(config_.service).name) %
-                 u" stopped: " % why);
+    if (report_)
+        report_(row);
 }
 
 } // namespace tw::forwarding

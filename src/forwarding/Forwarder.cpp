@@ -6,18 +6,38 @@
 
 namespace tw::forwarding {
 
+namespace {
+
+// Reads the destination's secret; a locked store is asked again once it unlocks.
+void readSecret(SecretStore& secrets, Destination& destination) {
+    QPointer<Destination> target = &destination;
+    secrets.read(destination.config().id, [&secrets, target](const SecretRead& read) {
+        if (!target)
+            return;
+        if (read.ok()) {
+            target->setSecret(read.secret.value_or(QString()));
+            return;
+        }
+        target->secretUnavailable(read.problem);
+        if (read.locked)
+            secrets.whenUnlocked(target, [&secrets, target] {
+                if (target)
+                    readSecret(secrets, *target);
+            });
+    });
+}
+
+} // namespace
+
 Forwarder::Forwarder(const ForwardingConfig& config, SecretStore& secrets, Report report)
     : settings_(deliverySettingsFor(config)) {
     for (const DestinationConfig& destinationConfig : config.destinations) {
         auto destination = std::make_unique<Destination>(destinationConfig, network_, settings_);
-        destination->onStopped(report);
-        QPointer<Destination> target = destination.get();
-        secrets.read(destinationConfig.id, [target](std::optional<QString> secret) {
-            if (target)
-                target->setSecret(secret.value_or(QString()));
-        });
+        destination->onReport(report);
         destinations_.push_back(std::move(destination));
     }
+    for (const auto& destination : destinations_)
+        readSecret(secrets, *destination);
 }
 
 Forwarder::~Forwarder() = default;
@@ -38,20 +58,33 @@ void sendTestMessage(QNetworkAccessManager& network, const DeliverySettings& set
     AlertEvent test;
     test.kind = AlertKind::Test;
     test.time = QDateTime::currentDateTimeUtc();
-    QNetworkReply* reply = post(network, settings, buildRequest(config, secret, {test}, 1, 0));
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, answered = std::move(answered)] {
-                         reply->deleteLater();
-                         const ServiceAnswer answer = answerOf(*reply);
-                         const QString status = QString::number(answer.status) % u' ' %
-                                                QString::fromLatin1(answer.reason);
-                         if (answer.status == 0)
-                             answered(u"No answer: " % networkProblem(reply->error()));
-                         else if (judgeAnswer(answer).verdict == Verdict::Delivered)
-                             answered(u"Delivered (" % status.trimmed() % u')');
-                         else
-                             answered(u"Refused: " % status.trimmed());
-                     });
+    // Gone once it has answered, or with its context.
+    auto post = std::make_shared<QPointer<PendingPost>>();
+    *post = new PendingPost(
+        network, settings, buildRequest(config, secret, {test}, 1, 0),
+        [answered = std::move(answered), secret, post](const Outcome& outcome) {
+            if (*post)
+                (*post)->deleteLater();
+            const ServiceAnswer& answer = outcome.answer;
+            const QString status =
+                QString(QString::number(answer.status) % u' ' % QString::fromLatin1(answer.reason))
+                    .trimmed();
+            if (answer.status == 0) {
+                answered(u"No answer: " %
+                         (outcome.certificate.isEmpty() ? outcome.problem : outcome.certificate));
+                return;
+            }
+            if (judgeAnswer(answer).verdict == Verdict::Delivered) {
+                answered(u"Delivered (" % status % u')');
+                return;
+            }
+            QString reason = serviceReason(answer.body);
+            if (secret.size() >= 4)
+                reason.replace(secret, QStringLiteral("…"));
+            answered(u"Refused: " % status %
+                     (reason.isEmpty() ? QString() : QString(u", \"" % reason % u'"')));
+        },
+        context);
 }
 
 } // namespace tw::forwarding

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace tw::forwarding {
@@ -52,6 +53,27 @@ std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAf
     if (ok)
         return secondsToMs(header);
     return std::nullopt;
+}
+
+QString serviceReason(const QByteArray& body) {
+    const QJsonObject object = QJsonDocument::fromJson(body).object();
+    QString reason;
+    for (const char* key : {"description", "message", "error"})
+        if (const QJsonValue value = object.value(QLatin1StringView(key)); value.isString()) {
+            reason = value.toString();
+            break;
+        }
+    // Telegram leads with the status's own words: "Bad Request: chat not found".
+    static const QRegularExpression lead(
+        QStringLiteral("^(Bad Request|Unauthorized|Forbidden|Not Found|Conflict): "));
+    reason.remove(lead);
+    QString line;
+    for (const QChar c : reason)
+        line += c.isPrint() ? c : u' ';
+    line = line.simplified();
+    if (line.size() > 160)
+        line = line.left(159) + u'…';
+    return line;
 }
 
 AnswerVerdict judgeAnswer(const ServiceAnswer& answer) {

@@ -35,6 +35,12 @@ AnswerVerdict judgeAnswer(const ServiceAnswer& answer);
 // (seconds, with fractions) or a Retry-After header in seconds.
 std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader);
 
+// A refusal's reason as the service words it in its JSON body: Telegram's
+// "description" without its "Bad Request: " lead ("chat not found"),
+// Discord's "message", ntfy's "error"; empty when the body names none. One
+// line, printable, at most 160 characters.
+QString serviceReason(const QByteArray& body);
+
 // The wait before attempt n (1, 2, ...) after failures without a hint:
 // one second, doubling, at most five minutes.
 int backoffMs(int failures);

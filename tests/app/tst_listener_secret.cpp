@@ -63,7 +63,8 @@ QString storeFile(const FormFixture& fx) {
 std::optional<QString> stored(const FormFixture& fx) {
     tw::forwarding::FileSecretStore store(storeFile(fx).toStdString());
     std::optional<QString> secret;
-    store.read(tw::ListenerSecretKey, [&](std::optional<QString> s) { secret = std::move(s); });
+    store.read(tw::ListenerSecretKey,
+               [&](const tw::forwarding::SecretRead& read) { secret = read.secret; });
     return secret;
 }
 

@@ -66,7 +66,7 @@ class TestForwardingDelivery : public QObject {
     std::unique_ptr<Destination> destination(const DestinationConfig& c, const QString& secret) {
         auto d = std::make_unique<Destination>(c, network_, settings_);
         d->setClock([this] { return now_; });
-        d->onStopped([this](const QString& row) { rows_ << row; });
+        d->onReport([this](const QString& row) { rows_ << row; });
         d->setSecret(secret);
         return d;
     }
@@ -258,28 +258,73 @@ private slots:
         QVERIFY(rows_.isEmpty());
     }
 
+    // One row names the destination, the service's reason and what to do.
     void unhealableAnswerStopsWithOneRow_data() {
         QTest::addColumn<int>("service");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("row");
-        QTest::newRow("telegram 401") << int(Service::Telegram) << 401 << QByteArray("Unauthorized")
-                                      << "Forwarding to Telegram stopped: 401 Unauthorized";
-        QTest::newRow("discord 404") << int(Service::Discord) << 404 << QByteArray("Not Found")
-                                     << "Forwarding to Discord stopped: 404 Not Found";
-        QTest::newRow("ntfy 403") << int(Service::Ntfy) << 403 << QByteArray("Forbidden")
-                                  << "Forwarding to ntfy stopped: 403 Forbidden";
+        const QString again = QStringLiteral("then \"Save & Go Back\" starts it again.");
+        QTest::newRow("telegram 400 chat not found")
+            << int(Service::Telegram) << 400 << QByteArray("Bad Request")
+            << QByteArray("{\"ok\":false,\"error_code\":400,\"description\":\"Bad Request: chat "
+                          "not found\"}")
+            << "Forwarding to Telegram chat 42 stopped: 400 Bad Request, \"chat not found\". Check "
+               "the chat id on the Forwarding page (the bot must be in that chat), " +
+                   again;
+        QTest::newRow("telegram 401")
+            << int(Service::Telegram) << 401 << QByteArray("Unauthorized")
+            << QByteArray("{\"ok\":false,\"error_code\":401,\"description\":\"Unauthorized\"}")
+            << "Forwarding to Telegram chat 42 stopped: 401 Unauthorized. Paste the bot token "
+               "@BotFather gave on the Forwarding page, " +
+                   again;
+        QTest::newRow("telegram 403 blocked")
+            << int(Service::Telegram) << 403 << QByteArray("Forbidden")
+            << QByteArray("{\"ok\":false,\"error_code\":403,\"description\":\"Forbidden: bot was "
+                          "blocked by the user\"}")
+            << "Forwarding to Telegram chat 42 stopped: 403 Forbidden, \"bot was blocked by the "
+               "user\". Add the bot to the chat again (or unblock it), " +
+                   again;
+        QTest::newRow("discord 404 unknown webhook")
+            << int(Service::Discord) << 404 << QByteArray("Not Found")
+            << QByteArray("{\"message\": \"Unknown Webhook\", \"code\": 10015}")
+            << "Forwarding to Discord forward.1 stopped: 404 Not Found, \"Unknown Webhook\". The "
+               "webhook may have been deleted: paste the channel's webhook URL on the Forwarding "
+               "page, " +
+                   again;
+        QTest::newRow("ntfy 403")
+            << int(Service::Ntfy) << 403 << QByteArray("Forbidden")
+            << QByteArray("{\"code\":40301,\"http\":403,\"error\":\"forbidden\",\"link\":\"https://"
+                          "ntfy.sh/docs/publish/#authentication\"}")
+            << "Forwarding to ntfy topic whales stopped: 403 Forbidden. Check the access token "
+               "and that it may publish to the topic, " +
+                   again;
+        QTest::newRow("webhook 400 without a reason")
+            << int(Service::Webhook) << 400 << QByteArray("Bad Request") << QByteArray("nope")
+            << "Forwarding to Webhook forward.1 stopped: 400 Bad Request. Check this destination "
+               "on the Forwarding page, " +
+                   again;
+        // A receiver that echoes its own address must not show the secret.
+        QTest::newRow("webhook 422 quoting the address")
+            << int(Service::Webhook) << 422 << QByteArray("Unprocessable Entity")
+            << QByteArray("{\"error\":\"bad payload for @/hook\"}")
+            << "Forwarding to Webhook forward.1 stopped: 422 Unprocessable Entity, \"bad payload "
+               "for …\". Check this destination on the Forwarding page, " +
+                   again;
     }
     void unhealableAnswerStopsWithOneRow() {
         QFETCH(int, service);
         QFETCH(int, status);
         QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, body);
         auto s = standIn();
-        s->script = {StandInAnswer{status, reason, "{\"ok\":false}", {}, 0, false}};
         const QString secret = Service(service) == Service::Telegram ? Token
                                : Service(service) == Service::Ntfy
                                    ? QString()
-                                   : s->baseUrl() + QStringLiteral("/api/webhooks/1/x");
+                                   : s->baseUrl() + QStringLiteral("/hook");
+        body.replace("@/hook", secret.toUtf8());
+        s->script = {StandInAnswer{status, reason, body, {}, 0, false}};
         auto d = destination(config(Service(service), *s), secret);
         d->enqueue(whale(100000));
         QTRY_VERIFY(d->isStopped());
@@ -289,6 +334,179 @@ private slots:
         QVERIFY(!d->waitTimer()->isActive());
         QFETCH(QString, row);
         QCOMPARE(rows_, QStringList{row});
+    }
+
+    // A 1 GB answer is read no further than 64 KB: the rest is aborted and
+    // the status still counts.
+    void largeAnswerIsCut_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("200 with 1 GB") << 200 << true;
+        QTest::newRow("400 with 1 GB") << 400 << false;
+    }
+    void largeAnswerIsCut() {
+        QFETCH(int, status);
+        QFETCH(bool, delivered);
+        auto s = standIn();
+        StandInAnswer huge{status, status == 200 ? "OK" : "Bad Request", {}, {}, 0, false};
+        huge.streamBytes = qint64(1) << 30;
+        s->script = {huge};
+        ForwardingConfig fc;
+        fc.caFile = certs_.caFile();
+        fc.timeoutMs = 60000; // the cut, not the time, ends it
+        const DeliverySettings patient = deliverySettingsFor(fc);
+        Destination d(config(Service::Telegram, *s), network_, patient);
+        d.setClock([this] { return now_; });
+        d.onReport([this](const QString& row) { rows_ << row; });
+        d.setSecret(Token);
+        d.enqueue(whale(100000));
+        QTRY_VERIFY(d.pending() == 0 || d.isStopped());
+        QCOMPARE(d.isStopped(), !delivered);
+        QCOMPARE(d.failures(), 0);
+        QTRY_COMPARE(s->closedByClient, 1);
+        // A few socket buffers' worth went out, never the gigabyte.
+        QVERIFY2(s->bytesSent < 16 * 1024 * 1024, QByteArray::number(s->bytesSent).constData());
+        QCOMPARE(s->requests.size(), 1);
+    }
+
+    // The time is the request's in all: a trickle does not renew it. A
+    // status that came counts; no status is a missing answer, tried again.
+    void tricklingAnswerTimesOut_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("bodyOnly");
+        QTest::newRow("body trickles after 200") << QByteArray(4000, 'x') << true;
+        QTest::newRow("status line trickles") << QByteArray(4000, 'x') << false;
+    }
+    void tricklingAnswerTimesOut() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, bodyOnly);
+        auto s = standIn();
+        StandInAnswer slow{200, "OK", body, {}, 0, false};
+        slow.trickleMs = 20; // 50 bytes a second: over a minute for the whole answer
+        slow.trickleBodyOnly = bodyOnly;
+        s->script = {slow, StandInAnswer{}};
+        auto d = destination(config(Service::Telegram, *s), Token); // 300 ms in all
+        d->enqueue(whale(100000));
+        if (bodyOnly) {
+            QTRY_COMPARE(d->pending(), 0); // the 200 counts
+            QCOMPARE(d->failures(), 0);
+        } else {
+            QTRY_COMPARE(d->failures(), 1);
+            QCOMPARE(d->pending(), 1);
+        }
+        QVERIFY(s->bytesSent < body.size()); // it was still trickling
+        QTRY_COMPARE(s->closedByClient, 1);
+        QVERIFY(rows_.isEmpty());
+    }
+
+    // A refused certificate is said once, naming the destination and why;
+    // its events wait and are tried again.
+    void refusedCertificateSaysWhy_data() {
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("wrong host") << "wronghost"
+                                    << "the server's certificate is for another host name";
+        QTest::newRow("self-signed") << "selfsigned"
+                                     << "the server's certificate is self-signed";
+        QTest::newRow("unknown CA")
+            << "unknownca"
+            << "the server's certificate comes from an authority this computer does not trust";
+        QTest::newRow("expired") << "expired"
+                                 << "the server's certificate has expired";
+    }
+    void refusedCertificateSaysWhy() {
+        QFETCH(QString, identity);
+        std::optional<tw::test::ServerIdentity> id;
+        if (identity == u"wronghost")
+            id = certs_.server("wronghost", "otherhost", "DNS:otherhost");
+        else if (identity == u"selfsigned")
+            id = certs_.authority("otherca");
+        else if (identity == u"unknownca")
+            id = certs_.server("unknownca", "localhost", "DNS:localhost", 30, "otherca");
+        else
+            id = certs_.server("expired", "localhost", "DNS:localhost", -1);
+        QVERIFY(id);
+        tw::test::ServiceStandIn s(*id);
+        QVERIFY(s.listening());
+        QNetworkAccessManager network; // no TLS session kept from other cases
+        Destination d(config(Service::Telegram, s), network, settings_);
+        d.setClock([this] { return now_; });
+        d.onReport([this](const QString& row) { rows_ << row; });
+        d.setSecret(Token);
+        d.enqueue(whale(100000));
+        QTRY_COMPARE(d.failures(), 1);
+        runWait(d, 1000);
+        QTRY_COMPARE(d.failures(), 2);
+        QFETCH(QString, why);
+        QCOMPARE(rows_, QStringList{u"Forwarding to Telegram chat 42 cannot connect: " % why %
+                                    u". Check the address on the Forwarding page; a server with "
+                                    u"its own authority needs that authority's certificate in "
+                                    u"[forwarding] cafile. Events wait and are tried again."});
+        QCOMPARE(d.pending(), 1);
+        QVERIFY(s.requests.isEmpty());
+        QVERIFY(!rows_.front().contains(Token));
+    }
+
+    // A hint's time is kept to the millisecond: an attempt before it only
+    // waits on, on a precise timer. Read from the destination's own clock.
+    void retryNeverBeforeTheHint_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("telegram 5 s")
+            << QByteArray("{\"ok\":false,\"error_code\":429,\"parameters\":{\"retry_after\":5}}")
+            << QByteArray() << 5000;
+        QTest::newRow("Retry-After 2") << QByteArray("{}") << QByteArray("2") << 2000;
+    }
+    void retryNeverBeforeTheHint() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, header);
+        QFETCH(int, waitMs);
+        auto s = standIn();
+        StandInAnswer limited{429, "Too Many Requests", body, {}, 0, false};
+        if (!header.isEmpty())
+            limited.headers = {{"Retry-After", header}};
+        s->script = {limited, StandInAnswer{}};
+        auto d = destination(config(Service::Telegram, *s), Token);
+        d->enqueue(whale(100000));
+        QTRY_COMPARE(d->failures(), 1);
+        QTRY_VERIFY(d->waitTimer()->isActive());
+        QCOMPARE(d->waitTimer()->timerType(), Qt::PreciseTimer);
+        QCOMPARE(d->waitTimer()->interval(), waitMs);
+        // As a coarse timer would fire: 5 % early.
+        now_ += waitMs * 95 / 100;
+        d->attemptNow();
+        QVERIFY(d->waitTimer()->isActive());
+        QCOMPARE(d->waitTimer()->interval(), waitMs - waitMs * 95 / 100);
+        now_ += waitMs - waitMs * 95 / 100 - 1;
+        d->attemptNow();
+        QCOMPARE(d->waitTimer()->interval(), 1);
+        QTest::qWait(30);
+        QCOMPARE(s->requests.size(), 1);
+        now_ += 1;
+        d->attemptNow();
+        QTRY_COMPARE(s->requests.size(), 2);
+        QTRY_COMPARE(d->pending(), 0);
+    }
+
+    // On the real clock too: the retried request never comes before the
+    // second Telegram named.
+    void retryAfterOnTheRealClock() {
+        auto s = standIn();
+        s->script = {
+            StandInAnswer{429,
+                          "Too Many Requests",
+                          "{\"ok\":false,\"error_code\":429,\"parameters\":{\"retry_after\":1}}",
+                          {},
+                          0,
+                          false},
+            StandInAnswer{}};
+        auto d = std::make_unique<Destination>(config(Service::Telegram, *s), network_, settings_);
+        d->setSecret(Token);
+        d->enqueue(whale(100000));
+        QTRY_COMPARE_WITH_TIMEOUT(s->requests.size(), 2, 5000);
+        QVERIFY2(s->requestAt[1] - s->answerAt[0] >= 1000,
+                 QByteArray::number(s->requestAt[1] - s->answerAt[0]).constData());
     }
 
     // While a message is on its way and the rate forbids the next, events
@@ -392,16 +610,25 @@ private slots:
         QTest::newRow("delivered") << 200 << QByteArray("OK") << true << "Delivered (200 OK)";
         QTest::newRow("refused") << 401 << QByteArray("Unauthorized") << true
                                  << "Refused: 401 Unauthorized";
+        QTest::newRow("refused with a reason") << 400 << QByteArray("Bad Request") << true
+                                               << "Refused: 400 Bad Request, \"chat not found\"";
         QTest::newRow("untrusted certificate")
             << 200 << QByteArray("OK") << false
-            << "No answer: the server's certificate is not trusted";
+            << "No answer: the server's certificate comes from an authority this computer does "
+               "not trust";
     }
     void sendTestTellsTheAnswer() {
         QFETCH(int, status);
         QFETCH(QByteArray, reason);
         QFETCH(bool, trusted);
         auto s = standIn();
-        s->script = {StandInAnswer{status, reason, "{}", {}, 0, false}};
+        s->script = {StandInAnswer{
+            status,
+            reason,
+            status == 400 ? "{\"ok\":false,\"description\":\"Bad Request: chat not found\"}" : "{}",
+            {},
+            0,
+            false}};
         DeliverySettings settings = trusted ? settings_ : deliverySettingsFor(ForwardingConfig{});
         QNetworkAccessManager network; // no TLS session cached from the trusted runs
         QString answer;

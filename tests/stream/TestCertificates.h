@@ -71,6 +71,12 @@ public:
         return ServerIdentity{cert, key};
     }
 
+    // A CA's own certificate as a server's: self-signed ("ca" or "otherca").
+    ServerIdentity authority(const QString& name) const {
+        return ServerIdentity{path(name + QStringLiteral(".pem")),
+                              path(name + QStringLiteral(".key"))};
+    }
+
 private:
     QString path(const QString& name) const { return dir_.filePath(name); }
 
