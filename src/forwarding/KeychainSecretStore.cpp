@@ -22,9 +22,7 @@ const QString SecretsService = QStringLiteral("org.freedesktop.Secret.Service");
 
 using Attributes = QMap<QString, QString>;
 
-// Whether the Secret Service holds the key only in a locked collection, or
-// (no key) keeps its default collection locked. Asked only after Qt Keychain
-// found nothing, so an unlocked keyring costs no call.
+// Whether the Secret Service holds the key in a locked collection.
 void askLocked(const QString& key, QObject* context, std::function<void(bool locked)> done) {
     QDBusMessage search = QDBusMessage::createMethodCall(SecretsName, SecretsPath, SecretsService,
                                                          QStringLiteral("SearchItems"));
@@ -42,7 +40,7 @@ void askLocked(const QString& key, QObject* context, std::function<void(bool loc
         });
 }
 
-// Default-collection check for a write that failed.
+// Whether the collection new entries go to is locked.
 void askDefaultLocked(QObject* context, std::function<void(bool locked)> done) {
     const QDBusMessage alias =
         QDBusMessage::createMethodCall(SecretsName, SecretsPath, SecretsService,
@@ -122,53 +120,50 @@ QString KeychainSecretStore::lockedProblem() {
 }
 
 void KeychainSecretStore::read(const QString& key, Read done) {
-    auto* job = new QKeychain::ReadPasswordJob(Service); // deletes itself when finished
-    job->setKey(key);
-    auto* context = new QObject; // lives until the lock is known
-    QObject::connect(
-        job, &QKeychain::Job::finished, context, [job, key, context, done = std::move(done)] {
-            if (job->error() == QKeychain::NoError) {
+    // Asked first: Qt Keychain would wait on an unlock prompt that, without a
+    // desktop, never comes.
+    auto* context = new QObject; // lives until the answer
+    askLocked(key, context, [key, context, done = std::move(done)](bool locked) {
+        if (locked) {
+            context->deleteLater();
+            done({std::nullopt, lockedProblem(), true});
+            return;
+        }
+        auto* job = new QKeychain::ReadPasswordJob(Service); // deletes itself when finished
+        job->setKey(key);
+        QObject::connect(job, &QKeychain::Job::finished, context, [job, context, done] {
+            context->deleteLater();
+            if (job->error() == QKeychain::NoError)
                 done({job->textData(), {}, false});
-                context->deleteLater();
-                return;
-            }
-            const bool missing = job->error() == QKeychain::EntryNotFound;
-            const QString error = job->errorString();
-            askLocked(key, context, [context, missing, error, done](bool locked) {
-                context->deleteLater();
-                if (locked)
-                    done({std::nullopt, lockedProblem(), true});
-                else if (missing)
-                    done({});
-                else
-                    // The store's own words; they never carry the secret.
-                    done({std::nullopt, u"the Secret Service did not answer: " % error, false});
-            });
+            else if (job->error() == QKeychain::EntryNotFound)
+                done({});
+            else
+                // The store's own words; they never carry the secret.
+                done({std::nullopt, u"the Secret Service did not answer: " % job->errorString(),
+                      false});
         });
-    job->start();
+        job->start();
+    });
 }
 
 void KeychainSecretStore::write(const QString& key, const QString& secret, Written done) {
-    auto* job = new QKeychain::WritePasswordJob(Service);
-    job->setKey(key);
-    job->setTextData(secret);
     auto* context = new QObject;
-    QObject::connect(job, &QKeychain::Job::finished, context,
-                     [job, context, done = std::move(done)] {
-                         if (job->error() == QKeychain::NoError) {
-                             context->deleteLater();
-                             done({});
-                             return;
-                         }
-                         const QString error = job->errorString();
-                         askDefaultLocked(context, [context, error, done](bool locked) {
-                             context->deleteLater();
-                             done(locked ? QStringLiteral("the Secret Service's keyring is "
-                                                          "locked: unlock it, then save again")
-                                         : error);
-                         });
-                     });
-    job->start();
+    askDefaultLocked(context, [key, secret, context, done = std::move(done)](bool locked) {
+        if (locked) {
+            context->deleteLater();
+            done(QStringLiteral("the Secret Service's keyring is locked: unlock it, then save "
+                                "again"));
+            return;
+        }
+        auto* job = new QKeychain::WritePasswordJob(Service);
+        job->setKey(key);
+        job->setTextData(secret);
+        QObject::connect(job, &QKeychain::Job::finished, context, [job, context, done] {
+            context->deleteLater();
+            done(job->error() == QKeychain::NoError ? QString() : job->errorString());
+        });
+        job->start();
+    });
 }
 
 void KeychainSecretStore::remove(const QString& key) {
