@@ -65,7 +65,8 @@ void WhaleAnalytics::playLiquidationAlert(const QString& text) {
     }
 }
 
-void WhaleAnalytics::forwardLiquidation(const QString& market, const QString& side, double usd) {
+void WhaleAnalytics::forwardLiquidation(const QString& market, const QString& side, double usd,
+                                        std::uint32_t orders, std::int64_t spanMs) {
     if (!alerts_)
         return;
     AlertEvent event;
@@ -74,6 +75,8 @@ void WhaleAnalytics::forwardLiquidation(const QString& market, const QString& si
     event.market = market;
     event.side = side;
     event.usd = usd;
+    event.orders = orders;
+    event.spanMs = spanMs;
     alerts_->alertEvent(event);
 }
 

@@ -52,8 +52,10 @@ public:
     // quiet hours, and a notification when notifications are on.
     void playLiquidationAlert(const QString& text);
     // A new cascade also goes to the alert output (forwarding); side is
-    // "Long" or "Short", the positions closed.
-    void forwardLiquidation(const QString& market, const QString& side, double usd);
+    // "Long" or "Short", the positions closed. A cascade of several orders
+    // goes again when it has ended, with its total, orders and span.
+    void forwardLiquidation(const QString& market, const QString& side, double usd,
+                            std::uint32_t orders = 1, std::int64_t spanMs = 0);
     QString GetImpactLevel();
     void ShowImpactNotification(bool bigmove);
     // Snooze and quiet hours, consulted after the option boxes.

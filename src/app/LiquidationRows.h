@@ -1,11 +1,15 @@
 #pragma once
 
 // The window's side of liquidations: a cascade's row in the event list,
-// updated in place as it grows, and one alert when it starts.
+// updated in place as it grows, and one alert when it starts. Forwarding
+// hears of it as it starts and, when it has grown past one order, once more
+// as it ends, with the total, orders and span its row shows.
 
 #include "LiquidationPipeline.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -37,13 +41,28 @@ public:
     static QStringList rowTexts(const LiquidationCascade& cascade, const QString& market,
                                 bool marketColumn);
 
+    // A cascade counts as ended when it has not grown for this long: its
+    // gap, and a second for a venue's late push.
+    static constexpr int CascadeEndMs = int(CascadeGapMs) + 1000;
+
 private:
+    struct Growing {
+        LiquidationCascade cascade;
+        QString market;
+        qint64 grewAtMs; // by clock_
+    };
+    // Forwards the cascades that have ended; waits for the rest.
+    void endQuietCascades();
+
     RowStore store_;
     // The history ids of the latest cascades' rows.
     std::vector<std::pair<std::uint64_t, qint64>> kept_;
     EventListModel& model_;
     WhaleAnalytics& alerts_;
     bool marketColumn_;
+    std::vector<Growing> growing_;
+    QElapsedTimer clock_;
+    QTimer ended_;
 };
 
 } // namespace tw

@@ -20,6 +20,10 @@ struct AlertEvent {
     int level = 0; // a whale order's alert level, 1 to 5; 0: none
     QString word;  // a summary's sentiment word
     QString text;  // a summary's totals, a signal's message
+    // A liquidation cascade that has ended: its orders (0 or 1: a single
+    // liquidation, as it came) and its span from the first to the last.
+    std::uint32_t orders = 0;
+    std::int64_t spanMs = 0;
 };
 
 // An output of the pipeline. Implementations return at once: the trade path

@@ -10,6 +10,14 @@ QString onMarket(const AlertEvent& event) {
     return event.market.isEmpty() ? QString() : u" on " % event.market;
 }
 
+// As the cascade's row reads: "Longs liquidated: 14 orders, $3,200,000 in
+// 6 s", whole seconds rounded up.
+QString cascadeLine(const AlertEvent& event) {
+    const auto seconds = std::max<std::int64_t>(1, (event.spanMs + 999) / 1000);
+    return event.side % u"s liquidated: " % QString::number(event.orders) % u" orders, " %
+           formatUsd(event.usd) % u" in " % QString::number(seconds) % u" s" % onMarket(event);
+}
+
 QString body(const AlertEvent& event) {
     switch (event.kind) {
     case AlertKind::WhaleOrder: {
@@ -24,6 +32,8 @@ QString body(const AlertEvent& event) {
     case AlertKind::Signal:
         return u"TradingView " % event.side.toUpper() % u": " % event.text;
     case AlertKind::Liquidation:
+        if (event.orders > 1)
+            return cascadeLine(event);
         return u"Liquidation " % event.side % u' ' % formatUsd(event.usd) % onMarket(event);
     case AlertKind::Test:
         return QStringLiteral("Tidewatch test message: forwarding works");

@@ -163,7 +163,11 @@ HttpRequest buildRequest(const DestinationConfig& config, const QString& secret,
     }
     case Service::Webhook: {
         const AlertEvent& event = events.front();
-        QJsonObject object{{QStringLiteral("kind"), kindName(event.kind)},
+        // A cascade's end has a kind of its own, so a receiver that sums
+        // "liquidation" amounts does not count its first order twice.
+        const bool cascade = event.kind == AlertKind::Liquidation && event.orders > 1;
+        QJsonObject object{{QStringLiteral("kind"),
+                            cascade ? QStringLiteral("liquidation_cascade") : kindName(event.kind)},
                            {QStringLiteral("time"), event.time.toUTC().toString(Qt::ISODate)},
                            {QStringLiteral("market"), event.market},
                            {QStringLiteral("side"), event.side},
@@ -171,6 +175,10 @@ HttpRequest buildRequest(const DestinationConfig& config, const QString& secret,
                            {QStringLiteral("level"), event.level},
                            {QStringLiteral("word"), event.word},
                            {QStringLiteral("text"), messageLine(event)}};
+        if (cascade) {
+            object.insert(QStringLiteral("orders"), qint64(event.orders));
+            object.insert(QStringLiteral("span_ms"), qint64(event.spanMs));
+        }
         if (dropped > 0)
             object.insert(QStringLiteral("dropped"), dropped);
         request.url = QUrl(secret);

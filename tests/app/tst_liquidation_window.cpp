@@ -9,6 +9,8 @@
 #include "EventListModel.h"
 #include "FormFixture.h"
 #include "HistoryStore.h"
+#include "LiquidationRows.h"
+#include "MessageText.h"
 #include "StreamSession.h"
 #include "unit1.h"
 
@@ -115,6 +117,19 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         QCOMPARE(forwarded.events[0].side, u"Long"_s);
         QCOMPARE(forwarded.events[0].usd, 250000.0);
         QVERIFY(forwarded.events[0].market.isEmpty());
+        QCOMPARE(forwarded.events[0].orders, 1u);
+        // And once more when it has ended, with its total, orders and span.
+        QTRY_COMPARE_WITH_TIMEOUT(forwarded.events.size(), std::size_t(2),
+                                  tw::LiquidationRows::CascadeEndMs + 3000);
+        const tw::AlertEvent& ended = forwarded.events[1];
+        QCOMPARE(ended.kind, tw::AlertKind::Liquidation);
+        QCOMPARE(ended.side, u"Long"_s);
+        QCOMPARE(ended.usd, 550000.0);
+        QCOMPARE(ended.orders, 2u);
+        QVERIFY(ended.spanMs >= 0 && ended.spanMs < 1000);
+        QVERIFY(ended.market.isEmpty());
+        QVERIFY(tw::forwarding::messageLine(ended).endsWith(
+            u"UTC Longs liquidated: 2 orders, $550,000 in 1 s"_s));
         fx->analytics().setAlertSink(nullptr);
     }
     // The history holds the row as it last read.

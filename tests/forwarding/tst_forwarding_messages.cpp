@@ -44,6 +44,14 @@ AlertEvent liquidation(double usd) {
             {}};
 }
 
+AlertEvent cascade(double usd, std::uint32_t orders, std::int64_t spanMs) {
+    AlertEvent event = liquidation(usd);
+    event.side = QStringLiteral("Long");
+    event.orders = orders;
+    event.spanMs = spanMs;
+    return event;
+}
+
 DestinationConfig destination(Service service) {
     DestinationConfig c;
     c.id = QStringLiteral("forward.1");
@@ -75,6 +83,13 @@ private slots:
                                 << "12:00:05 UTC TradingView LONG: BTC breakout";
         QTest::newRow("liquidation")
             << liquidation(2500000.4) << "12:00:05 UTC Liquidation Sell $2,500,000 on XBTUSD";
+        // As the cascade's row reads, with the whole dollar total.
+        QTest::newRow("liquidation cascade")
+            << cascade(3200000, 14, 5200)
+            << "12:00:05 UTC Longs liquidated: 14 orders, $3,200,000 in 6 s on XBTUSD";
+        QTest::newRow("cascade within a second")
+            << cascade(550000, 2, 400)
+            << "12:00:05 UTC Longs liquidated: 2 orders, $550,000 in 1 s on XBTUSD";
         QTest::newRow("test") << AlertEvent{AlertKind::Test, At, {}, {}, 0, 0, {}, {}}
                               << "12:00:05 UTC Tidewatch test message: forwarding works";
     }
@@ -133,6 +148,41 @@ private slots:
         QTEST(request.url.toString(), "url");
         QTEST(headers.join(u'|'), "headers");
         QTEST(request.body, "body");
+    }
+
+    // A webhook tells a cascade's end apart, so the first order's
+    // "liquidation" is not counted twice.
+    void webhookCascade() {
+        const HttpRequest request =
+            buildRequest(destination(Service::Webhook), "https://example.org/hook",
+                         {cascade(3200000, 14, 5200)}, 1, 0);
+        QCOMPARE(request.body,
+                 QByteArray("{\"kind\":\"liquidation_cascade\",\"level\":0,\"market\":\"XBTUSD\","
+                            "\"orders\":14,\"side\":\"Long\",\"span_ms\":5200,\"text\":\"12:00:05 "
+                            "UTC Longs liquidated: 14 orders, $3,200,000 in 6 s on XBTUSD\","
+                            "\"time\":\"2027-01-01T12:00:05Z\",\"usd\":3200000,\"word\":\"\"}"));
+    }
+
+    void serviceReasons_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("telegram") << QByteArray("{\"ok\":false,\"description\":\"Bad Request: "
+                                                "chat not found\"}")
+                                  << "chat not found";
+        QTest::newRow("discord") << QByteArray("{\"message\":\"Unknown Webhook\",\"code\":10015}")
+                                 << "Unknown Webhook";
+        QTest::newRow("ntfy") << QByteArray("{\"code\":40301,\"error\":\"forbidden\"}")
+                              << "forbidden";
+        QTest::newRow("not json") << QByteArray("<html>nope</html>") << QString();
+        QTest::newRow("no reason") << QByteArray("{\"ok\":false}") << QString();
+        QTest::newRow("control characters")
+            << QByteArray("{\"message\":\"bad\\n\\u0007  thing\"}") << "bad thing";
+        QTest::newRow("long") << "{\"message\":\"" + QByteArray(300, 'x') + "\"}"
+                              << QString(159, u'x') + u'…';
+    }
+    void serviceReasons() {
+        QFETCH(QByteArray, body);
+        QTEST(serviceReason(body), "reason");
     }
 
     // The base address can be pointed elsewhere (tests, a self-hosted ntfy).
