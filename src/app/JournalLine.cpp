@@ -7,9 +7,9 @@ namespace tw {
 namespace {
 
 // clang-format off
-constexpr std::array<const char16_t*, 9> WarningWords{
+constexpr std::array<const char16_t*, 12> WarningWords{
     u"Disconnected", u"Socket error", u" stopped: ", u"not saved", u"failed", u"Error reading",
-    u"cannot", u"Sounds missing", u"not a valid",
+    u"cannot", u"Sounds missing", u"not a valid", u" waits: ", u"open to others", u"not read: ",
 };
 // clang-format on
 

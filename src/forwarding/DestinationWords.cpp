@@ -63,15 +63,20 @@ QString destinationName(const DestinationConfig& config) {
     return name % u' ' % config.id;
 }
 
-QString stoppedRow(const DestinationConfig& config, const QString& status,
-                   const QString& serviceReason, const QString& secret) {
+QString refusal(const QString& status, const QString& serviceReason, const QString& secret) {
     QString reason = serviceReason;
     if (secret.size() >= 4)
         reason.replace(secret, QStringLiteral("…"));
-    QString row = u"Forwarding to " % destinationName(config) % u" stopped: " % status;
-    if (!reason.isEmpty() && !status.endsWith(reason, Qt::CaseInsensitive))
-        row += u", \"" % reason % u'"';
-    return row % u". " % advice(config.service, statusOf(status));
+    if (reason.isEmpty() || status.endsWith(reason, Qt::CaseInsensitive))
+        return status;
+    return status % u", \"" % reason % u'"';
+}
+
+QString stoppedRow(const DestinationConfig& config, const QString& status,
+                   const QString& serviceReason, const QString& secret) {
+    return u"Forwarding to " % destinationName(config) % u" stopped: " %
+           refusal(status, serviceReason, secret) % u". " %
+           advice(config.service, statusOf(status));
 }
 
 QString unusableRow(const DestinationConfig& config, const QString& problem) {

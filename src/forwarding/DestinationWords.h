@@ -13,6 +13,10 @@ namespace tw::forwarding {
 // section ("Discord forward.2"): their address is the secret.
 QString destinationName(const DestinationConfig& config);
 
+// "400 Bad Request, "chat not found"": the status, and the service's reason
+// when it says more than the status does, without the secret.
+QString refusal(const QString& status, const QString& serviceReason, const QString& secret);
+
 // A refusal that will not heal: "Forwarding to Telegram chat 42 stopped: 400
 // Bad Request, "chat not found". Check the chat id ...". The service's reason
 // never shows the secret.

@@ -1,5 +1,6 @@
 #include "Forwarder.h"
 
+#include "DestinationWords.h"
 #include "EventFilter.h"
 
 #include <QPointer>
@@ -78,11 +79,7 @@ void sendTestMessage(QNetworkAccessManager& network, const DeliverySettings& set
                 answered(u"Delivered (" % status % u')');
                 return;
             }
-            QString reason = serviceReason(answer.body);
-            if (secret.size() >= 4)
-                reason.replace(secret, QStringLiteral("…"));
-            answered(u"Refused: " % status %
-                     (reason.isEmpty() ? QString() : QString(u", \"" % reason % u'"')));
+            answered(u"Refused: " % refusal(status, serviceReason(answer.body), secret));
         },
         context);
 }

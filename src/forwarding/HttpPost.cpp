@@ -82,6 +82,7 @@ void PendingPost::finish() {
     outcome.answer.reason =
         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     outcome.answer.retryAfterHeader = reply->rawHeader("Retry-After");
+    outcome.answer.dateHeader = reply->rawHeader("Date");
     outcome.answer.body = body_;
     outcome.bodyCut = cut_;
     outcome.timedOut = timedOut_;

@@ -1,5 +1,6 @@
 #include "ServiceAnswer.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -37,9 +38,18 @@ QByteArray standardReason(int status) {
     }
 }
 
+// "Wed, 21 Oct 2015 07:28:00 GMT"; Qt reads the zone only as an offset.
+QDateTime httpDate(QByteArray text) {
+    text = text.trimmed();
+    if (text.endsWith(" GMT") || text.endsWith(" UTC"))
+        text = text.chopped(4) + " +0000";
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+}
+
 } // namespace
 
-std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader) {
+std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader,
+                               const QByteArray& dateHeader) {
     const QJsonObject object = QJsonDocument::fromJson(body).object();
     const QJsonValue telegram =
         object.value(QStringLiteral("parameters")).toObject().value(QStringLiteral("retry_after"));
@@ -52,6 +62,11 @@ std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAf
     const double header = retryAfterHeader.trimmed().toDouble(&ok);
     if (ok)
         return secondsToMs(header);
+    if (const QDateTime until = httpDate(retryAfterHeader); until.isValid()) {
+        const QDateTime answered = httpDate(dateHeader);
+        const QDateTime from = answered.isValid() ? answered : QDateTime::currentDateTimeUtc();
+        return secondsToMs(std::max<qint64>(0, from.msecsTo(until)) / 1000.0);
+    }
     return std::nullopt;
 }
 
@@ -81,7 +96,9 @@ AnswerVerdict judgeAnswer(const ServiceAnswer& answer) {
     if (status >= 200 && status < 300)
         return {Verdict::Delivered, std::nullopt, {}};
     if (status == 429)
-        return {Verdict::Retry, retryHintMs(answer.body, answer.retryAfterHeader), {}};
+        return {Verdict::Retry,
+                retryHintMs(answer.body, answer.retryAfterHeader, answer.dateHeader),
+                {}};
     if (status == 0 || status == 408 || status >= 500)
         return {Verdict::Retry, std::nullopt, {}};
     // Any other answer (401, 403, 404, a 400 "chat not found") will not heal

@@ -16,6 +16,7 @@ struct ServiceAnswer {
     QByteArray reason;
     QByteArray retryAfterHeader;
     QByteArray body;
+    QByteArray dateHeader{}; // what a Retry-After date is counted from
 };
 
 enum class Verdict : std::uint8_t { Delivered, Retry, Stop };
@@ -32,8 +33,10 @@ constexpr int MaxRetryHintMs = 3600 * 1000;
 AnswerVerdict judgeAnswer(const ServiceAnswer& answer);
 
 // A 429's hint: Telegram's "parameters.retry_after", Discord's "retry_after"
-// (seconds, with fractions) or a Retry-After header in seconds.
-std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader);
+// (seconds, with fractions) or a Retry-After header in seconds or as an
+// HTTP date, counted from the answer's Date (else from now). Rounded up.
+std::optional<int> retryHintMs(const QByteArray& body, const QByteArray& retryAfterHeader,
+                               const QByteArray& dateHeader = {});
 
 // A refusal's reason as the service words it in its JSON body: Telegram's
 // "description" without its "Bad Request: " lead ("chat not found"),

@@ -169,7 +169,9 @@ private slots:
             const QByteArray trade = whaleTrade(150000, "Sell");
             fx->stream().WebSocketsDataAvailable({trade.constData(), std::size_t(trade.size())});
         }
-        const QString row = QStringLiteral("Forwarding to Telegram stopped: 401 Unauthorized");
+        const QString row = QStringLiteral(
+            "Forwarding to Telegram chat -100777 stopped: 401 Unauthorized. Paste the bot token "
+            "@BotFather gave on the Forwarding page, then \"Save & Go Back\" starts it again.");
         QTRY_VERIFY2(allRowTexts(fx).contains(row),
                      qPrintable(allRowTexts(fx).join('|') + " requests " +
                                 QString::number(telegram.requests.size())));

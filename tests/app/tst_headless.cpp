@@ -108,6 +108,10 @@ private slots:
         QTest::newRow("forwarding stopped")
             << "t" << QStringList{"Forwarding to Telegram stopped: 401 Unauthorized"} << true
             << QByteArray("<4>Forwarding to Telegram stopped: 401 Unauthorized\n");
+        QTest::newRow("forwarding waits")
+            << "t" << QStringList{"Forwarding to Webhook forward.3 waits: the keyring is locked."}
+            << true
+            << QByteArray("<4>Forwarding to Webhook forward.3 waits: the keyring is locked.\n");
         QTest::newRow("a signal cannot forge a line")
             << "t" << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "go\n<3>fake"} << true
             << QByteArray("<6>TRADINGVIEW SIGNAL LONG go <3>fake\n");

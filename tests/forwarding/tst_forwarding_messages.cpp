@@ -319,6 +319,28 @@ private slots:
         QTEST(v.stopReason, "stop");
     }
 
+    // Retry-After may name a date: counted from the answer's own Date.
+    void retryAfterDate_data() {
+        QTest::addColumn<QByteArray>("retryAfter");
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<int>("hintMs");
+        QTest::newRow("5 s later") << QByteArray("Wed, 21 Oct 2015 07:28:05 GMT")
+                                   << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << 5000;
+        QTest::newRow("already past") << QByteArray("Wed, 21 Oct 2015 07:27:00 GMT")
+                                      << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << 0;
+        QTest::newRow("a day later")
+            << QByteArray("Thu, 22 Oct 2015 07:28:00 GMT")
+            << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << MaxRetryHintMs;
+        QTest::newRow("seconds as before") << QByteArray("12") << QByteArray() << 12000;
+    }
+    void retryAfterDate() {
+        QFETCH(QByteArray, retryAfter);
+        QFETCH(QByteArray, date);
+        const AnswerVerdict v = judgeAnswer({429, "Too Many Requests", retryAfter, "{}", date});
+        QCOMPARE(v.verdict, Verdict::Retry);
+        QTEST(v.retryAfterMs.value_or(-1), "hintMs");
+    }
+
     void backoffGrowsToFiveMinutes() {
         QList<int> delays;
         for (int failures = 1; failures <= 12; ++failures)

@@ -1,9 +1,11 @@
 // Any bytes as a service's answer (status from the first two bytes, then a
 // Retry-After header and a body): a verdict always comes, a hint is never
-// negative nor above the longest wait, and only a 2xx is delivered.
+// negative nor above the longest wait, and only a 2xx is delivered; a
+// refusal's reason is one printable line.
 
 #include "ServiceAnswer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (verdict.verdict == tw::forwarding::Verdict::Stop &&
         (verdict.stopReason.isEmpty() || verdict.stopReason.size() > 84))
+        std::abort();
+    // A refusal's reason is one printable line of bounded length.
+    const QString reason = tw::forwarding::serviceReason(answer.body);
+    if (reason.size() > 160 || reason.contains(u'\n') ||
+        std::any_of(reason.begin(), reason.end(), [](QChar c) { return !c.isPrint(); }))
         std::abort();
     return 0;
 }
