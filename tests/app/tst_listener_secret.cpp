@@ -96,6 +96,8 @@ private slots:
     void markerReadsTheStore_data();
     void markerReadsTheStore();
     void settingsPageSetsAndClears();
+    void unreadableStoreIsKept_data();
+    void unreadableStoreIsKept();
 };
 
 void TestListenerSecret::clearSecretMovesToTheStore() {
@@ -199,6 +201,50 @@ void TestListenerSecret::settingsPageSetsAndClears() {
              std::optional<std::string>(""));
     QCOMPARE(state->text(), QStringLiteral("no secret set"));
     QCOMPARE(sendSignal(fx, {}), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// A store file that does not parse is neither read as "no secret" nor
+// written over: signals are refused with a row that says why, and a clear
+// secret stays where it was.
+void TestListenerSecret::unreadableStoreIsKept_data() {
+    QTest::addColumn<QByteArray>("secretLine");
+    QTest::addColumn<QString>("row"); // "@": the store file's path
+    QTest::addColumn<QByteArray>("withSecret");
+    const QString unreadable =
+        QStringLiteral("@ cannot be read: line 2, column 2: object is missing after a comma. "
+                       "Forwarding and the listener do not use it, and it is not written over, "
+                       "until it is mended by hand");
+    QTest::newRow("kept in the store")
+        << QByteArray("secret=(secret store)")
+        << "Listener secret not read: " + unreadable + "; signals are refused until it can be read"
+        << QByteArray("HTTP/1.1 403 Forbidden");
+    // Not moved: it stays in whales.ini, in use.
+    QTest::newRow("clear, to be moved")
+        << "secret=" + Secret << "Listener secret not stored in @: " + unreadable
+        << QByteArray("HTTP/1.1 200 OK");
+}
+
+void TestListenerSecret::unreadableStoreIsKept() {
+    QFETCH(QByteArray, secretLine);
+    QFETCH(QString, row);
+    QFETCH(QByteArray, withSecret);
+    const QByteArray broken = "{\"listener.secret\": \"x\",\n}";
+    FormOptions options = fromFile(settingsWith(secretLine));
+    const auto configure = options.configure;
+    options.configure = [configure, broken](tw::AppConfig& config) {
+        configure(config);
+        QFile f(QString::fromStdString(tw::secretsFileFor(config.settingsPath).string()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    };
+    FormFixture fx(options);
+    row.replace(u'@', storeFile(fx));
+    QTRY_VERIFY2(hasRow(fx, row), qPrintable(rowTexts(fx).join(u'\n')));
+    QCOMPARE(sendSignal(fx, withTheSecret()), withSecret);
+    QCOMPARE(tw::test::fileContents(storeFile(fx)), broken);
+    QCOMPARE(tw::test::fileContents(fx.settingsPath()), settingsWith(secretLine));
 }
 
 QTEST_MAIN(TestListenerSecret)

@@ -94,6 +94,41 @@ private slots:
         for (const QString& line : second.platform.debugLines)
             QVERIFY(!line.contains(QString::fromUtf8(Secret)));
     }
+
+    // A locked keyring is not a missing secret: one row says so, signals are
+    // refused meanwhile, and the secret is read once it unlocks.
+    void lockedKeyringIsReadOnceUnlocked() {
+        if (!keyringUp_)
+            QSKIP("no gnome-keyring-daemon on this machine");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("whales.ini");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(Settings + "secret=(secret store)\n");
+        }
+        const std::unique_ptr<tw::forwarding::SecretStore> store =
+            tw::forwarding::openSecretStore(dir.filePath("secrets.json").toStdString());
+        std::optional<QString> written;
+        store->write(tw::ListenerSecretKey, QString::fromUtf8(Secret),
+                     [&](const QString& error) { written = error; });
+        QTRY_COMPARE(written, std::optional<QString>(QString()));
+        QVERIFY(session_.lock());
+
+        Start start(path.toStdString(), *store);
+        QTRY_COMPARE(start.rows.size(), 1);
+        QCOMPARE(start.rows[0], "Listener secret not read: " +
+                                    tw::forwarding::KeychainSecretStore::lockedProblem() +
+                                    "; signals are refused until it can be read");
+        QCOMPARE(start.used, 0);
+        QCOMPARE(start.answer(WithSecret), "HTTP/1.1 403 Forbidden");
+
+        QVERIFY(session_.unlock());
+        QTRY_COMPARE(start.used, 1);
+        QCOMPARE(start.answer(WithSecret), "HTTP/1.1 200 OK");
+        QCOMPARE(start.rows.size(), 1);
+        store->remove(tw::ListenerSecretKey);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestListenerSecretService)

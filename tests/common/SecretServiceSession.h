@@ -4,8 +4,12 @@
 // test's own, in a throw-away home. Start it before anything touches D-Bus,
 // so the process's session bus is this one.
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -69,7 +73,46 @@ public:
     }
     QString filePath(const QString& name) const { return home_.filePath(name); }
 
+    // Locks the login keyring, as a screen lock or a timeout would.
+    static bool lock() {
+        QDBusMessage lock =
+            call(QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+        lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(Login)});
+        return QDBusConnection::sessionBus().call(lock).type() == QDBusMessage::ReplyMessage;
+    }
+    // Unlocks it as a desktop's unlock would, without a prompt: gnome-keyring's
+    // own call with the (empty) password, over a plain session.
+    static bool unlock() {
+        const QDBusMessage open =
+            call(QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"))
+            << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage opened = QDBusConnection::sessionBus().call(open);
+        if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
+            return false;
+        const auto session = qvariant_cast<QDBusObjectPath>(opened.arguments().at(1));
+        for (const QByteArray& password : {QByteArray(), QByteArray("\n")}) {
+            QDBusMessage unlock =
+                call(QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                     QStringLiteral("UnlockWithMasterPassword"));
+            QDBusArgument secret;
+            secret.beginStructure();
+            secret << session << QByteArray() << password << QStringLiteral("text/plain");
+            secret.endStructure();
+            unlock << QVariant::fromValue(QDBusObjectPath(Login)) << QVariant::fromValue(secret);
+            if (QDBusConnection::sessionBus().call(unlock).type() == QDBusMessage::ReplyMessage)
+                return true;
+        }
+        return false;
+    }
+
 private:
+    static inline const QString Login = QStringLiteral("/org/freedesktop/secrets/collection/login");
+    static QDBusMessage call(const QString& interface, const QString& method) {
+        return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                              QStringLiteral("/org/freedesktop/secrets"), interface,
+                                              method);
+    }
+
     QTemporaryDir home_;
     QProcess bus_;
     QProcess keyring_;

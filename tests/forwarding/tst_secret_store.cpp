@@ -7,9 +7,6 @@
 #include "SecretStore.h"
 #include "ServiceStandIn.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,49 +42,6 @@ void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions 
 }
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-// The session's own Secret Service, over the test's bus.
-QDBusMessage secrets(const QString& path, const QString& interface, const QString& method) {
-    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path,
-                                          interface, method);
-}
-
-const QString Login = QStringLiteral("/org/freedesktop/secrets/collection/login");
-
-bool lockLogin() {
-    QDBusMessage lock =
-        secrets(QStringLiteral("/org/freedesktop/secrets"),
-                QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
-    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(Login)});
-    return QDBusConnection::sessionBus().call(lock).type() == QDBusMessage::ReplyMessage;
-}
-
-// As a desktop's unlock would, without a prompt: gnome-keyring's own call,
-// with the session's (empty) password over a plain session.
-bool unlockLogin() {
-    const QDBusMessage open =
-        secrets(QStringLiteral("/org/freedesktop/secrets"),
-                QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"))
-        << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
-    const QDBusMessage opened = QDBusConnection::sessionBus().call(open);
-    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() < 2)
-        return false;
-    const auto session = qvariant_cast<QDBusObjectPath>(opened.arguments().at(1));
-    for (const QByteArray& password : {QByteArray(), QByteArray("\n")}) {
-        QDBusMessage unlock =
-            secrets(QStringLiteral("/org/freedesktop/secrets"),
-                    QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                    QStringLiteral("UnlockWithMasterPassword"));
-        QDBusArgument secret;
-        secret.beginStructure();
-        secret << session << QByteArray() << password << QStringLiteral("text/plain");
-        secret.endStructure();
-        unlock << QVariant::fromValue(QDBusObjectPath(Login)) << QVariant::fromValue(secret);
-        if (QDBusConnection::sessionBus().call(unlock).type() == QDBusMessage::ReplyMessage)
-            return true;
-    }
-    return false;
-}
 
 QString writeNow(SecretStore& store, const QString& key, const QString& secret) {
     std::optional<QString> result;
@@ -245,7 +199,7 @@ private slots:
         const std::unique_ptr<SecretStore> store =
             openSecretStore(std::filesystem::path(session_.filePath("s.json").toStdString()));
         QCOMPARE(writeNow(*store, "forward.7", "123:lockedTOKENtoken"), QString());
-        QVERIFY(lockLogin());
+        QVERIFY(session_.lock());
         const SecretRead locked = readFully(*store, "forward.7");
         QVERIFY2(locked.locked, qPrintable(locked.secret.value_or("-") + locked.problem));
         QCOMPARE(locked.secret, std::nullopt);
@@ -255,7 +209,7 @@ private slots:
         store->whenUnlocked(&context, [&] { ++again; });
         QTest::qWait(100);
         QCOMPARE(again, 0);
-        QVERIFY(unlockLogin());
+        QVERIFY(session_.unlock());
         QTRY_COMPARE(again, 1);
         QCOMPARE(readNow(*store, "forward.7"), std::optional<QString>("123:lockedTOKENtoken"));
         store->remove("forward.7");
@@ -276,7 +230,7 @@ private slots:
             openSecretStore(std::filesystem::path(session_.filePath("s.json").toStdString()));
         const QString hook = standIn.baseUrl() + "/hook";
         QCOMPARE(writeNow(*store, "forward.3", hook), QString());
-        QVERIFY(lockLogin());
+        QVERIFY(session_.lock());
 
         ForwardingConfig config;
         config.caFile = certs.caFile();
@@ -302,7 +256,7 @@ private slots:
         QVERIFY(standIn.requests.isEmpty());
         QVERIFY(!forwarder.destinations()[0]->isStopped());
 
-        QVERIFY(unlockLogin());
+        QVERIFY(session_.unlock());
         QTRY_COMPARE(standIn.requests.size(), 1);
         QCOMPARE(standIn.requests[0].path, QByteArray("/hook"));
         QTRY_COMPARE(forwarder.destinations()[0]->pending(), 0);
