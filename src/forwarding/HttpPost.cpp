@@ -42,6 +42,7 @@ PendingPost::PendingPost(QNetworkAccessManager& network, const DeliverySettings&
     connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
     // The transfer timeout of Qt restarts with every byte; this one does not.
     deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
         if (reply_)
