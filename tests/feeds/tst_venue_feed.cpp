@@ -34,6 +34,7 @@ public:
         return {R"({"op":"subscribe","args":[")" + symbols.front() + R"("]})", "second"};
     }
     tw::venues::KeepAlive keepAlive() const override { return keepAlive_; }
+    int groupWindowMs() const override { return 5; }
     tw::venues::MessageKind parse(std::string_view message,
                                   std::vector<tw::venues::TakerFill>& out) override {
         if (message == "pong")
@@ -57,6 +58,7 @@ struct Orders final : tw::venues::TakerOrderSink {
     void takerOrder(const tw::TakerOrder& order) override { received.push_back(order); }
     bool showsPriceOf(std::string_view, std::string_view) const override { return true; }
     bool countsOrdersOf(std::string_view, std::string_view) const override { return true; }
+    bool severalMarkets() const override { return false; }
 };
 
 } // namespace

@@ -51,6 +51,7 @@ public:
         k.silenceLimitMs = silenceMs_;
         return k;
     }
+    int groupWindowMs() const override { return real_->groupWindowMs(); }
     tw::venues::MessageKind parse(std::string_view message,
                                   std::vector<tw::venues::TakerFill>& out) override {
         return real_->parse(message, out);
