@@ -64,7 +64,7 @@ public:
                    json::TextBuffer& buffer) override {
         StreamView& view = stream_.view_;
         const QString firstSide = sideText(side);
-        if (alone_ ? !stream_.counted() : !market_->counted)
+        if (alone_ ? !stream_.counted() : !(market_ && market_->counted))
             return;
         view.FirstTradeGaugeStep(firstSide);
         if (shown_ && view.autoCopyOn()) {
