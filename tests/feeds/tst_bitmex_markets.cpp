@@ -64,7 +64,7 @@ void TestBitmexMarkets::rowsCount_data() {
     const QStringList besideBinance{"bitmex:XBTUSD=100000", "binance:BTCUSDT=1000000"};
     const QStringList twoBitmex{"bitmex:XBTUSD=100000", "bitmex:ETHUSD=50000"};
 
-    // The text's setting: every trade message counts for its one market.
+    // One market followed: every trade message counts for it.
     QTest::newRow("XBTUSD alone: an ETHUSD message counts, in contracts")
         << alone << trade("ETHUSD", 500000, 10) << 1 << qint64(500004) << true << 1;
     QTest::newRow("XBTUSD alone: a message naming no symbol")
