@@ -46,7 +46,7 @@ void parse(benchmark::State& state, const char* venue, const char* file, bool gr
     const auto& messages = recording(file);
     const auto adapter = tw::venues::makeAdapter(venue);
     // One feed following every market of the recording: one pending order each.
-    tw::venues::OrderGrouper grouper(16);
+    tw::venues::OrderGrouper grouper;
     std::vector<tw::venues::TakerFill> fills;
     std::vector<tw::TakerOrder> orders;
     const auto pass = [&] {

@@ -39,7 +39,7 @@ public:
     // Another set from the next order on; the choice goes back to all markets.
     void setMarkets(std::vector<FollowedMarket> markets);
     // Market names in orders and rows only when there is more than one.
-    bool severalMarkets() const { return markets_.size() > 1; }
+    bool severalMarkets() const override { return markets_.size() > 1; }
     // nullopt: all markets.
     void showMarket(std::optional<std::size_t> index) { shown_ = index; }
     std::optional<std::size_t> shownMarket() const { return shown_; }

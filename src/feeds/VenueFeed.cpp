@@ -66,7 +66,7 @@ VenueFeed::VenueFeed(std::unique_ptr<venues::VenueAdapter> adapter, venues::Endp
                      venues::TakerOrderSink& orders, QObject* parent)
     : QObject(parent), adapter_(std::move(adapter)), endpoint_(std::move(endpoint)),
       symbols_(std::move(symbols)), orders_(orders), keepAlive_(adapter_->keepAlive()),
-      grouper_(symbols_.size()) {
+      groupWindowMs_(std::max(adapter_->groupWindowMs(), 0)), grouper_(symbols_) {
     setObjectName(
         QStringLiteral("VenueFeed_") +
         QString::fromUtf8(adapter_->id().data(), static_cast<qsizetype>(adapter_->id().size())));
@@ -76,7 +76,7 @@ VenueFeed::VenueFeed(std::unique_ptr<venues::VenueAdapter> adapter, venues::Endp
     setUp(retryTimer_, true, ReconnectPolicy::FirstDelayMs);
     setUp(keepAliveTimer_, false, std::max(keepAlive_.pingIntervalMs, 1));
     setUp(silenceTimer_, true, keepAlive_.silenceLimitMs);
-    setUp(groupTimer_, true, GroupWindowMs);
+    setUp(groupTimer_, true, groupWindowMs_);
     setUp(drainTimer_, true, DrainMs);
     // A day's timer may be a second off.
     rolloverTimer_.setSingleShot(true);
@@ -248,6 +248,10 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
     }
     fills_.clear();
     const venues::MessageKind kind = adapter_->parse(text, fills_);
+    // Trades of a market not followed never reach the grouping (nor the
+    // repeat check), where they would hand on or hold up a followed one.
+    std::erase_if(fills_,
+                  [this](const venues::TakerFill& fill) { return !grouper_.follows(fill.order); });
     // Until it trades, the next connection repeats what the current one reads.
     if (!current) {
         if (kind != venues::MessageKind::Trades || fills_.empty() || !link.session.reading() ||
@@ -315,7 +319,7 @@ void VenueFeed::armGroupTimer() {
         groupTimer_.stop();
         return;
     }
-    const std::int64_t due = *began + GroupWindowMs;
+    const std::int64_t due = *began + groupWindowMs_;
     if (groupTimer_.isActive() && due == groupDueMs_)
         return;
     groupDueMs_ = due;
@@ -323,7 +327,7 @@ void VenueFeed::armGroupTimer() {
 }
 
 void VenueFeed::groupTimerFired() {
-    grouper_.flushBegunBy(clock_.elapsed() - GroupWindowMs, done_);
+    grouper_.flushBegunBy(clock_.elapsed() - groupWindowMs_, done_);
     handOn(done_);
     armGroupTimer();
 }

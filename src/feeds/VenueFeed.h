@@ -36,8 +36,6 @@ namespace tw {
 
 class VenueFeed final : public QObject {
 public:
-    // A pending order waits at most this long for more fills of its taker.
-    static constexpr int GroupWindowMs = 5;
     // The next connection opens this long before the venue ends the current
     // one, plus up to RolloverJitterMs later so that clients do not move in step.
     static constexpr int RolloverLeadMs = 10 * 60 * 1000;
@@ -104,6 +102,9 @@ public:
     QTimer& keepAliveTimer() { return keepAliveTimer_; }
     QTimer& silenceTimer() { return silenceTimer_; }
     QTimer& groupTimer() { return groupTimer_; }
+    // A pending order waits at most this long for more fills of its taker
+    // (the venue's window).
+    int groupWindowMs() const { return groupWindowMs_; }
     void silenceTimerFired();
     const ReconnectPolicy& policy() const { return policy_; }
     std::uint64_t unreadable() const { return unreadable_; }
@@ -139,6 +140,7 @@ private:
     std::vector<std::string> symbols_;
     venues::TakerOrderSink& orders_;
     venues::KeepAlive keepAlive_;
+    int groupWindowMs_;
     // Two connections, so the next can open before the venue ends the current one.
     std::array<std::unique_ptr<Link>, 2> links_;
     std::size_t active_ = 0;

@@ -53,17 +53,28 @@ public:
     StreamSession& session() { return session_; }
     // Where the reader hands each message's taker order; none: nowhere.
     void setOrderSink(venues::TakerOrderSink* orders) { orders_ = orders; }
-    // The followed BitMEX markets. With one, every trade message is its
-    // order, counted in contracts whatever symbol it names, as the reader
-    // always has; with several, each message names its own.
+    // The followed BitMEX markets. With one and no other market followed
+    // (the sink says), every trade message is its order, counted in
+    // contracts whatever symbol it names, as the reader always has;
+    // otherwise each message names its own, and one of a market not
+    // followed counts for nothing: no price, no gauge step, no order.
     void setMarketSymbols(std::vector<std::string> symbols);
     // Also subscribes to these markets' liquidations and hands them to `sink`.
     void followLiquidations(std::vector<std::string> symbols, venues::LiquidationSink& sink);
 
 private:
     class ReaderSteps;
+    // What a message beside other markets is to them, by its first trade.
+    struct MessageMarket {
+        bool followed = false;
+        bool counted = false; // moves the gauge
+        bool shown = false;   // shows its price
+    };
     bool shown() const { return !orders_ || orders_->showsPriceOf("bitmex", symbol_); }
     bool counted() const { return !orders_ || orders_->countsOrdersOf("bitmex", symbol_); }
+    // The one market's path: every trade message counts for it.
+    bool alone() const;
+    MessageMarket marketOf(const json::Value& firstTrade) const;
 
     // What "Connect" and the reconnect tick share: a fresh attempt from the handshake.
     void StartAttempt();
@@ -79,6 +90,7 @@ private:
     QString streamTarget() const;
     venues::TakerOrderSink* orders_ = nullptr;
     std::string symbol_ = "XBTUSD"; // the price and the gauge belong to it
+    std::vector<std::string> symbols_;
     bool oneSymbol_ = true;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,12 +35,20 @@ namespace tw {
 
 // The reader's own steps at the points of the walk where the text takes them:
 // the price before each size, the gauge and the auto-copy at the first side.
+// Beside other markets they belong to the market the message names, and to
+// none when it is not followed.
 class StreamConnection::ReaderSteps final : public venues::BitmexTradeWalk {
 public:
-    ReaderSteps(StreamConnection& stream, bool shown) : stream_(stream), shown_(shown) {}
+    // alone: the one market's path, every message counted for it.
+    ReaderSteps(StreamConnection& stream, bool alone)
+        : stream_(stream), alone_(alone), shown_(alone && stream.shown()) {}
 
     void beforeSize(const json::Value& trade, json::TextBuffer& buffer) override {
         StreamView& view = stream_.view_;
+        if (!alone_ && !market_) {
+            market_ = stream_.marketOf(trade);
+            shown_ = market_->shown;
+        }
         if (!shown_)
             return;
         if (view.showPriceInCaption())
@@ -54,7 +64,7 @@ public:
                    json::TextBuffer& buffer) override {
         StreamView& view = stream_.view_;
         const QString firstSide = sideText(side);
-        if (!stream_.counted())
+        if (alone_ ? !stream_.counted() : !(market_ && market_->counted))
             return;
         view.FirstTradeGaugeStep(firstSide);
         if (shown_ && view.autoCopyOn()) {
@@ -64,9 +74,14 @@ public:
         }
     }
 
+    // Whether the message's order counts for a followed market.
+    bool followed() const { return alone_ || (market_ && market_->followed); }
+
 private:
     StreamConnection& stream_;
+    bool alone_;
     bool shown_;
+    std::optional<MessageMarket> market_; // beside other markets, read at the first trade
 };
 
 void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
@@ -84,18 +99,19 @@ void StreamConnection::WebSocketsDataAvailable(std::string_view chunk) {
         const json::Value message =
             json_.parse({text.constData(), static_cast<std::size_t>(text.size())});
         fills_.clear();
-        ReaderSteps steps(*this, shown());
+        const bool alone = this->alone();
+        ReaderSteps steps(*this, alone);
         if (venues::BitmexAdapter::read(message, buffer, &steps, fills_) !=
             venues::MessageKind::Trades)
             return;
         std::int32_t total = 0;
         for (venues::TakerFill& fill : fills_) {
             total = static_cast<std::int32_t>(fill.order.size);
-            if (oneSymbol_) {
+            if (alone) {
                 fill.order.symbol = symbol_;
                 fill.order.usd = static_cast<double>(fill.order.size);
             }
-            if (orders_)
+            if (orders_ && steps.followed())
                 orders_->takerOrder(fill.order);
         }
         auto& counters = session_.counters();
@@ -112,6 +128,25 @@ void StreamConnection::setMarketSymbols(std::vector<std::string> symbols) {
     oneSymbol_ = symbols.size() <= 1;
     if (!symbols.empty())
         symbol_ = symbols.front();
+    symbols_ = std::move(symbols);
+}
+
+bool StreamConnection::alone() const {
+    return oneSymbol_ && (!orders_ || !orders_->severalMarkets());
+}
+
+StreamConnection::MessageMarket StreamConnection::marketOf(const json::Value& firstTrade) const {
+    // As the adapter names the order: the first trade's symbol, or XBTUSD.
+    const json::Value member = firstTrade.member("symbol");
+    const std::string symbol =
+        member.exists() ? member.asText() : std::string(venues::BitmexAdapter::UsdContract);
+    MessageMarket market;
+    market.followed = std::find(symbols_.begin(), symbols_.end(), symbol) != symbols_.end();
+    market.counted =
+        market.followed && (!orders_ || orders_->countsOrdersOf(venues::BitmexAdapter::Id, symbol));
+    market.shown =
+        market.followed && (!orders_ || orders_->showsPriceOf(venues::BitmexAdapter::Id, symbol));
+    return market;
 }
 
 bool StreamConnection::PrepareJson(QByteArray& Text) {

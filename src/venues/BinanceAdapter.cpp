@@ -34,6 +34,14 @@ KeepAlive BinanceAdapter::keepAlive() const {
     return {0, {}, 60000, 24 * 3600 * 1000};
 }
 
+int BinanceAdapter::groupWindowMs() const {
+    // The USD-M stream pushes in 100 ms batches: one order's first aggTrade
+    // comes about 5 ms after its trade time, the rest a batch or two later.
+    // In the recorded frames they came up to 151 ms apart (E), never more
+    // than 157 ms after T; 250 ms holds that with room for the network.
+    return 250;
+}
+
 MessageKind BinanceAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object)

@@ -46,6 +46,8 @@ public:
         return {};
     }
     KeepAlive keepAlive() const override { return {}; }
+    // One trade message is one order, and the stream's reader reads it.
+    int groupWindowMs() const override { return 0; }
     MessageKind parse(std::string_view message, std::vector<TakerFill>& out) override;
 
     // The trade reader's walk over one parsed message. Throws json::Error

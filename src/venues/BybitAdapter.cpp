@@ -42,6 +42,13 @@ KeepAlive BybitAdapter::keepAlive() const {
     return {20000, R"({"op":"ping"})", 60000};
 }
 
+int BybitAdapter::groupWindowMs() const {
+    // Pushed as it trades (frame ts at most 2 ms after T in the recorded
+    // frames), and every fill of one taker (one seq) in the same frame:
+    // orders are folded within the message and never wait.
+    return 0;
+}
+
 MessageKind BybitAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object)

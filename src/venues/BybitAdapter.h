@@ -26,6 +26,7 @@ public:
                               std::span<const std::string> symbols) const override;
     std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const override;
     KeepAlive keepAlive() const override;
+    int groupWindowMs() const override;
     MessageKind parse(std::string_view message, std::vector<TakerFill>& out) override;
 
 private:

@@ -45,6 +45,13 @@ KeepAlive CoinbaseAdapter::keepAlive() const {
     return {0, {}, 60000};
 }
 
+int CoinbaseAdapter::groupWindowMs() const {
+    // Pushed per product about every 100 ms, and the fills of one taker (one
+    // time) always in the same frame in the recorded ones: orders are folded
+    // within the message and never wait.
+    return 0;
+}
+
 MessageKind CoinbaseAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
     const json::Value root = doc_.parse(message);
     if (!root.exists() || root.kind() != json::Kind::Object)

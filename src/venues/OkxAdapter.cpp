@@ -31,6 +31,15 @@ KeepAlive OkxAdapter::keepAlive() const {
     return {25000, "ping", 60000};
 }
 
+int OkxAdapter::groupWindowMs() const {
+    // Each fill is pushed as it trades, in a frame of its own (the recorded
+    // frames: one trade each, an order's fills one after another with one
+    // ts), so nothing but the network stands between them. 100 ms holds
+    // two of the 40 ms stalls a delayed acknowledgement can put between
+    // small segments; a later trade of the market ends the wait sooner.
+    return 100;
+}
+
 MessageKind OkxAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
     if (message == "pong")
         return MessageKind::Control;

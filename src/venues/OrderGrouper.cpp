@@ -16,11 +16,19 @@ bool sameOrder(const TakerFill& a, const TakerFill& b) {
 
 } // namespace
 
-OrderGrouper::OrderGrouper(std::size_t markets) : capacity_(std::max<std::size_t>(markets, 1)) {
-    pending_.reserve(capacity_);
+OrderGrouper::OrderGrouper(std::vector<std::string> symbols) : followed_(std::move(symbols)) {
+    pending_.reserve(followed_->size());
+}
+
+bool OrderGrouper::follows(const TakerOrder& order) const {
+    return !followed_ ||
+           std::find(followed_->begin(), followed_->end(), order.symbol) != followed_->end();
 }
 
 void OrderGrouper::add(const TakerFill& fill, std::vector<TakerOrder>& done, std::int64_t nowMs) {
+    // Its orders count nowhere; it must not complete or hold up one that does.
+    if (!follows(fill.order))
+        return;
     const auto market = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
         return sameMarket(p.fill.order, fill.order);
     });
@@ -41,10 +49,6 @@ void OrderGrouper::add(const TakerFill& fill, std::vector<TakerOrder>& done, std
     if (fill.groupKey == 0) {
         done.push_back(fill.order);
         return;
-    }
-    if (pending_.size() == capacity_) {
-        done.push_back(std::move(pending_.front().fill.order));
-        pending_.erase(pending_.begin());
     }
     pending_.push_back({fill, nowMs});
 }

@@ -4,24 +4,28 @@
 // pending order per market: a fill of another market leaves it waiting, so
 // a taker sweep that another market's frame interrupts stays one order. A
 // fill with group key 0, or with another side or key than its market's
-// pending order, completes that order. The feed flushes what is still
-// pending a few milliseconds after it began (and at a close), so an alert
-// waits for no later message.
+// pending order, completes that order. A fill of a market not followed
+// touches nothing. The feed hands on what is still pending once its venue's
+// window has passed since it began (and at a close).
 
 #include "TakerFill.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tw::venues {
 
 class OrderGrouper {
 public:
-    // At most `markets` orders wait at once; a fill of one market more hands
-    // on the order that began first.
-    explicit OrderGrouper(std::size_t markets = 1);
+    // Every market, one pending order each.
+    OrderGrouper() = default;
+    // Only these markets (symbols of the feed's venue): a fill of any other
+    // market neither hands on nor holds up an order, and is handed on nowhere.
+    explicit OrderGrouper(std::vector<std::string> symbols);
 
+    bool follows(const TakerOrder& order) const;
     // Appends every order that `fill` completes to `done`. `nowMs` (any
     // steady clock) stamps an order that begins with this fill.
     void add(const TakerFill& fill, std::vector<TakerOrder>& done, std::int64_t nowMs = 0);
@@ -38,8 +42,8 @@ private:
         TakerFill fill;
         std::int64_t beganMs = 0;
     };
-    std::size_t capacity_;
-    std::vector<Pending> pending_; // in the order they began
+    std::optional<std::vector<std::string>> followed_; // none: every market
+    std::vector<Pending> pending_;                     // in the order they began
 };
 
 } // namespace tw::venues

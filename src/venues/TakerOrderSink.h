@@ -17,6 +17,10 @@ public:
     // contract box, or all of them).
     virtual bool showsPriceOf(std::string_view venue, std::string_view symbol) const = 0;
     virtual bool countsOrdersOf(std::string_view venue, std::string_view symbol) const = 0;
+    // More than one market followed: an order of a market not followed
+    // then counts for nothing, also on BitMEX's stream, whose reader counts
+    // every trade message for its one market otherwise.
+    virtual bool severalMarkets() const = 0;
 
 protected:
     TakerOrderSink() = default;

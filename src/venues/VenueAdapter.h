@@ -58,6 +58,11 @@ public:
     virtual std::vector<std::string>
     subscribeMessages(std::span<const std::string> symbols) const = 0;
     virtual KeepAlive keepAlive() const = 0;
+    // How long a taker order's first fill waits for the rest of its fills
+    // (frames of its market with its group key) when no fill of that market
+    // with another key comes first: as long as the venue may take to push
+    // them. 0: the venue's orders come whole in one message.
+    virtual int groupWindowMs() const = 0;
 
     // Reads one text message; appends its taker fills to `out` (never
     // clears it). Keeps no state that a test could not rebuild by feeding

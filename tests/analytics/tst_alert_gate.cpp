@@ -79,6 +79,8 @@ void TestAlertGate::gating_data() {
     QTest::newRow("level, quiet over midnight, outside")
                                                 << Level  << false << true  << None << quiet(t2200, t0200, true) << true  << true;
     QTest::newRow("level, quiet starts now")    << Level  << false << true  << None << quiet(t0230, t0300)       << false << true;
+    QTest::newRow("level, quiet over midnight starts now")
+                                                << Level  << false << true  << None << quiet(t0230, t0100, true) << false << false;
     QTest::newRow("level, quiet ended now")     << Level  << false << true  << None << quiet(t0100, t0230)       << true  << true;
     QTest::newRow("level, quiet ends equal")    << Level  << false << true  << None << quiet(t0230, t0230, true) << true  << true;
     QTest::newRow("level, quiet hours off")     << Level  << false << true  << None

@@ -145,6 +145,10 @@ void TestWhaleFlow::whaleAccounting_data() {
     QTest::newRow("both sides in one window")
         << Messages{sell(500000), buy(450000)} << quint64{4 + 450000 + 4} << quint64{500000} << 1
         << 1 << true << QStringList{u"Level2Bear.wav"_s, u"Level2Bull.wav"_s};
+    // 4 + 499992 + 4 against 500000: the power panel takes the buyers' colour.
+    QTest::newRow("a tie of the side totals")
+        << Messages{sell(500000), buy(499992)} << quint64{500000} << quint64{500000} << 1 << 1
+        << true << QStringList{u"Level2Bear.wav"_s, u"Level2Bull.wav"_s};
 }
 
 void TestWhaleFlow::whaleAccounting() {

@@ -123,6 +123,8 @@ void TestJsonReader::asText_data() {
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("string") << QByteArray(R"("Buy")") << QByteArray("Buy");
     QTest::newRow("single-quoted") << QByteArray("'Sell'") << QByteArray("Sell");
+    // Shorter than one eight-byte step: found byte by byte.
+    QTest::newRow("short string, escaped quote") << QByteArray(R"("a\"b")") << QByteArray("a\"b");
     QTest::newRow("integer") << QByteArray("9123") << QByteArray("9123");
     QTest::newRow("one decimal, trailing zero") << QByteArray("9123.50") << QByteArray("9123.5");
     QTest::newRow("four decimals") << QByteArray("0.1234") << QByteArray("0.1234");

@@ -219,6 +219,19 @@ public:
             .arg(coins, buy ? QStringLiteral("SELL") : QStringLiteral("BUY"));
     }
 
+    // One of Binance's aggTrades of `usd` in BTCUSDT traded at `tradeMs`:
+    // the fills of one taker order share it, and may be pushed apart.
+    QString binanceFill(TakerSide side, double usd, qint64 tradeMs) {
+        ++sequence_;
+        return QStringLiteral(
+                   R"({"stream":"btcusdt@aggTrade","data":{"e":"aggTrade","E":%1,"a":%2,"s":"BTCUSDT","p":"100000","q":"%3","f":%2,"l":%2,"T":%4,"m":%5}})")
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(sequence_)
+            .arg(QString::number(usd / Price, 'f', 8))
+            .arg(tradeMs)
+            .arg(side == TakerSide::Buy ? QStringLiteral("false") : QStringLiteral("true"));
+    }
+
 private:
     static QString isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 

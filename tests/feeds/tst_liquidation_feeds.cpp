@@ -23,6 +23,7 @@ struct Orders final : tw::venues::TakerOrderSink {
     void takerOrder(const tw::TakerOrder& order) override { received.push_back(order); }
     bool showsPriceOf(std::string_view, std::string_view) const override { return true; }
     bool countsOrdersOf(std::string_view, std::string_view) const override { return true; }
+    bool severalMarkets() const override { return false; }
 };
 
 struct Rows final : tw::LiquidationView {

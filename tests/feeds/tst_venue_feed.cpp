@@ -7,6 +7,7 @@
 #include "TestCertificates.h"
 #include "TlsTestServer.h"
 #include "VenueFeed.h"
+#include "VenueList.h"
 
 #include <QTest>
 #include <charconv>
@@ -34,6 +35,7 @@ public:
         return {R"({"op":"subscribe","args":[")" + symbols.front() + R"("]})", "second"};
     }
     tw::venues::KeepAlive keepAlive() const override { return keepAlive_; }
+    int groupWindowMs() const override { return 5; }
     tw::venues::MessageKind parse(std::string_view message,
                                   std::vector<tw::venues::TakerFill>& out) override {
         if (message == "pong")
@@ -52,11 +54,32 @@ public:
     }
 };
 
+// One fill of a venue's taker order, in the venue's own frame: `key` is its
+// trade time (Binance T, OKX ts), shared by the fills of one order.
+QByteArray fillFrame(const QByteArray& venue, const QByteArray& symbol, double coins, qint64 key,
+                     qint64 tradeId) {
+    const QByteArray q = QByteArray::number(coins, 'f', 4);
+    const QByteArray t = QByteArray::number(key);
+    const QByteArray id = QByteArray::number(tradeId);
+    if (venue == "binance")
+        return R"({"stream":")" + symbol.toLower() + R"(@aggTrade","data":{"e":"aggTrade","E":)" +
+               t + R"(,"a":)" + id + R"(,"s":")" + symbol + R"(","p":"100000","q":")" + q +
+               R"(","f":)" + id + R"(,"l":)" + id + R"(,"T":)" + t + R"(,"m":false}})";
+    return R"({"arg":{"channel":"trades","instId":")" + symbol + R"("},"data":[{"instId":")" +
+           symbol + R"(","tradeId":")" + id + R"(","px":"100000","sz":")" + q +
+           R"(","side":"buy","ts":")" + t + R"("}]})";
+}
+
+void deliver(tw::VenueFeed& feed, const QByteArray& frame) {
+    feed.deliverMessage({frame.constData(), static_cast<std::size_t>(frame.size())});
+}
+
 struct Orders final : tw::venues::TakerOrderSink {
     std::vector<tw::TakerOrder> received;
     void takerOrder(const tw::TakerOrder& order) override { received.push_back(order); }
     bool showsPriceOf(std::string_view, std::string_view) const override { return true; }
     bool countsOrdersOf(std::string_view, std::string_view) const override { return true; }
+    bool severalMarkets() const override { return false; }
 };
 
 } // namespace
@@ -73,6 +96,12 @@ private slots:
     void refusalWaitsAsAsked();
     void closedServerIsRetriedSoon();
     void stopEndsTheRetries();
+    void eachVenuesWindow_data();
+    void eachVenuesWindow();
+    void orderGoesOnOnceAnotherKeyComes_data();
+    void orderGoesOnOnceAnotherKeyComes();
+    void marketNotFollowedLeavesTheOrderWhole_data();
+    void marketNotFollowedLeavesTheOrderWhole();
 
 private:
     std::unique_ptr<tw::VenueFeed> feedTo(quint16 port, Orders& orders,
@@ -223,6 +252,96 @@ void TestVenueFeed::stopEndsTheRetries() {
     QTRY_COMPARE_WITH_TIMEOUT(feed->status().state, tw::VenueFeed::State::Idle, LongWait);
     QVERIFY(!feed->retryTimer().isActive());
     QCOMPARE(server.connections, 1);
+}
+
+// How long an order waits for the rest of its fills: the venue's push
+// cadence (Binance USD-M pushes its aggTrades in 100 ms batches).
+void TestVenueFeed::eachVenuesWindow_data() {
+    QTest::addColumn<QByteArray>("venue");
+    QTest::addColumn<int>("windowMs");
+    QTest::newRow("binance") << QByteArray("binance") << 250;
+    QTest::newRow("okx") << QByteArray("okx") << 100;
+    QTest::newRow("bybit: orders come whole") << QByteArray("bybit") << 0;
+    QTest::newRow("coinbase: orders come whole") << QByteArray("coinbase") << 0;
+}
+
+void TestVenueFeed::eachVenuesWindow() {
+    QFETCH(QByteArray, venue);
+    QFETCH(int, windowMs);
+    Orders orders;
+    auto adapter = tw::venues::makeAdapter(venue.toStdString());
+    QVERIFY(adapter);
+    QCOMPARE(adapter->groupWindowMs(), windowMs);
+    const std::vector<std::string> symbols{adapter->defaultSymbol()};
+    tw::VenueFeed feed(std::move(adapter), {"127.0.0.1", 443, "/"}, {}, symbols, orders);
+    QCOMPARE(feed.groupWindowMs(), windowMs);
+    QCOMPARE(feed.groupTimer().interval(), windowMs);
+    QVERIFY(feed.groupTimer().isSingleShot());
+    QCOMPARE(feed.groupTimer().timerType(), Qt::PreciseTimer);
+}
+
+// A fill of the same market with another key completes the order there and
+// then, in the same message's handling: its alert waits for no window. One
+// that nothing completes goes on once the window has passed.
+void TestVenueFeed::orderGoesOnOnceAnotherKeyComes_data() {
+    QTest::addColumn<QByteArray>("venue");
+    QTest::addColumn<QByteArray>("symbol");
+    QTest::newRow("binance") << QByteArray("binance") << QByteArray("BTCUSDT");
+    QTest::newRow("okx") << QByteArray("okx") << QByteArray("BTC-USDT");
+}
+
+void TestVenueFeed::orderGoesOnOnceAnotherKeyComes() {
+    QFETCH(QByteArray, venue);
+    QFETCH(QByteArray, symbol);
+    Orders orders;
+    tw::VenueFeed feed(tw::venues::makeAdapter(venue.toStdString()), {"127.0.0.1", 443, "/"}, {},
+                       {symbol.toStdString()}, orders);
+    const qint64 t = QDateTime::currentMSecsSinceEpoch();
+    deliver(feed, fillFrame(venue, symbol, 6, t, 1));
+    deliver(feed, fillFrame(venue, symbol, 6, t, 2));
+    QVERIFY(orders.received.empty());
+    QVERIFY(feed.groupTimer().isActive());
+    deliver(feed, fillFrame(venue, symbol, 1, t + 1, 3));
+    QCOMPARE(orders.received.size(), 1u);
+    QCOMPARE(orders.received[0].usd, 1200000.0);
+    QCOMPARE(orders.received[0].fills, 2u);
+    // The next one waits for its window, no longer.
+    QVERIFY(feed.groupTimer().isActive());
+    QVERIFY(feed.groupTimer().remainingTime() <= feed.groupWindowMs());
+    QTRY_COMPARE_WITH_TIMEOUT(orders.received.size(), 2u, LongWait);
+    QCOMPARE(orders.received[1].usd, 100000.0);
+    QVERIFY(!feed.groupTimer().isActive());
+}
+
+// A trade of a market the feed does not follow, between the two halves of a
+// whale: the halves stay one order, and it counts nowhere.
+void TestVenueFeed::marketNotFollowedLeavesTheOrderWhole_data() {
+    QTest::addColumn<QByteArray>("venue");
+    QTest::addColumn<QByteArray>("symbol");
+    QTest::addColumn<QByteArray>("other");
+    QTest::newRow("binance") << QByteArray("binance") << QByteArray("BTCUSDT")
+                             << QByteArray("ETHUSDT");
+    QTest::newRow("okx") << QByteArray("okx") << QByteArray("BTC-USDT") << QByteArray("ETH-USDT");
+}
+
+void TestVenueFeed::marketNotFollowedLeavesTheOrderWhole() {
+    QFETCH(QByteArray, venue);
+    QFETCH(QByteArray, symbol);
+    QFETCH(QByteArray, other);
+    Orders orders;
+    tw::VenueFeed feed(tw::venues::makeAdapter(venue.toStdString()), {"127.0.0.1", 443, "/"}, {},
+                       {symbol.toStdString()}, orders);
+    const qint64 t = QDateTime::currentMSecsSinceEpoch();
+    deliver(feed, fillFrame(venue, symbol, 6, t, 1));
+    deliver(feed, fillFrame(venue, other, 1, t, 7));
+    deliver(feed, fillFrame(venue, other, 1, t + 1, 8));
+    deliver(feed, fillFrame(venue, symbol, 6, t, 2));
+    QVERIFY(orders.received.empty());
+    feed.flushOrders();
+    QCOMPARE(orders.received.size(), 1u);
+    QCOMPARE(orders.received[0].symbol, symbol.toStdString());
+    QCOMPARE(orders.received[0].usd, 1200000.0);
+    QCOMPARE(orders.received[0].fills, 2u);
 }
 
 QTEST_GUILESS_MAIN(TestVenueFeed)

@@ -13,7 +13,9 @@
 #include "VenueList.h"
 #include "VenueTestServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -51,6 +53,7 @@ public:
         k.silenceLimitMs = silenceMs_;
         return k;
     }
+    int groupWindowMs() const override { return real_->groupWindowMs(); }
     tw::venues::MessageKind parse(std::string_view message,
                                   std::vector<tw::venues::TakerFill>& out) override {
         return real_->parse(message, out);
@@ -127,6 +130,7 @@ private slots:
     void fiveVenuesAtOnce();
     void binanceNextConnection_data();
     void binanceNextConnection();
+    void binanceWhaleInTwoPushes();
 
 private:
     TestCertificates certs_;
@@ -331,6 +335,34 @@ void TestVenueFeeds::binanceNextConnection() {
     QCOMPARE(feed->policy().failures(), 0);
     QVERIFY(!feed->retryTimer().isActive());
     QVERIFY(feed->rolloverTimer().remainingTime() > Due - 10000);
+    feed->stop();
+}
+
+// Binance USD-M pushes its aggTrades in 100 ms batches: the two halves of
+// one taker order, each below the threshold, come 150 ms apart and count as
+// the one whale they are.
+void TestVenueFeeds::binanceWhaleInTwoPushes() {
+    VenueTestServer server(QStringLiteral("binance"), *identity_);
+    Desk desk({QStringLiteral("binance")});
+    const auto feed =
+        desk.feedTo(QStringLiteral("binance"), server.port(), certs_.caFile(), NoSilenceMs);
+    feed->start();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        server.subscribed && feed->status().state == tw::VenueFeed::State::Live, LongWait);
+
+    const qint64 traded = QDateTime::currentMSecsSinceEpoch();
+    server.send(server.binanceFill(TakerSide::Buy, 600000, traded));
+    QElapsedTimer apart;
+    apart.start();
+    QTimer::singleShot(150, Qt::PreciseTimer, &server,
+                       [&] { server.send(server.binanceFill(TakerSide::Buy, 650000, traded)); });
+    QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 1, LongWait);
+    QVERIFY(apart.elapsed() >= 150);
+    QVERIFY(desk.notified(QStringLiteral("Binance BTCUSDT Buy 1250000")));
+    QVERIFY(!desk.notified(QStringLiteral("Buy 600000")));
+    // Nothing more of it waits.
+    QTRY_VERIFY_WITH_TIMEOUT(!feed->groupTimer().isActive(), LongWait);
+    QCOMPARE(desk.whales(), 1);
     feed->stop();
 }
 

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         trades += o.fills;
     }
-    // A few markets followed: orders of several wait side by side.
-    tw::venues::OrderGrouper grouper(3);
+    // Every market followed: orders of several wait side by side.
+    tw::venues::OrderGrouper grouper;
     std::vector<tw::TakerOrder> orders;
     for (const tw::venues::TakerFill& fill : fills)
         grouper.add(fill, orders);

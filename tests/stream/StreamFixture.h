@@ -53,8 +53,9 @@ struct RecordingStreamView final : StreamView {
     void showMarketPrice(std::int64_t price) override {
         marketPricePane = QStringLiteral("Market Price: $") + formatN(static_cast<double>(price));
     }
-    void FirstTradeGaugeStep(const QString&) override {}
+    void FirstTradeGaugeStep(const QString&) override { ++gaugeSteps; }
     void AutoCopyPrice(const QString&, const QString&) override {}
+    int gaugeSteps = 0;
 };
 
 class StreamFixture {

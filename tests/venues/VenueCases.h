@@ -55,16 +55,14 @@ inline std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// Every market the recordings hold, followed by one feed.
-constexpr std::size_t FollowedMarkets = 64;
-
 // All frames are one read; the grouper is flushed once at the end.
 inline VenueRun runFrames(std::string_view venue, const QList<QByteArray>& frames) {
     VenueRun run;
     const auto adapter = venues::makeAdapter(venue);
     if (!adapter)
         return run;
-    venues::OrderGrouper grouper(FollowedMarkets);
+    // Every market the recordings hold, followed by one feed.
+    venues::OrderGrouper grouper;
     std::vector<venues::TakerFill> fills;
     for (const QByteArray& frame : frames) {
         fills.clear();

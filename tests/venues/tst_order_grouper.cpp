@@ -47,6 +47,9 @@ private slots:
     void groups_data();
     void groups();
     void oldestWaitingOrder();
+    void flushBegunBy_data();
+    void flushBegunBy();
+    void everyMarketWithoutAList();
 };
 
 void TestOrderGrouper::groups_data() {
@@ -105,14 +108,21 @@ void TestOrderGrouper::groups_data() {
         << std::vector<Step>{buy(5, 9), eth(7, 0), buy(1, 9), Flush} << QList<int>{0, 1, 1, 2}
         << std::vector<TakerOrder>{order(7, 3, 1000, 1, TakerSide::Buy, "ETHUSDT"),
                                    order(6, 100, 1000, 2)};
-    QTest::newRow("one market more than followed: the order that began first goes on")
-        << std::vector<Step>{buy(5, 9), eth(7, 4),
-                             fill("binance", "SOLUSDT", TakerSide::Buy, 2, 1, 1000, 3), eth(1, 4),
-                             Flush}
-        << QList<int>{0, 0, 1, 1, 3}
+    // Its orders count nowhere: it neither hands on nor holds up a followed one.
+    const auto sol = [](double usd, std::uint64_t key) {
+        return fill("binance", "SOLUSDT", TakerSide::Buy, usd, 1, 1000, key);
+    };
+    QTest::newRow("a market not followed, with both followed ones waiting, touches nothing")
+        << std::vector<Step>{buy(5, 9), eth(7, 4), sol(2, 3), eth(1, 4), Flush}
+        << QList<int>{0, 0, 0, 0, 2}
         << std::vector<TakerOrder>{order(5, 100, 1000, 1),
-                                   order(8, 3, 1000, 2, TakerSide::Buy, "ETHUSDT"),
-                                   order(2, 1, 1000, 1, TakerSide::Buy, "SOLUSDT")};
+                                   order(8, 3, 1000, 2, TakerSide::Buy, "ETHUSDT")};
+    QTest::newRow("a market not followed between two parts of an order: still one order")
+        << std::vector<Step>{buy(600000, 9), sol(5, 3), sol(5, 4), buy(600000, 9), Flush}
+        << QList<int>{0, 0, 0, 0, 1} << std::vector<TakerOrder>{order(1200000, 100, 1000, 2)};
+    QTest::newRow("a market not followed with key 0 is handed on nowhere")
+        << std::vector<Step>{buy(5, 9), sol(2, 0), Flush} << QList<int>{0, 0, 1}
+        << std::vector<TakerOrder>{order(5, 100, 1000, 1)};
     QTest::newRow("key 0 after a pending order: the pending one first")
         << std::vector<Step>{buy(5, 9), buy(7, 0)} << QList<int>{0, 2}
         << std::vector<TakerOrder>{order(5, 100, 1000, 1), order(7, 100, 1000, 1)};
@@ -140,8 +150,8 @@ void TestOrderGrouper::groups() {
     QFETCH(std::vector<Step>, steps);
     QFETCH(QList<int>, doneAfter);
     QFETCH(std::vector<TakerOrder>, orders);
-    // Two markets followed: a third one shows the bound.
-    OrderGrouper grouper(2);
+    // The rows' markets but SOLUSDT, which is none of the grouper's business.
+    OrderGrouper grouper({"BTCUSDT", "ETHUSDT", "BTC-USD-SWAP"});
     std::vector<TakerOrder> done;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i])
@@ -166,7 +176,7 @@ void TestOrderGrouper::groups() {
 
 // The feed's group timer is armed for the order that has waited longest.
 void TestOrderGrouper::oldestWaitingOrder() {
-    OrderGrouper grouper(2);
+    OrderGrouper grouper({"BTCUSDT", "ETHUSDT"});
     std::vector<TakerOrder> done;
     QCOMPARE(grouper.oldestBeganMs(), std::nullopt);
     grouper.add(buy(5, 9), done, 10);
@@ -178,6 +188,50 @@ void TestOrderGrouper::oldestWaitingOrder() {
     grouper.flush(done);
     QCOMPARE(grouper.oldestBeganMs(), std::nullopt);
     QCOMPARE(done.size(), std::size_t(3));
+}
+
+// The group timer hands on what began a window ago: an order that began
+// exactly at the cut time is due, one a millisecond later is not.
+void TestOrderGrouper::flushBegunBy_data() {
+    QTest::addColumn<std::int64_t>("cutMs");
+    QTest::addColumn<int>("handedOn"); // of the orders begun at 10 and 12
+
+    QTest::newRow("before the first") << std::int64_t(9) << 0;
+    QTest::newRow("exactly when the first began") << std::int64_t(10) << 1;
+    QTest::newRow("between the two") << std::int64_t(11) << 1;
+    QTest::newRow("exactly when the second began") << std::int64_t(12) << 2;
+}
+
+void TestOrderGrouper::flushBegunBy() {
+    QFETCH(std::int64_t, cutMs);
+    QFETCH(int, handedOn);
+    OrderGrouper grouper({"BTCUSDT", "ETHUSDT"});
+    std::vector<TakerOrder> done;
+    grouper.add(buy(5, 9), done, 10);
+    grouper.add(fill("binance", "ETHUSDT", TakerSide::Buy, 7, 3, 1000, 4), done, 12);
+    grouper.flushBegunBy(cutMs, done);
+    QCOMPARE(int(done.size()), handedOn);
+    if (handedOn > 0)
+        QCOMPARE(done.front().symbol, std::string("BTCUSDT")); // the oldest first
+    QCOMPARE(grouper.pending(), handedOn < 2);
+    if (handedOn == 1)
+        QCOMPARE(grouper.oldestBeganMs(), std::optional<std::int64_t>(12));
+}
+
+// The table tests' grouper: any number of markets wait side by side.
+void TestOrderGrouper::everyMarketWithoutAList() {
+    OrderGrouper grouper;
+    std::vector<TakerOrder> done;
+    const char* symbols[] = {"A", "B", "C", "D"};
+    for (const char* symbol : symbols)
+        grouper.add(fill("okx", symbol, TakerSide::Sell, 1, 1, 1, 7), done);
+    for (const char* symbol : symbols)
+        grouper.add(fill("okx", symbol, TakerSide::Sell, 2, 1, 1, 7), done);
+    QVERIFY(done.empty());
+    grouper.flush(done);
+    QCOMPARE(done.size(), std::size_t(4));
+    for (const TakerOrder& order : done)
+        QCOMPARE(order.usd, 3.0);
 }
 
 QTEST_APPLESS_MAIN(TestOrderGrouper)
