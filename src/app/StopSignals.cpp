@@ -40,8 +40,13 @@ StopSignals::StopSignals(Stop stop, QObject* parent) : QObject(parent), stop_(st
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < Watched.size(); ++i)
-        ::sigaction(Watched[i], &action, &former_[i]);
+    for (std::size_t i = 0; i < Watched.size(); ++i) {
+        ::sigaction(Watched[i], nullptr, &former_[i]);
+        // Started under nohup: the logout is not a stop.
+        if (Watched[i] == SIGHUP && former_[i].sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(Watched[i], &action, nullptr);
+    }
 }
 
 StopSignals::~StopSignals() {

@@ -13,8 +13,9 @@ namespace tw {
 // SIGTERM, SIGINT and SIGHUP turned into a call on Qt's event loop, so a
 // stop by signal takes the same path as Quit: the handler only writes the
 // signal's number to a socket pair, and a notifier on the loop reads it. A
-// signal that comes before the loop runs waits in the pair. One at a time
-// per process; the signals get their former handling back when it ends.
+// signal that comes before the loop runs waits in the pair. A SIGHUP the
+// program was started ignoring (nohup) stays ignored. One at a time per
+// process; the signals get their former handling back when it ends.
 class StopSignals final : public QObject {
 public:
     using Stop = std::function<void(int signalNumber)>;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/prctl.h>
+#include <vector>
 
 namespace {
 
@@ -77,6 +78,7 @@ private slots:
     void stopEndsTheRunCleanly_data();
     void stopEndsTheRunCleanly();
     void signalBeforeTheLoopWaitsForIt();
+    void hangupIgnoredAtStartStaysIgnored();
 };
 
 void TestStopSignals::stopEndsTheRunCleanly_data() {
@@ -178,6 +180,26 @@ void TestStopSignals::signalBeforeTheLoopWaitsForIt() {
     // A second watcher at once cannot take the signals from the first.
     const tw::StopSignals second([](int) {});
     QVERIFY(!second.watching());
+}
+
+// Under nohup the end of the session is no stop; SIGTERM still is, and
+// the ignore is there again afterwards.
+void TestStopSignals::hangupIgnoredAtStartStaysIgnored() {
+    ::signal(SIGHUP, SIG_IGN);
+    const auto restore = qScopeGuard([] { ::signal(SIGHUP, SIG_DFL); });
+    std::vector<int> stops;
+    {
+        const tw::StopSignals watcher(
+            [&stops](int signalNumber) { stops.push_back(signalNumber); });
+        QVERIFY(watcher.watching());
+        ::raise(SIGHUP);
+        ::raise(SIGTERM);
+        QTRY_COMPARE(stops.size(), std::size_t(1));
+        QCOMPARE(stops.front(), SIGTERM);
+    }
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    QVERIFY(now.sa_handler == SIG_IGN);
 }
 
 QTEST_GUILESS_MAIN(TestStopSignals)
