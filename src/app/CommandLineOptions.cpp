@@ -54,8 +54,11 @@ constexpr std::array Options{
         "recording, replay and forwarding as the window, with sounds and desktop notifications "
         "off. Every row the window would show is a status line on standard error in the "
         "journal's format (\"<6>\" and \"<4>\" priority prefixes). The stream connects at "
-        "once unless --replay stands in. SIGTERM and SIGINT end it cleanly, with the history and "
-        "the recording written. It reads the same settings file as the window."},
+        "once unless --replay stands in. SIGTERM, SIGINT and SIGHUP end it cleanly, with the "
+        "history checkpointed and the recording written. With --replay it ends by itself once "
+        "the replay has played and its last whale window is summed up (exit status 0), or at "
+        "once with exit status 1 when FILE cannot be read. It reads the same settings file as "
+        "the window."},
     CommandLineOption{"", "speed", "X",
         "Play --replay X times as fast as recorded; 0 plays as fast as possible. Default 1. "
         "No wait is longer than 10 s.",

@@ -118,8 +118,13 @@ QString historyNotSaved(const QString& reason) {
 QString historyFilePath(const std::filesystem::path& settingsPath, bool portable) {
     if (!portable)
         return HistoryStore::defaultPath();
-    return QDir(QString::fromStdString(settingsPath.parent_path().string()))
-        .filePath(QStringLiteral("history.sqlite"));
+    // whales.ini keeps the name it always had; any other settings file gets
+    // its own, so two of one folder never share a store.
+    const std::filesystem::path name = settingsPath.filename();
+    const std::filesystem::path store =
+        name == "whales.ini" ? std::filesystem::path("history.sqlite")
+                             : std::filesystem::path(name.native() + ".history.sqlite");
+    return QString::fromStdString((settingsPath.parent_path() / store).string());
 }
 
 } // namespace tw

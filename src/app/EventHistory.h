@@ -65,7 +65,10 @@ private:
 // "History not saved: <reason>"
 QString historyNotSaved(const QString& reason);
 
-// Beside the settings file in portable use, else the user's data folder.
+// The user's data folder for the usual settings file. In portable use
+// (whales.ini beside the program, or --config) beside the settings file:
+// history.sqlite for a file named whales.ini, else the settings file's name
+// followed by ".history.sqlite" (desk.ini: desk.ini.history.sqlite).
 QString historyFilePath(const std::filesystem::path& settingsPath, bool portable);
 
 } // namespace tw

@@ -20,6 +20,7 @@
 #include "datamod.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tw {
 
@@ -103,10 +104,12 @@ void HeadlessMonitor::start() {
             });
     }
     if (!config_.replayFile.empty()) {
-        feed_->startReplay(config_.replayFile, config_.replaySpeed,
-                           [this](const QByteArray& venue, const QByteArray& message) {
-                               replayMessage(venue, message);
-                           });
+        feed_->startReplay(
+            config_.replayFile, config_.replaySpeed,
+            [this](const QByteArray& venue, const QByteArray& message) {
+                replayMessage(venue, message);
+            },
+            [this](bool played) { replayEnded(played); });
         return;
     }
     if (std::any_of(pipeline_->markets().begin(), pipeline_->markets().end(),
@@ -121,6 +124,41 @@ void HeadlessMonitor::flush() {
         feed_->flushRecording();
     if (status_)
         std::fflush(status_);
+}
+
+void HeadlessMonitor::replayEnded(bool played) {
+    if (!played) {
+        if (runEnded_)
+            runEnded_(1);
+        return;
+    }
+    // Nothing more comes: an order still being grouped is whole now.
+    for (const auto& feed : feeds_)
+        feed->flushOrders();
+    // The whale window counts down in its own ticks; a look every tenth of a
+    // second ends the run soon after its summary row.
+    settleTimer_.setInterval(100);
+    connect(&settleTimer_, &QTimer::timeout, this, [this] { endWhenSettled(); });
+    settleTimer_.start();
+    endWhenSettled();
+}
+
+void HeadlessMonitor::endWhenSettled() {
+    if (analytics_->PurchaseCounter->isActive())
+        return;
+    if (forwarder_) {
+        if (!forwardingWait_.isValid())
+            forwardingWait_.start();
+        const auto& destinations = forwarder_->destinations();
+        const bool sending =
+            std::any_of(destinations.begin(), destinations.end(),
+                        [](const auto& d) { return !d->isStopped() && d->pending() > 0; });
+        if (sending && forwardingWait_.elapsed() < forwarder_->settings().timeoutMs)
+            return;
+    }
+    settleTimer_.stop();
+    if (runEnded_)
+        std::exchange(runEnded_, {})(0);
 }
 
 forwarding::SecretStore& HeadlessMonitor::secretStore() {

@@ -13,8 +13,11 @@
 #include "SignalSink.h"
 #include "StreamView.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +61,11 @@ public:
     void start();
     // Writes what is still buffered (the recording); the history commits each row.
     void flush();
+    // With --replay, told once when the run has nothing more to do: 0 when
+    // the replay has played, its last whale window is summed up and what it
+    // forwarded has gone (or had a request's time to go); 1 at once when
+    // the file could not be read.
+    void onRunEnded(std::function<void(int exitCode)> ended) { runEnded_ = std::move(ended); }
 
     forwarding::Forwarder* forwarder() const { return forwarder_.get(); }
     WhaleAnalytics& analytics() const { return *analytics_; }
@@ -113,6 +121,9 @@ private:
     void replayMessage(const QByteArray& venue, const QByteArray& message);
     // Built only when [liquidations] follows a market, as in the window.
     void buildLiquidations();
+    void replayEnded(bool played);
+    // Ends the run once the replay's last whale window and forwards are done.
+    void endWhenSettled();
     // The history's id of the row, 0 when it was not kept.
     qint64 writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
 
@@ -138,6 +149,9 @@ private:
     std::unique_ptr<forwarding::SecretStore> secrets_;
     std::unique_ptr<forwarding::Forwarder> forwarder_;
     std::unique_ptr<ListenerSecret> listenerSecret_;
+    std::function<void(int)> runEnded_;
+    QTimer settleTimer_;
+    QElapsedTimer forwardingWait_;
 };
 
 } // namespace tw

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
+#include <utility>
 
 namespace tw {
 
@@ -29,19 +31,30 @@ void ReplayFeed::record(std::string_view venue, std::string_view message) {
                           QByteArrayView(message.data(), static_cast<qsizetype>(message.size())));
 }
 
-void ReplayFeed::startReplay(const std::filesystem::path& path, double speed, Deliver deliver) {
+void ReplayFeed::startReplay(const std::filesystem::path& path, double speed, Deliver deliver,
+                             Ended ended) {
     source_ = std::make_unique<replay::ReplaySource>(std::move(deliver));
     const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
+    // A read error on the way is followed by finished(): the end is told once.
+    auto end = std::make_shared<Ended>(std::move(ended));
+    const auto tell = [end](bool played) {
+        if (*end)
+            std::exchange(*end, {})(played);
+    };
     QObject::connect(source_.get(), &replay::ReplaySource::started, source_.get(),
                      [this, name] { addRow_(QStringLiteral("Replay started: ") + name); });
     QObject::connect(
-        source_.get(), &replay::ReplaySource::finished, source_.get(), [this, name](qint64 played) {
+        source_.get(), &replay::ReplaySource::finished, source_.get(),
+        [this, name, tell](qint64 played) {
             addRow_(
                 QStringLiteral("Replay ended: %1 messages played from %2").arg(played).arg(name));
+            tell(true);
         });
-    QObject::connect(
-        source_.get(), &replay::ReplaySource::failed, source_.get(),
-        [this](const QString& reason) { addRow_(QStringLiteral("Replay failed: ") + reason); });
+    QObject::connect(source_.get(), &replay::ReplaySource::failed, source_.get(),
+                     [this, tell](const QString& reason) {
+                         addRow_(QStringLiteral("Replay failed: ") + reason);
+                         tell(false);
+                     });
     source_->start(path, speed);
 }
 

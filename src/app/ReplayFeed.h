@@ -35,8 +35,12 @@ public:
     // Writes what the recorder still holds (at a clean exit).
     void flushRecording();
 
+    // Once per replay, after its row: true when it played to its end, false
+    // when the file could not be read (at the start or on the way).
+    using Ended = std::function<void(bool played)>;
     // The exchange is not connected for the whole run.
-    void startReplay(const std::filesystem::path& path, double speed, Deliver deliver);
+    void startReplay(const std::filesystem::path& path, double speed, Deliver deliver,
+                     Ended ended = {});
     bool replayMode() const { return source_ != nullptr; }
     bool replaying() const { return source_ && source_->isPlaying(); }
     replay::ReplaySource* source() const { return source_.get(); }

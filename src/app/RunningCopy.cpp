@@ -40,12 +40,15 @@ QString RunningCopy::socketPath(const std::filesystem::path& settingsFile) {
            hashOf(settingsFile);
 }
 
-RunningCopy::Answer RunningCopy::askRunningCopy() const {
+RunningCopy::Answer RunningCopy::askRunningCopy(Ask ask) const {
     QLocalSocket socket;
     socket.connectToServer(path_);
     // Refused at once when nobody serves the socket file, or there is none.
     if (!socket.waitForConnected(AnswerWaitMs))
         return socket.error() == QLocalSocket::SocketTimeoutError ? Answer::Silent : Answer::NoCopy;
+    // The copy drops a client that asks nothing.
+    if (ask == Ask::Nothing)
+        return Answer::Running;
     socket.write(ShowRequest);
     if (!socket.waitForBytesWritten(AnswerWaitMs))
         return Answer::Silent;
@@ -55,10 +58,12 @@ RunningCopy::Answer RunningCopy::askRunningCopy() const {
     return socket.read(ShownAnswer.size()) == ShownAnswer ? Answer::Shown : Answer::Silent;
 }
 
-RunningCopy::Claim RunningCopy::claim() {
-    switch (askRunningCopy()) {
+RunningCopy::Claim RunningCopy::claim(Ask ask) {
+    switch (askRunningCopy(ask)) {
     case Answer::Shown:
         return Claim::ShownThere;
+    case Answer::Running:
+        return Claim::RunningThere;
     case Answer::Silent:
         // Alive but hung, or not a Tidewatch: its socket is left alone.
         return Claim::Failed;

@@ -23,18 +23,22 @@ public:
     // folder with the user's id in the name.
     static QString socketPath(const std::filesystem::path& settingsFile);
 
-    enum class Claim { Ours, ShownThere, Failed };
+    enum class Claim { Ours, ShownThere, RunningThere, Failed };
+    // What a later start asks of the running copy: to show its window, or
+    // nothing (a start that needs a copy of its own only learns that one runs).
+    enum class Ask { Show, Nothing };
     // Ours: this process serves the file from now on. ShownThere: a running
-    // copy took the request to show itself. Failed: no socket could be had,
-    // or a copy holds it without answering; this start runs unguarded.
-    Claim claim();
+    // copy took the request to show itself. RunningThere: with Ask::Nothing,
+    // a copy serves the socket. Failed: no socket could be had, or a copy
+    // holds it without answering; this start runs unguarded.
+    Claim claim(Ask ask = Ask::Show);
 
     // Runs for each later start once the event loop turns.
     void setShowRequest(std::function<void()> show) { show_ = std::move(show); }
 
 private:
-    enum class Answer { NoCopy, Shown, Silent };
-    Answer askRunningCopy() const;
+    enum class Answer { NoCopy, Shown, Running, Silent };
+    Answer askRunningCopy(Ask ask) const;
     void serveClient();
 
     QString path_;

@@ -7,9 +7,11 @@
 #include "IniFile.h"
 #include "NoDisplay.h"
 #include "RunningCopy.h"
+#include "StopSignals.h"
 #include "datamod.h"
 #include "unit1.h"
 
+#include <QPointer>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -38,11 +40,36 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tidewatch"));
 
+    // A stop by signal quits as Quit does, once the loop runs: the history
+    // closes whole, the recording is written and the socket goes.
+    QPointer<TfrmMain> window;
+    const tw::StopSignals stopSignals([&window](int) {
+        if (window)
+            window->close();
+        QApplication::quit();
+    });
+
     const std::filesystem::path settingsPath = tw::settingsFileFor(commandLine);
     // One copy per settings file: a second start shows the first one's window.
+    // A recording or a replay needs a copy of its own: that start says so.
     tw::RunningCopy runningCopy(settingsPath);
-    if (runningCopy.claim() == tw::RunningCopy::Claim::ShownThere)
+    const char* const ownCopyOption = !commandLine.recordFile.empty()   ? "--record"
+                                      : !commandLine.replayFile.empty() ? "--replay"
+                                                                        : nullptr;
+    switch (runningCopy.claim(ownCopyOption ? tw::RunningCopy::Ask::Nothing
+                                            : tw::RunningCopy::Ask::Show)) {
+    case tw::RunningCopy::Claim::ShownThere:
         return 0;
+    case tw::RunningCopy::Claim::RunningThere:
+        std::fprintf(stderr,
+                     "tidewatch: %s not started: Tidewatch already runs with %s; quit it first, "
+                     "or start with another --config\n",
+                     ownCopyOption, settingsPath.c_str());
+        return 1;
+    case tw::RunningCopy::Claim::Ours:
+    case tw::RunningCopy::Claim::Failed:
+        break;
+    }
     tw::AppConfig config = tw::readAppConfig(tw::IniFile::load(settingsPath));
     config.settingsPath = settingsPath;
     config.historyPath = tw::historyFileFor(commandLine, settingsPath);
@@ -56,6 +83,7 @@ int main(int argc, char* argv[]) {
     TDataFunctions DataFunctions(*platform, config.listener);
     TfrmMain frmMain(*platform, &DataFunctions, config);
     DataFunctions.MainWindow = &frmMain;
+    window = &frmMain;
     runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });
     frmMain.show();
     return QApplication::exec();

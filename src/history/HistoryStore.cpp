@@ -355,6 +355,10 @@ void HistoryStore::closeDatabase() {
 }
 
 void HistoryStore::close() {
+    // Everything into the file itself, the write-ahead log emptied: after a
+    // clean stop the file alone is a whole copy of the history.
+    if (open_ && mode_ == Mode::ReadWrite)
+        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     closeDatabase();
     lock_.reset(); // after the database is closed
     open_ = false;

@@ -52,6 +52,8 @@ public:
 
     // Nothing on success.
     std::optional<OpenError> open(const QString& path, Mode mode = Mode::ReadWrite);
+    // A store opened ReadWrite is checkpointed first: no -wal, -shm or lock
+    // file is left beside it.
     void close();
     bool isOpen() const { return open_; }
     QString path() const { return path_; }

@@ -95,6 +95,8 @@ private slots:
     void damageFoundWhileScrollingStopsTheHistory();
     void exportFromTheContextMenu();
     void failedExportIsReported();
+    void historyBelongsToItsSettingsFile_data();
+    void historyBelongsToItsSettingsFile();
 
 private:
     QTemporaryDir dir_;
@@ -352,6 +354,29 @@ void TestEventHistory::failedExportIsReported() {
     fx->ExportHistoryClick(nullptr);
     QVERIFY2(shown.startsWith("Cannot export the history: cannot write "), qPrintable(shown));
     QVERIFY(shown.contains("no such folder"));
+}
+
+// Each settings file its own store: whales.ini keeps the name it always
+// had, any other file's store is named after it, so two files in one
+// folder never share one; the usual settings file keeps the data folder.
+void TestEventHistory::historyBelongsToItsSettingsFile_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("portable");
+    QTest::addColumn<QString>("history");
+    QTest::newRow("usual file") << "/home/u/.config/tidewatch/whales.ini" << false
+                                << HistoryStore::defaultPath();
+    QTest::newRow("whales.ini beside the program or --config")
+        << "/opt/tw/whales.ini" << true << "/opt/tw/history.sqlite";
+    QTest::newRow("another --config") << "/desk/btc.ini" << true << "/desk/btc.ini.history.sqlite";
+    QTest::newRow("its neighbour") << "/desk/eth.ini" << true << "/desk/eth.ini.history.sqlite";
+    QTest::newRow("no suffix") << "/desk/btc" << true << "/desk/btc.history.sqlite";
+    QTest::newRow("relative") << "desk.conf" << true << "desk.conf.history.sqlite";
+}
+
+void TestEventHistory::historyBelongsToItsSettingsFile() {
+    QFETCH(QString, settings);
+    QFETCH(bool, portable);
+    QTEST(tw::historyFilePath(settings.toStdString(), portable), "history");
 }
 
 QTEST_MAIN(TestEventHistory)

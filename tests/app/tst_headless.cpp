@@ -1,7 +1,7 @@
 // tidewatch --headless as a server runs it: no DISPLAY, a recording with
 // whale orders replayed, a loopback Telegram stand-in receiving what is
-// forwarded, status lines in the journal's format, and SIGTERM ending the
-// run with the history written.
+// forwarded, status lines in the journal's format, a replay ending the run
+// once it has played, and SIGINT ending a live run with the history written.
 
 #include "JournalLine.h"
 #include "LoopbackPort.h"
@@ -154,9 +154,8 @@ private slots:
         QVERIFY2(texts().contains(" UTC Whale Sell $150,000, level 1"), qPrintable(texts()));
         QVERIFY2(texts().contains("Whale window: Bulls $500,006 vs Bears $150,020, Bullish"),
                  qPrintable(texts()));
-        QCOMPARE(tidewatch.state(), QProcess::Running);
 
-        tidewatch.terminate(); // SIGTERM
+        // The replay played and its window summed up and forwarded: the run ends.
         QVERIFY(tidewatch.waitForFinished(20000));
         QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tidewatch.exitCode(), 0);
@@ -178,6 +177,71 @@ private slots:
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 QVERIFY2(!f.readAll().contains(Token), qPrintable(name));
             }
+    }
+
+    // A batch run waits for the replay: it ends by itself once the file has
+    // played and its last whale window is summed up (0), or at once when
+    // the file cannot be read (1).
+    void replayEndsTheRun_data() {
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<QByteArray>("replay"); // empty: no such file; "/": a folder
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArrayList>("lines"); // in this order
+        const QByteArray stopped = "<6>Tidewatch stopped\n";
+        QTest::newRow("no whale") << QByteArray() << trade(100, "Buy") + '\n'
+                                  << 0
+                                  << QByteArrayList{"<6>Replay ended: 1 messages played", stopped};
+        QTest::newRow("a whale window")
+            << QByteArray() << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
+            << 0 << QByteArrayList{"<6>Replay ended: 2 messages played", " Bullish\n", stopped};
+        // The venue's order is still being grouped when the file ends.
+        QTest::newRow("a venue's order at the end")
+            << QByteArray("[markets]\nbinance:BTCUSDT=100000\n")
+            << QByteArray("1767225600000\tbinance\t{\"stream\":\"btcusdt@aggTrade\",\"data\":{"
+                          "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
+                          "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
+                          "\"m\":false}}\n")
+            << 0 << QByteArrayList{"<6>Replay ended: 1 messages played", " Bullish\n", stopped};
+        QTest::newRow("no such file") << QByteArray() << QByteArray() << 1
+                                      << QByteArrayList{"<4>Replay failed: cannot read ", stopped};
+        QTest::newRow("a folder") << QByteArray() << QByteArray("/") << 1
+                                  << QByteArrayList{"<4>Replay failed: cannot read ", stopped};
+    }
+    void replayEndsTheRun() {
+        QFETCH(QByteArray, sections);
+        QFETCH(QByteArray, replay);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        writeFile(ini, "[stream]\nhost=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[listener]\naddress=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) + "\n" + sections);
+        QString file = dir.filePath("session.txt");
+        if (replay == "/")
+            QVERIFY(QDir(dir.path()).mkdir("session.txt"));
+        else if (!replay.isEmpty())
+            writeFile(file, replay);
+
+        QProcess tidewatch;
+        startReplay(tidewatch, dir, ini, file);
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        // A whale window closes after about 11 s.
+        QVERIFY(tidewatch.waitForFinished(60000));
+        QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
+        const QByteArray err = tidewatch.readAllStandardError();
+        QFETCH(int, exitCode);
+        QVERIFY2(tidewatch.exitCode() == exitCode, err.constData());
+        qsizetype at = 0;
+        QFETCH(QByteArrayList, lines);
+        for (const QByteArray& line : lines) {
+            at = err.indexOf(line, at);
+            QVERIFY2(at >= 0,
+                     QByteArray(line + " missing or out of order in:\n" + err).constData());
+        }
     }
 
     // Liquidations reach the journal, the history and the phone as in the
@@ -207,8 +271,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((err += tidewatch.readAllStandardError()).contains("Replay ended"),
                                  30000);
         QTRY_VERIFY_WITH_TIMEOUT(!telegram.requests.isEmpty(), 30000);
-        tidewatch.terminate();
-        QVERIFY(tidewatch.waitForFinished(20000));
+        // What was forwarded has gone before the run ends by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(tidewatch.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tidewatch.exitCode(), 0);
         err += tidewatch.readAllStandardError();
 

@@ -4,6 +4,7 @@
 #include "DamagedStore.h"
 #include "HeadlessRun.h"
 #include "HistoryStore.h"
+#include "LoopbackPort.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -90,6 +91,7 @@ private slots:
     void historyBesideANonUtf8ConfigIsRefused();
     void storeItselfIsRefused();
     void damagedStoreFailsAndKeepsTheTarget();
+    void settingsFilesOfOneFolderKeepTheirOwnHistory();
 };
 
 void TestHistoryCommand::exportsReadBackByPython_data() {
@@ -249,6 +251,48 @@ void TestHistoryCommand::damagedStoreFailsAndKeepsTheTarget() {
     QFile kept(csv);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept\r\n"));
+}
+
+// Two --config files in one folder, each run through a replay of its own:
+// each history holds its own run only, and whales.ini's history beside them
+// keeps its rows and its name.
+void TestHistoryCommand::settingsFilesOfOneFolderKeepTheirOwnHistory() {
+    QTemporaryDir home;
+    const QDir desk(home.filePath("desk"));
+    QVERIFY(desk.mkpath("."));
+    fillStore(desk.filePath("history.sqlite"));
+    const QByteArray settings =
+        "[stream]\nhost=127.0.0.1\nport=" + QByteArray::number(tw::test::closedLoopbackPort()) +
+        "\n[listener]\naddress=127.0.0.1\nport=" +
+        QByteArray::number(tw::test::closedLoopbackPort()) + "\n";
+    const QStringList names{"btc.ini", "eth.ini"};
+    for (const QString& name : names) {
+        for (const QString& file : QStringList{name, name + ".txt"}) {
+            QFile f(desk.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file == name ? settings : QByteArray("{\"table\":\"trade\"}\n"));
+        }
+        const Run run = runProgram({"--config", desk.filePath(name), "--headless", "--replay",
+                                    desk.filePath(name + ".txt"), "--speed", "0"},
+                                   home.path());
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(QFile::exists(desk.filePath(name + ".history.sqlite")));
+    }
+    for (const QString& name : names) {
+        const Run run =
+            runProgram({"--config", desk.filePath(name), "--export-history", "-"}, home.path());
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const QString other = names.at(1 - names.indexOf(name));
+        QVERIFY2(run.out.contains(QByteArray("from " + desk.filePath(name + ".txt").toUtf8())),
+                 run.out.constData());
+        QVERIFY2(!run.out.contains(QByteArray(other.toUtf8() + ".txt")), run.out.constData());
+        QVERIFY2(!run.out.contains("TRADINGVIEW"), run.out.constData());
+    }
+    const Run kept =
+        runProgram({"--config", desk.filePath("whales.ini"), "--export-history", "-"}, home.path());
+    QVERIFY2(kept.exitCode == 0, kept.err.constData());
+    QCOMPARE(kept.out.count("TRADINGVIEW"), 4);
+    QVERIFY(!kept.out.contains(".ini.txt"));
 }
 
 QTEST_MAIN(TestHistoryCommand)

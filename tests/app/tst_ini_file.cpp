@@ -1,7 +1,9 @@
 #include "IniFile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using tw::IniFile;
 
@@ -19,6 +21,7 @@ private slots:
     void lineEndsAreKept();
     void missingFileReadsEmptyAndUnwritablePathFails();
     void byteOrderMarkIsSkippedAndKept();
+    void readmeSettingsCopyAsPrinted();
 };
 
 void TestIniFile::readInteger_data() {
@@ -147,6 +150,50 @@ void TestIniFile::byteOrderMarkIsSkippedAndKept() {
     // Only at the very start is it a mark.
     const IniFile inside = IniFile::parse("[x]\n" + bom + "[default]\nalert1=1\n");
     QVERIFY(!inside.value("default", "alert1"));
+}
+
+// Every settings example of the README, copied as printed, reads as meant:
+// a comment after a value would become part of the value.
+void TestIniFile::readmeSettingsCopyAsPrinted() {
+    QFile readme(TW_SOURCE_DIR "/README.md");
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    // The indented blocks whose first line is a section or a comment.
+    std::vector<std::string> blocks;
+    std::string block;
+    for (const QByteArray& line : readme.readAll().split('\n')) {
+        if (line.startsWith("    ") || (line.isEmpty() && !block.empty())) {
+            block += line.mid(4).toStdString() + '\n'; // a blank line goes on
+            continue;
+        }
+        if (!block.empty() && (block.front() == '[' || block.front() == ';'))
+            blocks.push_back(block);
+        block.clear();
+    }
+    QVERIFY(!blocks.empty());
+    int values = 0;
+    for (const std::string& text : blocks) {
+        const tw::IniFile ini = tw::IniFile::parse(text);
+        for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+            if (!line.startsWith('['))
+                continue;
+            QVERIFY2(line.trimmed().endsWith(']'), line.constData());
+            const std::string section = line.mid(1, line.indexOf(']') - 1).toStdString();
+            for (const tw::IniFile::Entry& entry : ini.entries(section)) {
+                ++values;
+                QVERIFY2(entry.value.find_first_of(";#") == std::string::npos,
+                         (section + " " + entry.key + "=" + entry.value).c_str());
+            }
+        }
+    }
+    QVERIFY(values > 20);
+    // The values that cost most when they were read with their comment.
+    const auto full = std::find_if(blocks.begin(), blocks.end(), [](const std::string& text) {
+        return text.find("[listener]") != std::string::npos;
+    });
+    QVERIFY(full != blocks.end());
+    const tw::IniFile settings = tw::IniFile::parse(*full);
+    QCOMPARE(settings.value("stream", "host"), std::optional<std::string>("ws.bitmex.com"));
+    QCOMPARE(settings.value("listener", "secret"), std::optional<std::string>(""));
 }
 
 QTEST_APPLESS_MAIN(TestIniFile)

@@ -1,7 +1,7 @@
 // One running copy per settings file, with the real program on the X server:
-// a second start raises the first window and exits 0; a socket left by a
-// killed copy is taken over; another settings file and --export-history run
-// beside it.
+// a second start raises the first window and exits 0, one with --record or
+// --replay is refused; a socket left by a killed copy is taken over; another
+// settings file and --export-history run beside it.
 
 #include "LoopbackPort.h"
 #include "RunningCopy.h"
@@ -124,12 +124,14 @@ QString settingsIn(const QTemporaryDir& dir) {
     return path;
 }
 
-std::unique_ptr<QProcess> start(const QStringList& arguments, const QString& workingDir) {
+std::unique_ptr<QProcess>
+start(const QStringList& arguments, const QString& workingDir,
+      QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
     auto process = std::make_unique<QProcess>();
     // A copy left running would hold the display after a failed test.
     process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     process->setWorkingDirectory(workingDir);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(QStringLiteral(TW_PROGRAM), arguments);
     return process;
 }
@@ -151,6 +153,8 @@ class TestRunningCopy : public QObject {
 private slots:
     void secondStartRaisesTheFirstWindowAndExits();
     void socketOfAKilledCopyIsTakenOver();
+    void recordOrReplayBesideAWindowIsRefused_data();
+    void recordOrReplayBesideAWindowIsRefused();
     void staleSocketFileIsTakenOverInProcess();
 };
 
@@ -183,6 +187,50 @@ void TestRunningCopy::secondStartRaisesTheFirstWindowAndExits() {
     QVERIFY(QFile::exists(csv));
 
     stop(*other);
+    stop(*first);
+}
+
+void TestRunningCopy::recordOrReplayBesideAWindowIsRefused_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--record") << u"--record"_s;
+    QTest::newRow("--replay") << u"--replay"_s;
+}
+
+// The running window cannot take a recording or a replay over: the second
+// start says so in one line and fails, and leaves the window where it is.
+void TestRunningCopy::recordOrReplayBesideAWindowIsRefused() {
+    QFETCH(QString, option);
+    XServer display;
+    QVERIFY(display.ok());
+    QTemporaryDir dir;
+    const QStringList config{u"--config"_s, settingsIn(dir)};
+    const QString session = dir.filePath(u"session.txt"_s);
+    if (option == u"--replay"_s) {
+        QFile f(session);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"table\":\"trade\",\"action\":\"insert\",\"data\":[]}\n");
+    }
+
+    auto first = start(config, dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(display.windowOf(first->processId()) != XCB_NONE, StartMs);
+    const xcb_window_t cover = display.cover();
+    QTRY_COMPARE(display.topmost(), cover);
+
+    auto second =
+        start(config + QStringList{option, session}, dir.path(), QProcess::SeparateChannels);
+    QVERIFY(second->waitForFinished(StartMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 1);
+    const QByteArray err = second->readAllStandardError();
+    QCOMPARE(err.count('\n'), 1);
+    const QByteArray said =
+        "tidewatch: " + option.toUtf8() + " not started: Tidewatch already runs with ";
+    QVERIFY2(err.startsWith(said), err.constData());
+    QVERIFY2(err.contains(config.last().toUtf8()), err.constData());
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(display.topmost(), cover);
+    if (option == u"--record"_s)
+        QVERIFY(!QFile::exists(session));
     stop(*first);
 }
 

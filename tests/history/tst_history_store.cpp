@@ -140,6 +140,7 @@ private slots:
     void damagedPageFailsTheRead();
     void fullDiskIsSaidInWords();
     void lockIsReleasedOnClose();
+    void closeLeavesTheFileWhole();
     void nameThatLostItsBytesIsRefused();
     void readOnlyNeverWrites();
 
@@ -498,6 +499,28 @@ void TestHistoryStore::lockIsReleasedOnClose() {
     HistoryStore second;
     QVERIFY(!second.open(file));
     QVERIFY(second.append(1, "x", {}, RowKind::Notice));
+}
+
+// Closed while an export still reads it, the store is checkpointed: the
+// file copied alone holds every row.
+void TestHistoryStore::closeLeavesTheFileWhole() {
+    const QString file = path("backup.sqlite");
+    HistoryStore writer;
+    QVERIFY(!writer.open(file));
+    appendSamples(writer);
+    HistoryStore reader;
+    QVERIFY(!reader.open(file, HistoryStore::Mode::ReadOnly));
+    QVERIFY(QFileInfo(file + "-wal").size() > 0);
+    writer.close();
+    QVERIFY(!QFile::exists(file + ".lock"));
+    QCOMPARE(QFileInfo(file + "-wal").size(), 0);
+
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.filePath("history.sqlite");
+    QVERIFY(QFile::copy(file, copy));
+    HistoryStore restored;
+    QVERIFY(!restored.open(copy, HistoryStore::Mode::ReadOnly));
+    QCOMPARE(restored.newestBefore(HistoryStore::Newest, 100).size(), samples().size());
 }
 
 void TestHistoryStore::readOnlyNeverWrites() {
