@@ -130,10 +130,20 @@ private:
         return {(node.textInArena ? arena_.data() : source_.data()) + node.textOffset,
                 node.textLength};
     }
+    std::uint32_t findMember(std::uint32_t object, std::string_view name) const;
 
     std::string_view source_;
+    // Grown, never shrunk: the nodes of the last parse are the first count_.
     std::vector<Node> nodes_;
+    std::uint32_t count_ = 0;
     std::string arena_; // decoded strings that held escapes
+    // The last lookup, so that asking an object for the same member again
+    // (the trade reader reads "price" up to five times) does not scan again.
+    static constexpr std::uint32_t NoLookup = ~std::uint32_t{0};
+    mutable std::uint32_t lookupObject_ = NoLookup;
+    mutable std::uint32_t lookupFound_ = 0; // 0: missing (the root is no member)
+    mutable std::uint32_t lookupLength_ = 0;
+    mutable std::array<char, 24> lookupName_{};
 };
 
 // Text of a number as the reader writes it (see Value::textInto).
