@@ -185,12 +185,15 @@ BENCHMARK_CAPTURE(BM_SimdjsonDom, others, others);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, others, others);
 BENCHMARK_CAPTURE(BM_Ours, free_mix, freeMix);
 BENCHMARK_CAPTURE(BM_OursParse, free_mix, freeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, free_mix, freeMix);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, free_mix, freeMix);
 BENCHMARK_CAPTURE(BM_Ours, heavy_mix, heavyMix);
 BENCHMARK_CAPTURE(BM_OursParse, heavy_mix, heavyMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, heavy_mix, heavyMix);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, heavy_mix, heavyMix);
 BENCHMARK_CAPTURE(BM_Ours, cascade_mix, cascadeMix);
 BENCHMARK_CAPTURE(BM_OursParse, cascade_mix, cascadeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, cascade_mix, cascadeMix);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, cascade_mix, cascadeMix);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "JsonReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -162,13 +163,37 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Eight digits at once (little-endian loads), or nothing when the eight
+// bytes are not all digits.
+std::optional<std::uint64_t> eightDigits(const char* p) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    constexpr std::uint64_t zeros = 0x3030303030303030ull;
+    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    if ((chunk & highNibbles) != zeros || ((chunk + 0x0606060606060606ull) & highNibbles) != zeros)
+        return std::nullopt;
+    chunk -= zeros;
+    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFull;
+    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFull;
+    return (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFull;
+}
+
 std::optional<std::int64_t> plainInteger(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
     const std::size_t digits = text.size() - (negative ? 1 : 0);
     if (digits >= 1 && digits <= 18) {
         // Eighteen digits cannot overflow: the common case without a library call.
         std::int64_t value = 0;
-        for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        std::size_t i = negative ? 1 : 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; text.size() - i >= 8; i += 8) {
+                const auto eight = eightDigits(text.data() + i);
+                if (!eight)
+                    return std::nullopt;
+                value = value * 100000000 + static_cast<std::int64_t>(*eight);
+            }
+        }
+        for (; i < text.size(); ++i) {
             if (!isDigit(text[i]))
                 return std::nullopt;
             value = value * 10 + (text[i] - '0');
