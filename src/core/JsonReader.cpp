@@ -632,14 +632,8 @@ std::uint32_t Document::findMember(std::uint32_t object, std::string_view name) 
     return found;
 }
 
-void Value::require() const {
-    if (!doc_)
-        throw Error("no value");
-}
-
-Kind Value::kind() const {
-    require();
-    return doc_->nodes_[index_].kind;
+void Value::throwNoValue() {
+    throw Error("no value");
 }
 
 bool Value::hasMember(std::string_view name) const {
@@ -647,13 +641,6 @@ bool Value::hasMember(std::string_view name) const {
     if (doc_->nodes_[index_].kind != Kind::Object)
         throw Error("not an object");
     return doc_->findMember(index_, name) != 0;
-}
-
-Value Value::member(std::string_view name) const {
-    if (!doc_ || doc_->nodes_[index_].kind != Kind::Object)
-        return {};
-    const std::uint32_t found = doc_->findMember(index_, name);
-    return found == 0 || doc_->nodes_[found].kind == Kind::Null ? Value() : Value(doc_, found);
 }
 
 std::string_view Value::memberText(std::string_view name, TextBuffer& buffer) const {

@@ -38,12 +38,12 @@ public:
     Value() = default;
 
     bool exists() const { return doc_ != nullptr; }
-    Kind kind() const;
+    inline Kind kind() const;
 
     // The member table: throws when this is no value or not an object.
     bool hasMember(std::string_view name) const;
     // No value when the member is missing or this is not an object.
-    Value member(std::string_view name) const;
+    inline Value member(std::string_view name) const;
     // The member as text, empty when missing; throws when this is no object.
     std::string_view memberText(std::string_view name, TextBuffer& buffer) const;
 
@@ -62,7 +62,11 @@ private:
     friend class Document;
     friend class ArrayRange;
     Value(const Document* doc, std::uint32_t index) : doc_(doc), index_(index) {}
-    void require() const;
+    void require() const {
+        if (!doc_)
+            throwNoValue();
+    }
+    [[noreturn]] static void throwNoValue();
 
     const Document* doc_ = nullptr;
     std::uint32_t index_ = 0;
@@ -145,6 +149,18 @@ private:
     mutable std::uint32_t lookupLength_ = 0;
     mutable std::array<char, 24> lookupName_{};
 };
+
+inline Kind Value::kind() const {
+    require();
+    return doc_->nodes_[index_].kind;
+}
+
+inline Value Value::member(std::string_view name) const {
+    if (!doc_ || doc_->nodes_[index_].kind != Kind::Object)
+        return {};
+    const std::uint32_t found = doc_->findMember(index_, name);
+    return found == 0 || doc_->nodes_[found].kind == Kind::Null ? Value() : Value(doc_, found);
+}
 
 // Text of a number as the reader writes it (see Value::textInto).
 std::string_view formatNumber(double value, TextBuffer& buffer);
