@@ -94,13 +94,13 @@ void compare(const Value& ours, simdjson::dom::element theirs, int depth) {
             // Equal names: both take the first.
             const Value member = ours.member(field.key);
             const Value again = ours.member(field.key);
-            if (field.value.is_null()) {
+            simdjson::dom::element first;
+            check(!simdjson::dom::object(theirs).at_key(field.key).get(first));
+            if (first.is_null()) {
                 check(!member.exists() && !again.exists());
                 continue;
             }
             check(member.exists() && again.exists());
-            simdjson::dom::element first;
-            check(!simdjson::dom::object(theirs).at_key(field.key).get(first));
             if (depth < 64)
                 compare(member, first, depth + 1);
         }
