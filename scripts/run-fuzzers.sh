@@ -30,6 +30,18 @@ for fuzzer in "$build"/fuzz_*; do
         seed "$corpus" "$data/trade_messages.jsonl" 30
         seed "$corpus" "$data/other_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_json_differential ] && [ -z "$(ls -A "$corpus")" ]; then
+        # Every recorded frame, and what the other JSON fuzzers have found so far.
+        for file in "$data"/*.jsonl "$venues"/*.jsonl; do
+            seed "$corpus" "$file" 40
+        done
+        for other in fuzz_json_reader fuzz_bitmex_adapter fuzz_liquidations fuzz_binance_adapter \
+            fuzz_bybit_adapter fuzz_okx_adapter fuzz_coinbase_adapter; do
+            if [ -d "$build/corpus/$other" ]; then
+                cp -n "$build/corpus/$other"/* "$corpus"/ 2>/dev/null || true
+            fi
+        done
+    fi
     if [ "$name" = fuzz_bitmex_adapter ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 30
     fi

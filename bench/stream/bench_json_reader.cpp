@@ -1,6 +1,7 @@
-// Our JSON reader against simdjson on the captured messages, reading the
-// same fields the trade reader reads: "data", "table", and per trade
-// "price" (as text and whole number), "size" and "side".
+// Our JSON reader against simdjson on the captured messages and on the
+// generated mixes of the end-to-end runs, reading the same fields the trade
+// reader reads: "data", "table", and per trade "price" (as text and whole
+// number), "size" and "side". BM_OursParse is the parse alone.
 
 #include "JsonReader.h"
 #include "SampleMessages.h"
@@ -26,6 +27,22 @@ const std::vector<std::string>& others() {
                 small.push_back(std::move(m));
         return small;
     }();
+    return messages;
+}
+
+std::vector<std::string> mix(const char* kind) {
+    return tw::bench::readLines(std::string(TW_MIX_DIR "/") + kind + ".jsonl");
+}
+const std::vector<std::string>& freeMix() {
+    static const auto messages = mix("free");
+    return messages;
+}
+const std::vector<std::string>& heavyMix() {
+    static const auto messages = mix("heavy");
+    return messages;
+}
+const std::vector<std::string>& cascadeMix() {
+    static const auto messages = mix("cascade");
     return messages;
 }
 
@@ -131,6 +148,11 @@ void BM_Ours(benchmark::State& state, const std::vector<std::string>& (*set)()) 
     run(state, set(), [&](const std::string& m) { return readOurs(doc, m); });
 }
 
+void BM_OursParse(benchmark::State& state, const std::vector<std::string>& (*set)()) {
+    tw::json::Document doc;
+    run(state, set(), [&](const std::string& m) { return doc.parse(m).exists(); });
+}
+
 void BM_SimdjsonDom(benchmark::State& state, const std::vector<std::string>& (*set)()) {
     simdjson::dom::parser parser;
     std::vector<simdjson::padded_string> padded;
@@ -154,10 +176,24 @@ void BM_SimdjsonOnDemand(benchmark::State& state, const std::vector<std::string>
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Ours, trades, trades);
+BENCHMARK_CAPTURE(BM_OursParse, trades, trades);
 BENCHMARK_CAPTURE(BM_SimdjsonDom, trades, trades);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, trades, trades);
 BENCHMARK_CAPTURE(BM_Ours, others, others);
+BENCHMARK_CAPTURE(BM_OursParse, others, others);
 BENCHMARK_CAPTURE(BM_SimdjsonDom, others, others);
 BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, others, others);
+BENCHMARK_CAPTURE(BM_Ours, free_mix, freeMix);
+BENCHMARK_CAPTURE(BM_OursParse, free_mix, freeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, free_mix, freeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, free_mix, freeMix);
+BENCHMARK_CAPTURE(BM_Ours, heavy_mix, heavyMix);
+BENCHMARK_CAPTURE(BM_OursParse, heavy_mix, heavyMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, heavy_mix, heavyMix);
+BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, heavy_mix, heavyMix);
+BENCHMARK_CAPTURE(BM_Ours, cascade_mix, cascadeMix);
+BENCHMARK_CAPTURE(BM_OursParse, cascade_mix, cascadeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonDom, cascade_mix, cascadeMix);
+BENCHMARK_CAPTURE(BM_SimdjsonOnDemand, cascade_mix, cascadeMix);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,12 @@
 // Each venue's parser on its recorded frames, alone and with the grouping
 // of fills into taker orders: messages per second and heap allocations per
-// message once the buffers are warm.
+// message once the buffers are warm, and bytes per second of frames read.
 
 #include "OrderGrouper.h"
 #include "SampleMessages.h"
 #include "VenueList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -63,12 +64,17 @@ void parse(benchmark::State& state, const char* venue, const char* file, bool gr
     };
     pass(); // warm the buffers
     const std::uint64_t before = allocations.load();
+    std::size_t bytes = 0;
+    for (const std::string& m : messages)
+        bytes += m.size();
     std::size_t read = 0;
     for (auto _ : state) {
         pass();
         read += messages.size();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(read));
+    state.SetBytesProcessed(
+        static_cast<std::int64_t>(bytes * (read / std::max<std::size_t>(1, messages.size()))));
     state.counters["msgs_per_s"] = benchmark::Counter(double(read), benchmark::Counter::kIsRate);
     state.counters["allocs_per_msg"] = double(allocations.load() - before) / double(read);
 }

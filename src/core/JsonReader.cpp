@@ -1,10 +1,16 @@
 #include "JsonReader.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tw::json {
 
@@ -49,7 +55,40 @@ char* appendUtf8(char* out, std::uint32_t cp) {
     return out;
 }
 
+// A plain decimal ("-65114.25") of at most 15 digits is its digits as a
+// whole number over a power of ten: both exact in a double, so the one
+// division rounds as a full conversion would. Nothing for other forms.
+std::optional<double> simpleDecimal(std::string_view text) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    const bool negative = i == 1;
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            if (++digits > 15)
+                return std::nullopt;
+            mantissa = mantissa * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = static_cast<double>(mantissa) / powers[decimals < 0 ? 0 : decimals];
+    return negative ? -value : value;
+}
+
 double toDouble(std::string_view digits) {
+    if (const auto simple = simpleDecimal(digits))
+        return *simple;
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec == std::errc::result_out_of_range) {
@@ -78,8 +117,22 @@ std::int64_t roundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-// The first quote or backslash from p on (end when none), eight bytes at a time.
-const char* findQuoteOrEscape(const char* p, const char* end, char quote) {
+// The first quote or backslash from p on (end when none), sixteen bytes at a
+// time where the text has them, then eight.
+[[gnu::always_inline]] inline const char* findQuoteOrEscape(const char* p, const char* end,
+                                                            char quote) {
+#if defined(__SSE2__)
+    const __m128i quotes16 = _mm_set1_epi8(quote);
+    const __m128i escapes16 = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, quotes16), _mm_cmpeq_epi8(block, escapes16)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     const std::uint64_t quotes = ones * static_cast<unsigned char>(quote);
@@ -100,12 +153,53 @@ const char* findQuoteOrEscape(const char* p, const char* end, char quote) {
     return p;
 }
 
+// Member names are short: a byte loop beats a library call.
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.empty() || (a.front() == b.front() &&
-                                                  std::memcmp(a.data(), b.data(), a.size()) == 0));
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Eight digits at once (little-endian loads), or nothing when the eight
+// bytes are not all digits.
+std::optional<std::uint64_t> eightDigits(const char* p) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    constexpr std::uint64_t zeros = 0x3030303030303030ull;
+    constexpr std::uint64_t highNibbles = 0xF0F0F0F0F0F0F0F0ull;
+    if ((chunk & highNibbles) != zeros || ((chunk + 0x0606060606060606ull) & highNibbles) != zeros)
+        return std::nullopt;
+    chunk -= zeros;
+    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFull;
+    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFull;
+    return (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFull;
 }
 
 std::optional<std::int64_t> plainInteger(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits >= 1 && digits <= 18) {
+        // Eighteen digits cannot overflow: the common case without a library call.
+        std::int64_t value = 0;
+        std::size_t i = negative ? 1 : 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; text.size() - i >= 8; i += 8) {
+                const auto eight = eightDigits(text.data() + i);
+                if (!eight)
+                    return std::nullopt;
+                value = value * 100000000 + static_cast<std::int64_t>(*eight);
+            }
+        }
+        for (; i < text.size(); ++i) {
+            if (!isDigit(text[i]))
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return negative ? -value : value;
+    }
     if (text.empty())
         return std::nullopt;
     std::int64_t value = 0;
@@ -115,6 +209,47 @@ std::optional<std::int64_t> plainInteger(std::string_view text) {
     if (ec != std::errc() || ptr != last)
         return std::nullopt;
     return value;
+}
+
+// Whether a plain integer's digits are those its value is written with:
+// no leading zero, no "-0".
+bool writtenAsItsValue(std::string_view digits) {
+    const std::size_t first = digits.front() == '-' ? 1 : 0;
+    return digits[first] != '0' || digits.size() == 1;
+}
+
+// Whether the text of a number with a fraction is already what formatNumber
+// writes for it: a plain decimal of at most 15 significant digits, no
+// exponent, no leading zero in the whole part, no trailing zero in the
+// fraction, and below 1e-4 only with at most four decimals. Such a decimal
+// is the one the double reads back as, so both the shortest fixed form (up
+// to four decimals) and the 15-digit general form (which keeps fixed
+// notation down to 1e-4) write these very characters again.
+bool writtenAsItsText(std::string_view text) {
+    std::size_t i = text.front() == '-' ? 1 : 0;
+    const std::size_t whole = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t wholeDigits = i - whole;
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[whole] == '0') || i == text.size() ||
+        text[i] != '.')
+        return false;
+    const std::size_t fraction = ++i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t decimals = i - fraction;
+    if (i != text.size() || decimals < 1 || text.back() == '0')
+        return false;
+    std::size_t significant = wholeDigits + decimals;
+    if (text[whole] == '0') {
+        std::size_t zeros = 0;
+        while (text[fraction + zeros] == '0')
+            ++zeros;
+        if (decimals > 4 && zeros > 3)
+            return false; // general form writes it with an exponent
+        significant = decimals - zeros;
+    }
+    return significant <= 15;
 }
 
 } // namespace
@@ -135,207 +270,236 @@ std::string_view formatNumber(double value, TextBuffer& buffer) {
     return {first, static_cast<std::size_t>(general.ptr - first)};
 }
 
-// One pass over the text, one node per value, in document order.
+// One pass over the text, one node per value, in document order. The read
+// position travels as an argument and a result (nullptr: not well formed),
+// so that it stays in a register instead of going through memory.
 class Document::Parser {
 public:
     Parser(Document& doc, std::string_view text)
-        : doc_(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+        : doc_(doc), begin_(text.data()), end_(text.data() + text.size()),
+          nodes_(doc.nodes_.data()), capacity_(static_cast<std::uint32_t>(doc.nodes_.size())) {}
 
     bool run() {
-        skipSpace();
-        return value(0, NoKey);
+        const bool ok = value(skipSpace(begin_), 0, NoKey) != nullptr;
+        doc_.count_ = ok ? count_ : 0;
+        return ok;
     }
 
 private:
     // A string's place: offset (bits 0-31), length (32-62), in the arena (63).
-    // One word, so that it travels in a register (a struct here went
-    // through memory and stalled the store-to-load forwarding).
     using Span = std::uint64_t;
-    static constexpr Span NoString = ~Span{0};
     static constexpr Span NoKey = 0;
     static Span span(std::uint32_t offset, std::uint32_t length, bool inArena) {
         return offset | (Span{length} << 32) | (inArena ? Span{1} << 63 : 0);
     }
 
-    void skipSpace() {
-        while (p_ != end_ && isSpace(*p_))
-            ++p_;
+    const char* skipSpace(const char* p) const {
+        while (p != end_ && isSpace(*p))
+            ++p;
+        return p;
     }
     std::uint32_t offsetOf(const char* at) const { return static_cast<std::uint32_t>(at - begin_); }
 
-    std::uint32_t push(Kind kind, Span key) {
-        const auto index = static_cast<std::uint32_t>(doc_.nodes_.size());
-        doc_.nodes_.push_back({kind, (key >> 63) != 0, false, index + 1,
-                               static_cast<std::uint32_t>(key),
-                               static_cast<std::uint32_t>((key >> 32) & 0x7FFFFFFF), 0, 0});
+    std::uint32_t push(Kind kind, Span key, std::uint32_t textOffset, std::uint32_t textLength,
+                       bool textInArena = false) {
+        if (count_ == capacity_) [[unlikely]]
+            grow();
+        const std::uint32_t index = count_++;
+        nodes_[index] = {kind,
+                         (key >> 63) != 0,
+                         textInArena,
+                         index + 1,
+                         static_cast<std::uint32_t>(key),
+                         static_cast<std::uint32_t>((key >> 32) & 0x7FFFFFFF),
+                         textOffset,
+                         textLength};
         return index;
     }
 
-    bool value(int depth, Span key) {
-        if (p_ == end_)
-            return false;
-        switch (*p_) {
-        case '{':
-            return object(depth, key);
-        case '[':
-            return array(depth, key);
+    void grow() {
+        doc_.nodes_.resize(std::max<std::size_t>(256, doc_.nodes_.size() * 2));
+        nodes_ = doc_.nodes_.data();
+        capacity_ = static_cast<std::uint32_t>(doc_.nodes_.size());
+    }
+
+    const char* value(const char* p, int depth, Span key) {
+        if (p == end_)
+            return nullptr;
+        switch (*p) {
         case '"':
         case '\'': {
-            const std::uint32_t index = push(Kind::String, key);
-            const Span text = string();
-            if (text == NoString)
-                return false;
-            Node& node = doc_.nodes_[index];
-            node.textOffset = static_cast<std::uint32_t>(text);
-            node.textLength = static_cast<std::uint32_t>((text >> 32) & 0x7FFFFFFF);
-            node.textInArena = (text >> 63) != 0;
-            return true;
+            Span text = 0;
+            p = string(p, text);
+            if (p)
+                push(Kind::String, key, static_cast<std::uint32_t>(text),
+                     static_cast<std::uint32_t>((text >> 32) & 0x7FFFFFFF), (text >> 63) != 0);
+            return p;
         }
+        case '{':
+            return object(p, depth, key);
+        case '[':
+            return array(p, depth, key);
         case 't':
-            return literal("true", Kind::True, key);
+            return literal(p, "true", Kind::True, key);
         case 'f':
-            return literal("false", Kind::False, key);
+            return literal(p, "false", Kind::False, key);
         case 'n':
-            return literal("null", Kind::Null, key);
+            return literal(p, "null", Kind::Null, key);
         default:
-            return number(key);
+            return number(p, key);
         }
     }
 
-    bool literal(std::string_view word, Kind kind, Span key) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
-            std::memcmp(p_, word.data(), word.size()) != 0)
-            return false;
-        const std::uint32_t index = push(kind, key);
-        doc_.nodes_[index].textOffset = offsetOf(p_);
-        doc_.nodes_[index].textLength = static_cast<std::uint32_t>(word.size());
-        p_ += word.size();
-        return true;
+    template <std::size_t N>
+    const char* literal(const char* p, const char (&word)[N], Kind kind, Span key) {
+        constexpr std::size_t size = N - 1;
+        if (static_cast<std::size_t>(end_ - p) < size || std::memcmp(p, word, size) != 0)
+            return nullptr;
+        push(kind, key, offsetOf(p), static_cast<std::uint32_t>(size));
+        return p + size;
     }
 
-    bool number(Span key) {
-        const char* start = p_;
-        if (p_ != end_ && *p_ == '-')
-            ++p_;
-        const char* digits = p_;
-        while (p_ != end_ && isDigit(*p_))
-            ++p_;
-        if (p_ == digits)
-            return false;
+    // Past the run of digits from p on; sixteen bytes at once where the text
+    // has them, so that the run's length costs no branch per digit.
+    const char* digitsFrom(const char* p) const {
+#if defined(__SSE2__)
+        if (end_ - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i digits = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('0' - 1)),
+                                                 _mm_cmplt_epi8(block, _mm_set1_epi8('9' + 1)));
+            const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0xFFFF;
+            if (others)
+                return p + __builtin_ctz(others);
+            p += 16;
+        }
+#endif
+        while (p != end_ && isDigit(*p))
+            ++p;
+        return p;
+    }
+
+    const char* number(const char* p, Span key) {
+        const char* start = p;
+        if (*p == '-')
+            ++p;
+        const char* digits = p;
+        p = digitsFrom(p);
+        if (p == digits)
+            return nullptr;
         bool integral = true;
-        if (p_ != end_ && *p_ == '.') {
+        if (p != end_ && *p == '.') {
             integral = false;
-            ++p_;
-            const char* fraction = p_;
-            while (p_ != end_ && isDigit(*p_))
-                ++p_;
-            if (p_ == fraction)
-                return false;
+            const char* fraction = ++p;
+            p = digitsFrom(p);
+            if (p == fraction)
+                return nullptr;
         }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        if (p != end_ && (*p == 'e' || *p == 'E')) {
             integral = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
-                ++p_;
-            const char* exponent = p_;
-            while (p_ != end_ && isDigit(*p_))
-                ++p_;
-            if (p_ == exponent)
-                return false;
+            ++p;
+            if (p != end_ && (*p == '+' || *p == '-'))
+                ++p;
+            const char* exponent = p;
+            p = digitsFrom(p);
+            if (p == exponent)
+                return nullptr;
         }
-        const std::uint32_t index = push(integral ? Kind::Integer : Kind::Number, key);
-        doc_.nodes_[index].textOffset = offsetOf(start);
-        doc_.nodes_[index].textLength = static_cast<std::uint32_t>(p_ - start);
-        return true;
+        push(integral ? Kind::Integer : Kind::Number, key, offsetOf(start),
+             static_cast<std::uint32_t>(p - start));
+        return p;
     }
 
-    // A quoted string; p_ on the opening quote.
-    Span string() {
-        constexpr Span failed = NoString;
-        const char quote = *p_++;
-        const char* start = p_;
-        p_ = findQuoteOrEscape(p_, end_, quote);
-        if (p_ == end_)
-            return failed;
-        if (*p_ == quote) {
-            const Span out = span(offsetOf(start), static_cast<std::uint32_t>(p_ - start), false);
-            ++p_;
-            return out;
+    // A quoted string; p on the opening quote. Its place goes to `out`.
+    const char* string(const char* p, Span& out) {
+        const char quote = *p++;
+        const char* start = p;
+        p = findQuoteOrEscape(p, end_, quote);
+        if (p == end_)
+            return nullptr;
+        if (*p == quote) [[likely]] {
+            out = span(offsetOf(start), static_cast<std::uint32_t>(p - start), false);
+            return p + 1;
         }
-        // Escapes: decode into the arena, which is as long as the text.
+        return escaped(start, p, quote, out);
+    }
+
+    // The rest of a string that holds escapes, decoded into the arena (which
+    // is as long as the text); p on the first backslash.
+    const char* escaped(const char* start, const char* p, char quote, Span& span_) {
         char* const outStart = doc_.arena_.data() + arenaUsed_;
-        char* out_ = outStart;
-        std::memcpy(out_, start, static_cast<std::size_t>(p_ - start));
-        out_ += p_ - start;
-        while (p_ != end_ && *p_ != quote) {
-            if (*p_ != '\\') {
-                *out_++ = *p_++;
+        char* out = outStart;
+        std::memcpy(out, start, static_cast<std::size_t>(p - start));
+        out += p - start;
+        while (p != end_ && *p != quote) {
+            if (*p != '\\') {
+                const char* run = findQuoteOrEscape(p, end_, quote);
+                std::memcpy(out, p, static_cast<std::size_t>(run - p));
+                out += run - p;
+                p = run;
                 continue;
             }
-            if (++p_ == end_)
-                return failed;
-            const char c = *p_++;
+            if (++p == end_)
+                return nullptr;
+            const char c = *p++;
             switch (c) {
             case '"':
             case '\\':
             case '/':
             case '\'':
-                *out_++ = c;
+                *out++ = c;
                 break;
             case 'b':
-                *out_++ = '\b';
+                *out++ = '\b';
                 break;
             case 'f':
-                *out_++ = '\f';
+                *out++ = '\f';
                 break;
             case 'n':
-                *out_++ = '\n';
+                *out++ = '\n';
                 break;
             case 'r':
-                *out_++ = '\r';
+                *out++ = '\r';
                 break;
             case 't':
-                *out_++ = '\t';
+                *out++ = '\t';
                 break;
             case 'u': {
                 std::uint32_t cp = 0;
-                if (!hex4(cp))
-                    return failed;
-                if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' &&
-                    p_[1] == 'u') {
-                    const char* save = p_;
-                    p_ += 2;
+                if (!hex4(p, cp))
+                    return nullptr;
+                p += 4;
+                if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p >= 6 && p[0] == '\\' && p[1] == 'u') {
                     std::uint32_t low = 0;
-                    if (hex4(low) && low >= 0xDC00 && low <= 0xDFFF)
+                    if (hex4(p + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    else
-                        p_ = save;
+                        p += 6;
+                    }
                 }
                 if (cp >= 0xD800 && cp <= 0xDFFF)
                     cp = 0xFFFD; // a lone surrogate
                 // Never longer than the six bytes of its escape.
-                out_ = appendUtf8(out_, cp);
+                out = appendUtf8(out, cp);
                 break;
             }
             default:
-                return failed;
+                return nullptr;
             }
         }
-        if (p_ == end_)
-            return failed;
-        ++p_;
-        const Span out = span(static_cast<std::uint32_t>(arenaUsed_),
-                              static_cast<std::uint32_t>(out_ - outStart), true);
-        arenaUsed_ += static_cast<std::size_t>(out_ - outStart);
-        return out;
+        if (p == end_)
+            return nullptr;
+        span_ = span(static_cast<std::uint32_t>(arenaUsed_),
+                     static_cast<std::uint32_t>(out - outStart), true);
+        arenaUsed_ += static_cast<std::size_t>(out - outStart);
+        return p + 1;
     }
 
-    bool hex4(std::uint32_t& cp) {
-        if (end_ - p_ < 4)
+    // Four hex digits from p on.
+    bool hex4(const char* p, std::uint32_t& cp) const {
+        if (end_ - p < 4)
             return false;
         cp = 0;
         for (int i = 0; i < 4; ++i) {
-            const int h = hexValue(*p_++);
+            const int h = hexValue(p[i]);
             if (h < 0)
                 return false;
             cp = (cp << 4) | static_cast<std::uint32_t>(h);
@@ -343,151 +507,140 @@ private:
         return true;
     }
 
-    bool memberName(Span& key) {
-        if (p_ == end_)
-            return false;
-        if (*p_ == '"' || *p_ == '\'') {
-            key = string();
-            return key != NoString;
-        }
-        const char* start = p_;
-        while (p_ != end_ && isNameChar(*p_))
-            ++p_;
-        if (p_ == start)
-            return false;
-        key = span(offsetOf(start), static_cast<std::uint32_t>(p_ - start), false);
-        return true;
+    const char* memberName(const char* p, Span& key) {
+        if (p == end_)
+            return nullptr;
+        if (*p == '"' || *p == '\'') [[likely]]
+            return string(p, key);
+        const char* start = p;
+        while (p != end_ && isNameChar(*p))
+            ++p;
+        if (p == start)
+            return nullptr;
+        key = span(offsetOf(start), static_cast<std::uint32_t>(p - start), false);
+        return p;
     }
 
-    bool object(int depth, Span key) {
+    const char* object(const char* p, int depth, Span key) {
         if (depth >= MaxDepth)
-            return false;
-        const std::uint32_t index = push(Kind::Object, key);
-        const char* start = p_++;
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-        } else {
-            for (;;) {
-                Span name = NoKey;
-                if (!memberName(name))
-                    return false;
-                skipSpace();
-                if (p_ == end_ || *p_ != ':')
-                    return false;
-                ++p_;
-                skipSpace();
-                if (!value(depth + 1, name))
-                    return false;
-                skipSpace();
-                if (p_ == end_)
-                    return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (*p_ != '}')
-                    return false;
-                ++p_;
-                break;
+            return nullptr;
+        const char* start = p;
+        const std::uint32_t index = push(Kind::Object, key, offsetOf(start), 0);
+        p = skipSpace(p + 1);
+        if (p != end_ && *p == '}')
+            return close(index, start, p + 1);
+        for (;;) {
+            Span name = NoKey;
+            p = memberName(p, name);
+            if (!p)
+                return nullptr;
+            p = skipSpace(p);
+            if (p == end_ || *p != ':')
+                return nullptr;
+            p = value(skipSpace(p + 1), depth + 1, name);
+            if (!p)
+                return nullptr;
+            p = skipSpace(p);
+            if (p == end_)
+                return nullptr;
+            if (*p == ',') {
+                p = skipSpace(p + 1);
+                continue;
             }
+            if (*p != '}')
+                return nullptr;
+            return close(index, start, p + 1);
         }
-        close(index, start);
-        return true;
     }
 
-    bool array(int depth, Span key) {
+    const char* array(const char* p, int depth, Span key) {
         if (depth >= MaxDepth)
-            return false;
-        const std::uint32_t index = push(Kind::Array, key);
-        const char* start = p_++;
-        skipSpace();
-        if (p_ != end_ && *p_ == ']') {
-            ++p_;
-        } else {
-            for (;;) {
-                if (!value(depth + 1, NoKey))
-                    return false;
-                skipSpace();
-                if (p_ == end_)
-                    return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    skipSpace();
-                    continue;
-                }
-                if (*p_ != ']')
-                    return false;
-                ++p_;
-                break;
+            return nullptr;
+        const char* start = p;
+        const std::uint32_t index = push(Kind::Array, key, offsetOf(start), 0);
+        p = skipSpace(p + 1);
+        if (p != end_ && *p == ']')
+            return close(index, start, p + 1);
+        for (;;) {
+            p = value(p, depth + 1, NoKey);
+            if (!p)
+                return nullptr;
+            p = skipSpace(p);
+            if (p == end_)
+                return nullptr;
+            if (*p == ',') {
+                p = skipSpace(p + 1);
+                continue;
             }
+            if (*p != ']')
+                return nullptr;
+            return close(index, start, p + 1);
         }
-        close(index, start);
-        return true;
     }
 
-    void close(std::uint32_t index, const char* start) {
-        Node& node = doc_.nodes_[index];
-        node.end = static_cast<std::uint32_t>(doc_.nodes_.size());
-        node.textOffset = offsetOf(start);
-        node.textLength = static_cast<std::uint32_t>(p_ - start);
+    // The container's subtree and text end here; p just past its closing bracket.
+    const char* close(std::uint32_t index, const char* start, const char* p) {
+        Node& node = nodes_[index];
+        node.end = count_;
+        node.textLength = static_cast<std::uint32_t>(p - start);
+        return p;
     }
 
     Document& doc_;
     const char* begin_;
-    const char* p_;
     const char* end_;
+    Node* nodes_;
+    std::uint32_t capacity_;
+    std::uint32_t count_ = 0;
     std::size_t arenaUsed_ = 0;
 };
 
 Value Document::parse(std::string_view text) {
-    nodes_.clear();
+    count_ = 0;
+    lookupObject_ = NoLookup;
     source_ = text;
     if (text.size() > 0x7FFFFFFF) // lengths are kept in 31 bits
         return {};
     if (arena_.size() < text.size())
         arena_.resize(text.size());
     Parser parser(*this, text);
-    if (!parser.run()) {
-        nodes_.clear();
+    if (!parser.run())
         return {};
-    }
     return Value(this, 0);
 }
 
-void Value::require() const {
-    if (!doc_)
-        throw Error("no value");
+// With equal names (which JSON leaves open) the first one counts.
+std::uint32_t Document::findMember(std::uint32_t object, std::string_view name) const {
+    const bool memo = name.size() <= lookupName_.size();
+    if (memo && lookupObject_ == object && sameName({lookupName_.data(), lookupLength_}, name))
+        return lookupFound_;
+    std::uint32_t found = 0;
+    const Node* nodes = nodes_.data();
+    for (std::uint32_t i = object + 1; i < nodes[object].end; i = nodes[i].end) {
+        if (sameName(key(nodes[i]), name)) {
+            found = i;
+            break;
+        }
+    }
+    if (memo) {
+        lookupObject_ = object;
+        lookupFound_ = found;
+        lookupLength_ = static_cast<std::uint32_t>(name.size());
+        if (!name.empty())
+            std::memcpy(lookupName_.data(), name.data(), name.size());
+    }
+    return found;
 }
 
-Kind Value::kind() const {
-    require();
-    return doc_->nodes_[index_].kind;
+void Value::throwNoValue() {
+    throw Error("no value");
 }
 
 bool Value::hasMember(std::string_view name) const {
     require();
-    const auto& nodes = doc_->nodes_;
-    if (nodes[index_].kind != Kind::Object)
+    if (doc_->nodes_[index_].kind != Kind::Object)
         throw Error("not an object");
-    for (std::uint32_t i = index_ + 1; i < nodes[index_].end; i = nodes[i].end)
-        if (sameName(doc_->key(nodes[i]), name))
-            return true;
-    return false;
-}
-
-Value Value::member(std::string_view name) const {
-    if (!doc_)
-        return {};
-    const auto& nodes = doc_->nodes_;
-    if (nodes[index_].kind != Kind::Object)
-        return {};
-    // With equal names (which JSON leaves open) the first one counts.
-    for (std::uint32_t i = index_ + 1; i < nodes[index_].end; i = nodes[i].end)
-        if (sameName(doc_->key(nodes[i]), name))
-            return nodes[i].kind == Kind::Null ? Value() : Value(doc_, i);
-    return {};
+    return doc_->findMember(index_, name) != 0;
 }
 
 std::string_view Value::memberText(std::string_view name, TextBuffer& buffer) const {
@@ -533,12 +686,16 @@ std::string_view Value::textInto(TextBuffer& buffer) const {
         throw Error("null value");
     case Kind::Integer:
         if (const auto value = plainInteger(text)) {
+            if (writtenAsItsValue(text))
+                return text;
             char* first = buffer.chars.data();
             const auto r = std::to_chars(first, first + buffer.chars.size(), *value);
             return {first, static_cast<std::size_t>(r.ptr - first)};
         }
         return formatNumber(toDouble(text), buffer);
     case Kind::Number:
+        if (writtenAsItsText(text))
+            return text;
         return formatNumber(toDouble(text), buffer);
     default:
         return text;

@@ -38,12 +38,12 @@ public:
     Value() = default;
 
     bool exists() const { return doc_ != nullptr; }
-    Kind kind() const;
+    inline Kind kind() const;
 
     // The member table: throws when this is no value or not an object.
     bool hasMember(std::string_view name) const;
     // No value when the member is missing or this is not an object.
-    Value member(std::string_view name) const;
+    inline Value member(std::string_view name) const;
     // The member as text, empty when missing; throws when this is no object.
     std::string_view memberText(std::string_view name, TextBuffer& buffer) const;
 
@@ -62,7 +62,11 @@ private:
     friend class Document;
     friend class ArrayRange;
     Value(const Document* doc, std::uint32_t index) : doc_(doc), index_(index) {}
-    void require() const;
+    void require() const {
+        if (!doc_)
+            throwNoValue();
+    }
+    [[noreturn]] static void throwNoValue();
 
     const Document* doc_ = nullptr;
     std::uint32_t index_ = 0;
@@ -130,11 +134,33 @@ private:
         return {(node.textInArena ? arena_.data() : source_.data()) + node.textOffset,
                 node.textLength};
     }
+    std::uint32_t findMember(std::uint32_t object, std::string_view name) const;
 
     std::string_view source_;
+    // Grown, never shrunk: the nodes of the last parse are the first count_.
     std::vector<Node> nodes_;
+    std::uint32_t count_ = 0;
     std::string arena_; // decoded strings that held escapes
+    // The last lookup, so that asking an object for the same member again
+    // (the trade reader reads "price" up to five times) does not scan again.
+    static constexpr std::uint32_t NoLookup = ~std::uint32_t{0};
+    mutable std::uint32_t lookupObject_ = NoLookup;
+    mutable std::uint32_t lookupFound_ = 0; // 0: missing (the root is no member)
+    mutable std::uint32_t lookupLength_ = 0;
+    mutable std::array<char, 24> lookupName_{};
 };
+
+inline Kind Value::kind() const {
+    require();
+    return doc_->nodes_[index_].kind;
+}
+
+inline Value Value::member(std::string_view name) const {
+    if (!doc_ || doc_->nodes_[index_].kind != Kind::Object)
+        return {};
+    const std::uint32_t found = doc_->findMember(index_, name);
+    return found == 0 || doc_->nodes_[found].kind == Kind::Null ? Value() : Value(doc_, found);
+}
 
 // Text of a number as the reader writes it (see Value::textInto).
 std::string_view formatNumber(double value, TextBuffer& buffer);

@@ -23,6 +23,7 @@ private slots:
     void asText_data();
     void asText();
     void memberLookup();
+    void repeatedLookups();
     void missingValuesAreErrors();
     void enumeratesArrays();
     void decodesEscapes();
@@ -107,6 +108,14 @@ void TestJsonReader::asInteger_data() {
     QTest::newRow("text empty") << QByteArray(R"("")") << qint64(0);
     QTest::newRow("true") << QByteArray("true") << qint64(1);
     QTest::newRow("false") << QByteArray("false") << qint64(0);
+    QTest::newRow("fifteen digits, half to even")
+        << QByteArray("12345678901234.5") << qint64(12345678901234);
+    QTest::newRow("sixteen digits") << QByteArray("1234567890123.455") << qint64(1234567890123);
+    QTest::newRow("negative zero") << QByteArray("-0") << qint64(0);
+    QTest::newRow("leading zeros") << QByteArray("-007") << qint64(-7);
+    QTest::newRow("eighteen digits")
+        << QByteArray("-999999999999999999") << qint64(-999999999999999999);
+    QTest::newRow("int64 min") << QByteArray("-9223372036854775808") << qint64(INT64_MIN);
 }
 
 void TestJsonReader::asInteger() {
@@ -138,6 +147,25 @@ void TestJsonReader::asText_data() {
     QTest::newRow("true") << QByteArray("true") << QByteArray("true");
     QTest::newRow("false") << QByteArray("false") << QByteArray("false");
     QTest::newRow("negative") << QByteArray("-0.5") << QByteArray("-0.5");
+    // Texts that are already the answer come back as they are; the others
+    // are written from their value.
+    QTest::newRow("price as sent") << QByteArray("65114.25") << QByteArray("65114.25");
+    QTest::newRow("six decimals") << QByteArray("1.000001") << QByteArray("1.000001");
+    QTest::newRow("down to 1e-4") << QByteArray("-0.00012345") << QByteArray("-0.00012345");
+    QTest::newRow("below 1e-4: exponent") << QByteArray("0.000012345") << QByteArray("1.2345e-05");
+    QTest::newRow("fifteen digits")
+        << QByteArray("12345.6789012345") << QByteArray("12345.6789012345");
+    QTest::newRow("sixteen digits")
+        << QByteArray("12345.67890123456") << QByteArray("12345.6789012346");
+    QTest::newRow("leading zero") << QByteArray("007.25") << QByteArray("7.25");
+    QTest::newRow("integer leading zero") << QByteArray("007") << QByteArray("7");
+    QTest::newRow("negative zero") << QByteArray("-0") << QByteArray("0");
+    QTest::newRow("negative zero fraction") << QByteArray("-0.0") << QByteArray("-0");
+    QTest::newRow("exponent, short") << QByteArray("1E2") << QByteArray("100");
+    QTest::newRow("nineteen digits")
+        << QByteArray("1234567890123456789") << QByteArray("1234567890123456789");
+    QTest::newRow("beyond int64") << QByteArray("92233720368547758070")
+                                  << QByteArray("9.22337203685478e+19");
 }
 
 void TestJsonReader::asText() {
@@ -162,6 +190,37 @@ void TestJsonReader::memberLookup() {
     QVERIFY(!v.member("missing").exists());
     QVERIFY(!v.member("y").exists());         // null is no value
     QCOMPARE(v.member("dup").asInteger(), 1); // the first of equal names
+}
+
+void TestJsonReader::repeatedLookups() {
+    // The last lookup is remembered: asking again, another object, another
+    // parse or a name held in a buffer that changes must not reuse it.
+    Document doc;
+    const std::string text =
+        R"({"a":{"price":1,"size":2},"b":{"price":3},"c":{"a_rather_long_member_name":4},)"
+        R"("d":{"a_rather_long_member_name_too":5,"a_rather_long_member_name":6}})";
+    const Value v = doc.parse(text);
+    const Value a = v.member("a");
+    const Value b = v.member("b");
+    QCOMPARE(a.member("price").asInteger(), 1);
+    QCOMPARE(a.member("price").asInteger(), 1);
+    QCOMPARE(b.member("price").asInteger(), 3);
+    QCOMPARE(a.member("price").asInteger(), 1);
+    QVERIFY(!b.member("size").exists());
+    QCOMPARE(a.member("size").asInteger(), 2);
+    std::string name = "price";
+    QCOMPARE(a.member(name).asInteger(), 1);
+    name = "sizes";
+    name.pop_back();
+    QCOMPARE(a.member(name).asInteger(), 2);
+    QCOMPARE(v.member("c").member("a_rather_long_member_name").asInteger(), 4);
+    QCOMPARE(v.member("d").member("a_rather_long_member_name").asInteger(), 6);
+    QCOMPARE(v.member("d").member("a_rather_long_member_name_too").asInteger(), 5);
+
+    const std::string other = R"({"a":{"size":7,"price":8}})";
+    const Value w = doc.parse(other);
+    QCOMPARE(w.member("a").member("price").asInteger(), 8);
+    QCOMPARE(w.member("a").member("size").asInteger(), 7);
 }
 
 void TestJsonReader::missingValuesAreErrors() {
