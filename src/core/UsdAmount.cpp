@@ -21,12 +21,26 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-UsdAmountReading refused(std::string problem) {
+// Built by appending: GCC 12 warns wrongly on literal + std::string at -O3.
+UsdAmountReading refused(std::string_view first, std::string_view second = {},
+                         std::string_view third = {}) {
+    std::string problem;
+    problem.reserve(first.size() + second.size() + third.size());
+    problem.append(first).append(second).append(third);
     return {std::nullopt, std::move(problem)};
 }
 
+// The text in quotes, then why it does not read.
+UsdAmountReading refusedText(std::string_view text, std::string_view why,
+                             std::string_view more = {}) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return refused(quoted, why, more);
+}
+
 UsdAmountReading notAnAmount(std::string_view text) {
-    return refused("\"" + std::string(text) + "\" is not an amount: " + std::string(Examples));
+    return refusedText(text, " is not an amount: ", Examples);
 }
 
 // The power of ten a suffix stands for, or -1 when the character is none.
@@ -72,11 +86,11 @@ bool readWhole(std::string_view part, std::string& digits) {
 
 UsdAmountReading readUsdAmount(std::string_view text) {
     if (text.size() > MaxUsdAmountText)
-        return refused("too long to be an amount: " + std::string(Examples));
+        return refused("too long to be an amount: ", Examples);
     std::string_view rest = trimmed(text);
     const std::string_view shown = rest;
     if (rest.empty())
-        return refused("empty: " + std::string(Examples));
+        return refused("empty: ", Examples);
     if (rest.front() == '$')
         rest.remove_prefix(1);
 
@@ -102,28 +116,27 @@ UsdAmountReading readUsdAmount(std::string_view text) {
         return notAnAmount(shown);
     std::string digits;
     if (!readWhole(whole, digits))
-        return refused("\"" + std::string(shown) +
-                       "\": commas go between groups of three digits, as in 250,000");
+        return refusedText(shown, ": commas go between groups of three digits, as in 250,000");
 
     while (!fraction.empty() && fraction.back() == '0')
         fraction.remove_suffix(1);
     if (fraction.size() > static_cast<std::size_t>(power))
-        return refused("\"" + std::string(shown) + "\" is not a whole number of dollars");
+        return refusedText(shown, " is not a whole number of dollars");
     digits.append(fraction);
     digits.append(static_cast<std::size_t>(power) - fraction.size(), '0');
 
     const std::size_t lead = digits.find_first_not_of('0');
     if (lead == std::string::npos)
-        return refused("\"" + std::string(shown) + "\": the amount must be above $0");
+        return refusedText(shown, ": the amount must be above $0");
     const std::string_view significant = std::string_view(digits).substr(lead);
     constexpr std::size_t MaxDigits = 13; // MaxUsdAmount has 13
     if (significant.size() > MaxDigits)
-        return refused("\"" + std::string(shown) + "\" is above the largest amount, 1000B");
+        return refusedText(shown, " is above the largest amount, 1000B");
     std::int64_t usd = 0;
     for (const char c : significant)
         usd = usd * 10 + (c - '0');
     if (usd > MaxUsdAmount)
-        return refused("\"" + std::string(shown) + "\" is above the largest amount, 1000B");
+        return refusedText(shown, " is above the largest amount, 1000B");
     return {usd, {}};
 }
 

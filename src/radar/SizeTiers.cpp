@@ -57,11 +57,14 @@ TierLine SizeTiers::readLine(std::string_view text) {
         if (!reading.usd)
             return {std::nullopt, reading.problem};
         if (!bounds.empty() && *reading.usd <= bounds.back())
-            return {std::nullopt, "tiers must rise: " + exactAmount(*reading.usd) + " after " +
-                                      exactAmount(bounds.back())};
+            return {std::nullopt, std::string("tiers must rise: ")
+                                      .append(exactAmount(*reading.usd))
+                                      .append(" after ")
+                                      .append(exactAmount(bounds.back()))};
         bounds.push_back(*reading.usd);
         if (bounds.size() > MaxTiers)
-            return {std::nullopt, "at most " + std::to_string(MaxTiers) + " tiers"};
+            return {std::nullopt,
+                    std::string("at most ").append(std::to_string(MaxTiers)).append(" tiers")};
         at = end;
     }
     if (bounds.empty())

@@ -34,21 +34,20 @@ QStringList tapeCsvHeader() {
 QStringList tapeCsvCells(const TapeRow& row) {
     const bool liquidation = row.kind == TapeRow::Kind::Liquidation;
     const bool buy = row.side == TakerSide::Buy;
-    return {
-        liquidation ? QStringLiteral("liquidation") : QStringLiteral("whale"),
-        QDateTime::fromMSecsSinceEpoch(row.receivedMs, Qt::UTC).toString(Qt::ISODateWithMs),
-        QString::number(row.receivedMs),
-        fromStd(row.venue),
-        fromStd(row.symbol),
-        fromStd(row.asset),
-        buy ? QStringLiteral("buy") : QStringLiteral("sell"),
-        plainNumber(row.usd),
-        plainNumber(row.price),
-        QString::number(row.fills),
-        row.tier.rank == 0 ? QString() : QString::number(row.tier.fromUsd),
-        !liquidation ? QString()
-        : buy        ? QStringLiteral("short") // a short closed by force buys
-                     : QStringLiteral("long")};
+    return {liquidation ? QStringLiteral("liquidation") : QStringLiteral("whale"),
+            QDateTime::fromMSecsSinceEpoch(row.receivedMs, Qt::UTC).toString(Qt::ISODateWithMs),
+            QString::number(row.receivedMs),
+            fromStd(row.venue),
+            fromStd(row.symbol),
+            fromStd(row.asset),
+            buy ? QStringLiteral("buy") : QStringLiteral("sell"),
+            plainNumber(row.usd),
+            plainNumber(row.price),
+            QString::number(row.fills),
+            row.tier.rank == 0 ? QString() : QString::number(row.tier.fromUsd),
+            !liquidation ? QString()
+            : buy        ? QStringLiteral("short") // a short closed by force buys
+                         : QStringLiteral("long")};
 }
 
 QByteArray tapeCsv(const WhaleTape& tape) {

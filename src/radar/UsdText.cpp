@@ -30,6 +30,15 @@ std::string fixed(double value, int decimals) {
     return buffer.data();
 }
 
+// "$" before, the suffix after; appended, as GCC 12 warns wrongly on "$" + text at -O3.
+std::string dollars(const std::string& number, char suffix) {
+    std::string out(1, '$');
+    out.append(number);
+    if (suffix)
+        out.push_back(suffix);
+    return out;
+}
+
 } // namespace
 
 std::string compactUsd(double usd) {
@@ -44,7 +53,7 @@ std::string compactUsd(double usd) {
     if (unit < 0 && std::round(usd) >= 1000)
         unit = 0; // 999.6 reads "$1k"
     if (unit < 0)
-        return "$" + fixed(std::round(usd), 0);
+        return dollars(fixed(std::round(usd), 0), 0);
     for (;;) {
         const double scaled = usd / static_cast<double>(unitAt(unit).size);
         const int decimals = scaled >= 100 ? 0 : scaled >= 10 ? 1 : 2;
@@ -54,7 +63,7 @@ std::string compactUsd(double usd) {
             ++unit; // "$1M", not "$1000k"
             continue;
         }
-        return "$" + trimmedDecimals(fixed(rounded, decimals)) + unitAt(unit).suffix;
+        return dollars(trimmedDecimals(fixed(rounded, decimals)), unitAt(unit).suffix);
     }
 }
 
