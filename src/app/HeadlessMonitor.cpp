@@ -11,6 +11,7 @@
 #include "LiquidationRows.h"
 #include "ListenerSecret.h"
 #include "Platform.h"
+#include "RadarSettings.h"
 #include "ReplayFeed.h"
 #include "SettingsKeys.h"
 #include "StreamConnection.h"
@@ -38,7 +39,7 @@ bool option(const IniFile& settings, std::string_view key) {
 HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, AppConfig config,
                                  const IniFile& settings, std::FILE* status)
     : platform_(platform), listener_(listener), config_(std::move(config)), status_(status),
-      onlyPumpDump_(option(settings, "OnlyPumps")),
+      tiers_(readTiers(settings, config_.notes)), onlyPumpDump_(option(settings, "OnlyPumps")),
       buyingPressure_(option(settings, "togglesentiment")),
       list_(std::make_unique<EventListModel>()), history_(std::make_unique<EventHistory>(*list_)) {
     analytics_ = std::make_unique<WhaleAnalytics>(platform_, *this, *this, *this, this);
@@ -49,6 +50,7 @@ HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, A
         markets.push_back({venue, symbol, market.thresholdUsd, marketName(venue, symbol)});
     }
     pipeline_ = std::make_unique<TradePipeline>(std::move(markets), *analytics_, *this, *this);
+    pipeline_->setOutput(this);
     stream_ = std::make_unique<StreamConnection>(platform_, config_.stream, *this, *this, this);
     stream_->setOrderSink(pipeline_.get());
     std::vector<std::string> bitmexSymbols;
@@ -234,6 +236,15 @@ bool HeadlessMonitor::ReplayStandsIn() const {
 
 void HeadlessMonitor::FirstTradeGaugeStep(const QString& side) {
     analytics_->FirstTradeGaugeStep(side);
+}
+
+void HeadlessMonitor::orderPassed(const TakerOrder& order, bool whale, bool) {
+    if (!whale || !status_)
+        return;
+    const QByteArray line = whaleJournalLine(
+        order, tiers_.tierOf(radarAssets_.assetOf(order.venue, order.symbol), order.usd));
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+    std::fflush(status_);
 }
 
 void HeadlessMonitor::AddEventRow(const QString& caption, const QStringList& subItems) {

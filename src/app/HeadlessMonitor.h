@@ -9,8 +9,11 @@
 
 #include "AnalyticsView.h"
 #include "AppConfig.h"
+#include "AssetBook.h"
 #include "MonitorState.h"
+#include "OrderOutput.h"
 #include "SignalSink.h"
+#include "SizeTiers.h"
 #include "StreamView.h"
 
 #include <QElapsedTimer>
@@ -47,6 +50,7 @@ class HeadlessMonitor final : public QObject,
                               public StreamView,
                               public AnalyticsOptions,
                               public AnalyticsOutput,
+                              public OrderOutput,
                               public SignalSink {
 public:
     // status: where the lines go (stderr). listener may be null.
@@ -94,6 +98,9 @@ public:
     bool resetSentimentOnToggle() const override { return false; }
     bool taskbarSentiment() const override { return false; }
 
+    // ---- OrderOutput: a journal line per whale order ----
+    void orderPassed(const TakerOrder& order, bool whale, bool priceShown) override;
+
     // ---- AnalyticsOutput: the values are kept, nothing shows ----
     QString whaleCountCaption() const override { return whaleCount_; }
     void setWhaleCountCaption(const QString& caption) override { whaleCount_ = caption; }
@@ -131,6 +138,8 @@ private:
     TDataFunctions* listener_;
     AppConfig config_;
     std::FILE* status_;
+    radar::SizeTiers tiers_; // [tiers]: the whale lines' tier
+    radar::AssetBook radarAssets_;
     bool onlyPumpDump_ = false;
     bool buyingPressure_ = false;
     QString whaleCount_;

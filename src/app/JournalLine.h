@@ -3,6 +3,9 @@
 // The status lines of --headless: one event row a line on stderr, led by the
 // journal's priority prefix, so systemd files each at its level.
 
+#include "SizeTiers.h"
+#include "TakerOrder.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,13 @@ constexpr int JournalInfo = 6;
 // left out, on one line; a caption that is only the row's time is left out
 // too, as the journal keeps its own.
 QByteArray journalLine(const QString& caption, const QStringList& subItems, bool captionIsTime);
+
+// One whale order, at the information level: "<6>Whale Buy $1,250,000
+// Binance BTCUSDT @ 96,393.3, 13 fills, tier 1M\n" (the price with a comma
+// every three digits and the decimals it has; no tier part below the first).
+QByteArray whaleJournalLine(const TakerOrder& order, const radar::Tier& tier);
+// A price as the journal writes it: "96,393.3", "0.0001234", "42,000".
+QString journalPrice(double price);
 
 // Rows that tell of a failure are warnings; the others information.
 int journalPriority(const QString& caption, const QStringList& subItems);

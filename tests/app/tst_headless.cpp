@@ -123,6 +123,45 @@ private slots:
         QTEST(tw::journalLine(caption, subItems, captionIsTime), "line");
     }
 
+    void whaleLines_data() {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("buy");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("fills");
+        QTest::addColumn<QByteArray>("line");
+        // clang-format off
+        QTest::newRow("binance") << "binance" << "BTCUSDT" << true << 1250000.4 << 96393.3 << 13
+            << QByteArray("<6>Whale Buy $1,250,000 Binance BTCUSDT @ 96,393.3, 13 fills, tier 1M\n");
+        QTest::newRow("okx sell") << "okx" << "BTC-USDT-SWAP" << false << 250000.0 << 96000.0 << 2
+            << QByteArray("<6>Whale Sell $250,000 OKX BTC-USDT-SWAP @ 96,000, 2 fills, tier 250k\n");
+        QTest::newRow("one fill") << "bitmex" << "XBTUSD" << true << 10000000.0 << 42000.5 << 1
+            << QByteArray("<6>Whale Buy $10,000,000 BitMEX XBTUSD @ 42,000.5, 1 fill, tier 10M\n");
+        QTest::newRow("below the tiers") << "coinbase" << "ETH-USD" << false << 60000.0 << 3300.25 << 4
+            << QByteArray("<6>Whale Sell $60,000 Coinbase ETH-USD @ 3,300.25, 4 fills\n");
+        QTest::newRow("small price") << "bybit" << "1000PEPEUSDT" << true << 150000.0 << 0.0123 << 7
+            << QByteArray("<6>Whale Buy $150,000 Bybit 1000PEPEUSDT @ 0.0123, 7 fills, tier 100k\n");
+        // clang-format on
+    }
+    void whaleLines() {
+        QFETCH(QString, venue);
+        QFETCH(QString, symbol);
+        QFETCH(bool, buy);
+        QFETCH(double, usd);
+        QFETCH(double, price);
+        QFETCH(int, fills);
+        tw::TakerOrder order;
+        order.venue = venue.toStdString();
+        order.symbol = symbol.toStdString();
+        order.side = buy ? tw::TakerSide::Buy : tw::TakerSide::Sell;
+        order.usd = usd;
+        order.price = price;
+        order.fills = static_cast<std::uint32_t>(fills);
+        const tw::radar::SizeTiers tiers;
+        QTEST(tw::whaleJournalLine(order, tiers.tierOf("BTC", usd)), "line");
+    }
+
     void replaysAndForwardsWithoutADisplay() {
         QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
         const auto identity = certs_.server("localhost", "localhost", "DNS:localhost");
@@ -193,7 +232,9 @@ private slots:
                                   << QByteArrayList{"<6>Replay ended: 1 messages played", stopped};
         QTest::newRow("a whale window")
             << QByteArray() << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
-            << 0 << QByteArrayList{"<6>Replay ended: 2 messages played", " Bullish\n", stopped};
+            << 0
+            << QByteArrayList{"<6>Whale Buy $500,000 BitMEX XBTUSD @ 42,000, 1 fill, tier 250k\n",
+                              "<6>Replay ended: 2 messages played", " Bullish\n", stopped};
         // The venue's order is still being grouped when the file ends.
         QTest::newRow("a venue's order at the end")
             << QByteArray("[markets]\nbinance:BTCUSDT=100000\n")
@@ -201,7 +242,17 @@ private slots:
                           "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
                           "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
                           "\"m\":false}}\n")
-            << 0 << QByteArrayList{"<6>Replay ended: 1 messages played", " Bullish\n", stopped};
+            << 0
+            << QByteArrayList{"<6>Replay ended: 1 messages played",
+                              "<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
+                              " Bullish\n", stopped};
+        // [tiers] names the tier of the asset's orders.
+        QTest::newRow("own tiers")
+            << QByteArray("[tiers]\nBTC=50k 400k\n")
+            << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
+            << 0
+            << QByteArrayList{"<6>Whale Buy $500,000 BitMEX XBTUSD @ 42,000, 1 fill, tier 400k\n",
+                              stopped};
         QTest::newRow("no such file") << QByteArray() << QByteArray() << 1
                                       << QByteArrayList{"<4>Replay failed: cannot read ", stopped};
         QTest::newRow("a folder") << QByteArray() << QByteArray("/") << 1
