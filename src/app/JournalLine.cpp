@@ -51,6 +51,21 @@ QByteArray whaleJournalLine(const TakerOrder& order, const radar::Tier& tier) {
     return QByteArray("<") + QByteArray::number(JournalInfo) + '>' + line.toUtf8() + '\n';
 }
 
+QByteArray summaryJournalLine(const QString& asset, const QString& elapsed, double bought,
+                              double sold, const QString& word, const QString& markets) {
+    QString line = QStringLiteral("Whale window ");
+    if (!asset.isEmpty())
+        line += asset + u' ';
+    line += elapsed + QStringLiteral(": bought ") + formatUsd(bought) + QStringLiteral(", sold ") +
+            formatUsd(sold);
+    if (!word.isEmpty())
+        line += QStringLiteral(", ") + word;
+    if (!markets.isEmpty())
+        line += QStringLiteral(" (") + markets + u')';
+    line.replace(u'\n', u' ').replace(u'\r', u' ');
+    return QByteArray("<") + QByteArray::number(JournalInfo) + '>' + line.toUtf8() + '\n';
+}
+
 int journalPriority(const QString& caption, const QStringList& subItems) {
     const QString all = caption + u' ' + subItems.join(u' ');
     for (const char16_t* word : WarningWords)

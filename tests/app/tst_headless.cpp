@@ -246,6 +246,17 @@ private slots:
             << QByteArrayList{"<6>Replay ended: 1 messages played",
                               "<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
                               " Bullish\n", stopped};
+        // Several markets: the summary's numbers are named, with the asset and markets.
+        QTest::newRow("several markets")
+            << QByteArray("[markets]\nbitmex:XBTUSD=100000\nbinance:BTCUSDT=100000\n")
+            << QByteArray("1767225600000\tbinance\t{\"stream\":\"btcusdt@aggTrade\",\"data\":{"
+                          "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
+                          "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
+                          "\"m\":false}}\n")
+            << 0
+            << QByteArrayList{"<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
+                              "<6>Whale window BTC 00:00:",
+                              ": bought $180,002, sold $0, Bullish (Binance BTCUSDT)\n", stopped};
         // [tiers] names the tier of the asset's orders.
         QTest::newRow("own tiers")
             << QByteArray("[tiers]\nBTC=50k 400k\n")
