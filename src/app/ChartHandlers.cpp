@@ -9,6 +9,7 @@
 #include "EventListView.h"
 #include "IniFile.h"
 #include "PriceChart.h"
+#include "Radar.h"
 #include "SceneBuilder.h"
 #include "unit1.h"
 
@@ -92,6 +93,7 @@ void TfrmMain::BuildChart() {
         invalidateCharts();
     });
     ChartClock_.start();
+    BuildTape();
 }
 
 bool TfrmMain::chartShown() const {
@@ -120,12 +122,14 @@ void TfrmMain::cmdChartClick(QObject*) {
 
 void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) {
     Chart_->takerOrder(order, whale, nowMs(), priceShown);
+    Radar_->order(order, whale, nowMs());
     if (chartShown())
         scheduleDisplay();
 }
 
 void TfrmMain::liquidationShown(const tw::Liquidation& liquidation) {
     Chart_->liquidation(liquidation, nowMs());
+    Radar_->liquidation(liquidation, nowMs());
     if (chartShown())
         scheduleDisplay();
 }

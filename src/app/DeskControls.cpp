@@ -223,9 +223,12 @@ void TfrmMain::BuildShortcuts() {
     action("actPreferences", QStringLiteral("Preferences"), [this] { Button3Click(Button3); });
     action("actQuit", QStringLiteral("Quit"), [this] { QuitClick(nullptr); });
     action("actCompactMode", QStringLiteral("Compact mode"), [this] { cmdExpandClick(cmdExpand); });
+    action("actTape", QStringLiteral("Whale tape"), [this] { cmdTapeClick(cmdTape); });
 
-    const std::pair<const char*, QWidget*> buttons[] = {
-        {"actMute", chkNoAudioAlert}, {"actPreferences", Button3}, {"actCompactMode", cmdExpand}};
+    const std::pair<const char*, QWidget*> buttons[] = {{"actMute", chkNoAudioAlert},
+                                                        {"actPreferences", Button3},
+                                                        {"actCompactMode", cmdExpand},
+                                                        {"actTape", cmdTape}};
     for (const tw::DeskShortcut& shortcut : tw::DeskShortcuts) {
         const QKeySequence keys(latin1(shortcut.keys));
         auto* item = findChild<QAction*>(latin1(shortcut.action), Qt::FindDirectChildrenOnly);

@@ -31,6 +31,7 @@ void TfrmMain::StartHistoryAndReplay() {
             AddEventRowNow({*failure});
     if (History_->isOpen())
         Chart_->attachStore(&History_->chart(), QDateTime::currentMSecsSinceEpoch());
+    FillTapeFromHistory();
 
     ExportFileDialog = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV"),

@@ -11,6 +11,7 @@
 #include "LiquidationPipeline.h"
 #include "LiquidationRows.h"
 #include "PriceChart.h"
+#include "Radar.h"
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
@@ -474,6 +475,7 @@ void TfrmMain::FormCreate() {
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();
+    LoadTapeSettings();
     if (Config_.reportMissingSounds)
         ReportMissingSounds();
     flushDisplay(); // the window opens with the values the settings left

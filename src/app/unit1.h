@@ -48,6 +48,10 @@ class TVCDProgress;
 namespace tw {
 class ChartFeed;
 class ChartPane;
+class TapePane;
+namespace radar {
+class Radar;
+}
 class PriceChart;
 class IniFile;
 namespace forwarding {
@@ -303,6 +307,17 @@ public:
     bool chartShown() const;
     tw::ChartFeed& chartFeed() const { return *Chart_; }
 
+    // ---- Whale tape and flow counters (TapeHandlers.cpp) ----
+    // Shows or hides the tape pane beside the chart (the "Tape" button and
+    // its key) and remembers it, with the pane's filters, in [tape].
+    void cmdTapeClick(QObject* Sender);
+    bool tapeShown() const;
+    void LoadTapeSettings();
+    void SaveTapeSettings();
+    tw::radar::Radar& radar() const { return *Radar_; }
+    tw::TapePane* TapePane1 = nullptr;
+    QPushButton* cmdTape = nullptr;
+
     // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
     void BuildFeeds();
     // Only with [liquidations] lines: the pipeline, its rows, BitMEX's channel.
@@ -450,6 +465,9 @@ private:
     std::unique_ptr<tw::EventHistory> History_;
     std::unique_ptr<tw::ReplayFeed> Feed_;
     std::unique_ptr<tw::ChartFeed> Chart_;
+    std::unique_ptr<tw::radar::Radar> Radar_; // fed beside the chart, shown by the tape
+    void BuildTape();
+    void FillTapeFromHistory();
     QTimer ChartClock_;
     std::uint64_t ChartRevision_ = 0;
     QElapsedTimer ChartDrawn_;
