@@ -135,6 +135,7 @@ MarketsPage::MarketsPage(QWidget* parent)
     reading_->setObjectName(QStringLiteral("lblMarketsReading"));
     reading_->setWordWrap(true);
     reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reading_->hide(); // the page looks as before until an amount is edited
     column->insertWidget(1, reading_);
     connect(add_, &QPushButton::clicked, this, [this] { addMarket(); });
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -161,6 +162,7 @@ void MarketsPage::showReading(QTableWidgetItem* item) {
     item->setToolTip(said);
     const QString problems = unreadAmounts();
     reading_->setText(problems.isEmpty() ? said : problems);
+    reading_->show();
 }
 
 QString MarketsPage::unreadAmounts() const {
@@ -187,6 +189,7 @@ QString MarketsPage::unreadAmounts() const {
 
 void MarketsPage::refuseSave() {
     reading_->setText(QStringLiteral("Not saved: ") + unreadAmounts());
+    reading_->show();
 }
 
 void MarketsPage::setRows(const std::vector<MarketRow>& rows) {
@@ -195,6 +198,7 @@ void MarketsPage::setRows(const std::vector<MarketRow>& rows) {
     for (const MarketRow& row : rows)
         addRow(row);
     reading_->clear();
+    reading_->hide();
 }
 
 void MarketsPage::addRow(const MarketRow& row) {

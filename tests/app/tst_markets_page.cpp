@@ -142,8 +142,10 @@ void TestMarketsPage::thresholdsSaveOnlyWhenEveryRowReads() {
     fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
     auto* page = fx.control<tw::MarketsPage>("TabMarkets");
     const QByteArray before = fileText(fx);
-    page->table()->item(0, tw::MarketsPage::ThresholdColumn)->setText(typed);
     auto* reading = fx.control<QLabel>("lblMarketsReading");
+    QVERIFY(reading->isHidden()); // the page as before until an amount is edited
+    page->table()->item(0, tw::MarketsPage::ThresholdColumn)->setText(typed);
+    QVERIFY(!reading->isHidden());
     QVERIFY2(reading->text().startsWith(shown), qPrintable(reading->text()));
     QCOMPARE(page->table()->item(0, tw::MarketsPage::ThresholdColumn)->toolTip().isEmpty(), false);
     fx.control<QPushButton>("btnMarketsSave")->click();
