@@ -248,26 +248,27 @@ void HeadlessMonitor::orderPassed(const TakerOrder& order, bool whale, bool) {
 }
 
 void HeadlessMonitor::AddEventRow(const QString& caption, const QStringList& subItems) {
-    // The summary row of a window over several markets gets its numbers named
-    // in the journal; the history keeps the row as it is.
-    constexpr std::int32_t SummaryTick = 9;
-    if (pipeline_ && pipeline_->severalMarkets() && TotalPurchaseCounterReset == SummaryTick &&
-        subItems.size() >= 3 && subItems[0] == TimeToStr(PurchaseElapsed)) {
-        QString asset;
-        for (const FollowedMarket& market : pipeline_->markets()) {
-            const QString of =
-                QString::fromStdString(radarAssets_.assetOf(market.venue, market.symbol));
-            asset = asset.isEmpty() || asset == of ? of : QStringLiteral("\n");
-        }
-        if (asset == QStringLiteral("\n"))
-            asset.clear(); // markets of several assets: the window is not one asset's
-        writeRow(caption, subItems, caption == DateTimeToStr(Now()),
-                 summaryJournalLine(asset, subItems[0], double(TotalPurchaseBuys),
-                                    double(TotalPurchaseSells), subItems.value(3),
-                                    subItems.value(4)));
-        return;
-    }
     writeRow(caption, subItems, caption == DateTimeToStr(Now()));
+    // The summary of a window over several markets is followed by a line that
+    // names its numbers; the row's own line stays as it was for those who read it.
+    constexpr std::int32_t SummaryTick = 9;
+    if (!status_ || !pipeline_ || !pipeline_->severalMarkets() ||
+        TotalPurchaseCounterReset != SummaryTick || subItems.size() < 3 ||
+        subItems[0] != TimeToStr(PurchaseElapsed))
+        return;
+    QString asset;
+    for (const FollowedMarket& market : pipeline_->markets()) {
+        const QString of =
+            QString::fromStdString(radarAssets_.assetOf(market.venue, market.symbol));
+        asset = asset.isEmpty() || asset == of ? of : QStringLiteral("\n");
+    }
+    if (asset == QStringLiteral("\n"))
+        asset.clear(); // markets of several assets: the window is not one asset's
+    const QByteArray line =
+        summaryJournalLine(asset, subItems[0], double(TotalPurchaseBuys),
+                           double(TotalPurchaseSells), subItems.value(3), subItems.value(4));
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+    std::fflush(status_);
 }
 
 void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {
@@ -275,14 +276,13 @@ void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {
 }
 
 qint64 HeadlessMonitor::writeRow(const QString& caption, const QStringList& subItems,
-                                 bool captionIsTime, const QByteArray& journal) {
+                                 bool captionIsTime) {
     // Rows are not kept in memory: a server runs for months.
     const qint64 before = history_->lastKeptId();
     const auto failure = history_->keep(caption, subItems);
     const qint64 kept = history_->lastKeptId() != before ? history_->lastKeptId() : 0;
     if (status_) {
-        const QByteArray line =
-            journal.isEmpty() ? journalLine(caption, subItems, captionIsTime) : journal;
+        const QByteArray line = journalLine(caption, subItems, captionIsTime);
         std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
         std::fflush(status_);
     }

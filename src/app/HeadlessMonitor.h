@@ -131,10 +131,8 @@ private:
     void replayEnded(bool played);
     // Ends the run once the replay's last whale window and forwards are done.
     void endWhenSettled();
-    // The history's id of the row, 0 when it was not kept. journal: the
-    // row's line when it is not the plain one.
-    qint64 writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime,
-                    const QByteArray& journal = {});
+    // The history's id of the row, 0 when it was not kept.
+    qint64 writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
 
     Platform& platform_;
     TDataFunctions* listener_;

@@ -255,6 +255,7 @@ private slots:
                           "\"m\":false}}\n")
             << 0
             << QByteArrayList{"<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
+                              " 180,002.00 0.00 Bullish Binance BTCUSDT\n", // as before
                               "<6>Whale window BTC 00:00:",
                               ": bought $180,002, sold $0, Bullish (Binance BTCUSDT)\n", stopped};
         // [tiers] names the tier of the asset's orders.
