@@ -4,8 +4,9 @@
 Runs under tests/common/a11y_session.py (its own X server, session bus and
 accessibility bus). Starts the program on a recorded stream with a whale
 order, finds its window through the registry and checks that the panels,
-the status panes and the gauge read as they show, and that changes are
-announced as name changes.
+the status panes and the gauge read as they show, that the whale tape is a
+table with the whale order in it, and that changes are announced as name
+changes.
 
     tst_atspi_bus.py PROGRAM TRADE_FILE
 """
@@ -69,7 +70,8 @@ def main():
     snooze_end = datetime.now(timezone.utc).replace(microsecond=0) + timedelta(hours=1)
     config.write_text("[default]\nautoconnect=0\nmarketprice=1\n"
                       f"[listener]\naddress=127.0.0.1\nport={free_port()}\n"
-                      f"[desk]\nsnoozeUntil={snooze_end.strftime('%Y-%m-%dT%H:%M:%SZ')}\n",
+                      f"[desk]\nsnoozeUntil={snooze_end.strftime('%Y-%m-%dT%H:%M:%SZ')}\n"
+                      "[tape]\nshown=1\n",
                       encoding="ascii")
     # Ten messages a second: the whale order (the sixth) opens a window that
     # counts down for about eleven seconds.
@@ -129,6 +131,19 @@ def main():
             value = gauge.queryValue()
             check(value.maximumValue == 1000 and 0 <= value.currentValue <= 1000,
                   f"gauge value {value.currentValue} of {value.maximumValue}")
+
+        tapes = [n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE and n.name == "Whale tape"]
+        check(len(tapes) == 1, f"the whale tape is a table: {[t.name for t in tapes]}")
+        if tapes:
+            table = tapes[0].queryTable()
+            check(table.nRows == 1 and table.nColumns == 8,
+                  f"the tape has the whale order: {table.nRows} rows, {table.nColumns} columns")
+            check(table.getColumnDescription(4) == "USD",
+                  f"its columns are named: {table.getColumnDescription(4)!r}")
+            if table.nRows == 1:
+                venue, usd = table.getAccessibleAt(0, 1), table.getAccessibleAt(0, 4)
+                check(venue.name == "BitMEX" and usd.name.startswith("$"),
+                      f"its cells read as shown: {venue.name!r}, {usd.name!r}")
 
         announced = {description for description, _ in renamed}
         check("Whale window countdown" in announced or "Click to copy the price" in announced,
