@@ -29,12 +29,39 @@ TapeTableModel::TapeTableModel(const radar::WhaleTape& tape, QObject* parent)
 }
 
 bool TapeTableModel::refresh() {
-    if (tape_.revision() == revision_ && rows_ == static_cast<int>(tape_.shownCount()))
+    const int count = static_cast<int>(tape_.shownCount());
+    if (tape_.revision() == revision_ && rows_ == count)
         return false;
-    beginResetModel();
     revision_ = tape_.revision();
-    rows_ = static_cast<int>(tape_.shownCount());
-    endResetModel();
+    const radar::TapeRow* top = count > 0 ? &tape_.shown(0) : nullptr;
+    // Where the last refresh's newest row is now: the rows above it are new.
+    int added = -1;
+    if (tape_.layoutRevision() == layoutRevision_ && top_)
+        for (int i = 0; i < count; ++i)
+            if (&tape_.shown(static_cast<std::size_t>(i)) == top_) {
+                added = i;
+                break;
+            }
+    if (tape_.layoutRevision() == layoutRevision_ && !top_ && rows_ == 0)
+        added = count;
+    top_ = top;
+    if (added < 0) {
+        beginResetModel();
+        layoutRevision_ = tape_.layoutRevision();
+        rows_ = count;
+        endResetModel();
+        return true;
+    }
+    if (added > 0) {
+        beginInsertRows({}, 0, added - 1);
+        rows_ += added;
+        endInsertRows();
+    }
+    if (rows_ > count) {
+        beginRemoveRows({}, count, rows_ - 1);
+        rows_ = count;
+        endRemoveRows();
+    }
     return true;
 }
 

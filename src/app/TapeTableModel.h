@@ -21,6 +21,8 @@ public:
     explicit TapeTableModel(const radar::WhaleTape& tape, QObject* parent = nullptr);
 
     // Takes the tape's rows when they changed since the last call; true then.
+    // New rows are inserted at the top and the oldest removed at the bottom,
+    // so a selected row stays selected; a new filter resets the table.
     bool refresh();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +37,8 @@ public:
 private:
     const radar::WhaleTape& tape_;
     std::uint64_t revision_ = 0;
+    std::uint64_t layoutRevision_ = 0;
+    const radar::TapeRow* top_ = nullptr; // the newest row shown at the last refresh
     int rows_ = 0;
 };
 

@@ -94,6 +94,7 @@ void WhaleTape::fillFrom(history::ChartHistory& history, std::int64_t sinceMs) {
         stored.push_back(std::move(*held));
     rows_.clear();
     shown_.clear();
+    ++layoutRevision_;
     const std::size_t skip = stored.size() > Bound ? stored.size() - Bound : 0;
     for (std::size_t i = skip; i < stored.size(); ++i) {
         TapeRow& row = stored[i];
@@ -109,6 +110,7 @@ void WhaleTape::setFilter(TapeFilter filter) {
         if (filter_.passes(row))
             shown_.push_back(&row);
     ++revision_;
+    ++layoutRevision_;
 }
 
 } // namespace tw::radar

@@ -68,6 +68,9 @@ public:
     std::size_t heldCount() const { return rows_.size(); }
     // Moves on with every row added and every filter change.
     std::uint64_t revision() const { return revision_; }
+    // Moves on when the shown rows change other than by a row added at the
+    // front and the oldest leaving at the back (a filter, a fill).
+    std::uint64_t layoutRevision() const { return layoutRevision_; }
 
 private:
     void add(TapeRow row);
@@ -78,6 +81,7 @@ private:
     std::deque<TapeRow> rows_;         // newest first
     std::deque<const TapeRow*> shown_; // into rows_, which keeps references at its ends
     std::uint64_t revision_ = 0;
+    std::uint64_t layoutRevision_ = 0;
 };
 
 } // namespace tw::radar
