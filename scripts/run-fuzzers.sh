@@ -45,6 +45,11 @@ for fuzzer in "$build"/fuzz_*; do
     if [ "$name" = fuzz_bitmex_adapter ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_usd_amount ] && [ -z "$(ls -A "$corpus")" ]; then
+        for amount in 250000 250,000 250k 1.5M '$2.5m' 1B; do
+            printf '%s' "$amount" >"$corpus/seed-$amount"
+        done
+    fi
     if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 10
     fi
