@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "SettingsKeys.h"
+#include "WindowSettings.h"
 #include "unit1.h"
 
 #include <QPushButton>
@@ -28,6 +29,11 @@ void TfrmMain::LoadSettings() {
             ->setChecked(read.ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
     LoadDeskSettings(read.ini);
+    // The place and split from the state file, the notice from the settings.
+    Window_ = tw::readWindowSettings(tw::IniFile::load(tw::windowStatePath(Config_.settingsPath)));
+    const tw::WindowSettings notice = tw::readWindowSettings(read.ini);
+    Window_.noticeDismissed = notice.noticeDismissed;
+    Window_.noticeTradingKeysSeen = notice.noticeTradingKeysSeen;
     chkStayOnTopClick(chkStayOnTop);
     chkTransparencyClick(chkTransparency);
     chkHideOnMinimizeClick(chkHideOnMinimize);

@@ -17,6 +17,8 @@
 #include "SignalSink.h"
 #include "StreamView.h"
 #include "WhaleAnalytics.h"
+#include "WindowFit.h"
+#include "WindowSettings.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -38,6 +40,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTimeEdit;
 class QSslSocket;
 class QStackedWidget;
@@ -106,6 +109,7 @@ private:
     tw::TPanel* check = nullptr;
     tw::EventListView* LstMarketSentiment = nullptr;
     QPushButton* RzButton3 = nullptr;
+    QSplitter* PageSplitter = nullptr; // the chart pane above the event list frame
 
     QGroupBox* GroupBox1 = nullptr;
     tw::TCheckBox* chkAutoconnect = nullptr;
@@ -381,6 +385,19 @@ public:
     QLabel* txtListenerSecretState = nullptr;
     QPushButton* btnListenerSecretClear = nullptr;
 
+    static constexpr int MinimumWidth = 722;
+    // ---- Window geometry: the first show, what is remembered, controls kept apart ----
+    // Fits the window into its screen's free area, frame included, where it
+    // was left or centred; once more when the window manager's frame turns
+    // out larger than assumed.
+    void PlaceOnFirstShow();
+    // Size, position and the page's split, written to [window] at close.
+    void SaveWindowGeometry();
+    // The window never gets narrower than its controls need.
+    void KeepControlsApart();
+    // The chart pane and the event list share the page: as last left, else half and half.
+    void SharePage();
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -400,6 +417,9 @@ signals:
     void displayRendered();
 
 protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -483,5 +503,11 @@ private:
     bool HideOnMinimize_ = false;
     std::array<bool, 5> PlayBear_{}; // a level's "Play" takes turns: buy side, sell side
     bool Centred_ = false;
+    bool RefitWhenFramed_ = false; // placed with an assumed frame; the real one may differ
+    tw::WindowFitRequest FitRequest_;
+    void RefitIfFramed();
+    tw::WindowSettings Window_; // [window] as read at start and last written
+    int BaseMinHeight_ = 0;     // the minimum height the mode asks for
+    QSize NormalSize_;          // the client size outside compact mode
     bool StartedAfterFirstPaint_ = false;
 };
