@@ -80,6 +80,7 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     ConnectHandlers();
     BuildDesk();
     BuildListenerSettings();
+    BuildSettingsPageCancel();
     FormCreate();
 }
 
@@ -508,6 +509,8 @@ bool TfrmMain::signalAlertWanted(bool Long) const {
 }
 
 void TfrmMain::Button3Click(QObject*) {
+    if (MainPageControl->currentIndex() != 1)
+        RememberSettingsPage(); // what Esc goes back to
     MainPageControl->setCurrentIndex(1);
 }
 

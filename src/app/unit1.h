@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -196,6 +197,9 @@ public:
     // Runs once, at the turn after the first paint; tests call it directly.
     void StartAfterFirstPaint();
     void RzButton1Click(QObject* Sender);
+    // Esc on the Settings page: back without saving, the page's options as
+    // they were when "Preferences" opened it.
+    void SettingsPageCancel(QObject* Sender);
 
     // ---- Event list colouring ----
     void LstMarketSentimentCustomDrawSubItem(QObject* Sender, int Item, int SubItem,
@@ -437,6 +441,17 @@ private:
     bool renderChart();
     void invalidateCharts();
     void BuildDesk();
+    void BuildSettingsPageCancel();
+    void RememberSettingsPage();
+    struct SettingsPageState {
+        bool taken = false;
+        std::vector<std::pair<QString, bool>> boxes;
+        std::vector<std::pair<QString, int>> groups;
+        QTime quietFrom;
+        QTime quietTo;
+        int volume = 100;
+    };
+    SettingsPageState SettingsAsOpened_;
     void BuildDeskSettings(QWidget* panel);
     void BuildListenerSettings();
     void ShowListenerSecretState();
