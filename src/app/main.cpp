@@ -50,6 +50,7 @@ int main(int argc, char* argv[]) {
     config.replayFile = commandLine.replayFile;
     config.replaySpeed = commandLine.replaySpeed;
     config.reportMissingSounds = true;
+    config.firstStartNotice = true;
     const std::unique_ptr<tw::Platform> platform = tw::createDesktopPlatform();
 
     // The listener comes first, so its state is known when the window reports it.

@@ -14,6 +14,7 @@
 #include "ReplayFeed.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
+#include "TradingKeys.h"
 #include "VCDProgress.h"
 #include "VenueFeed.h"
 #include "datamod.h"
@@ -469,7 +470,7 @@ void TfrmMain::FormCreate() {
     BullBuy = 50;
     MainPageControl->setCurrentIndex(0);
     // A folder does not count; a link counts when its target exists.
-    RiskyFunctions = QFileInfo(QStringLiteral("credits.txt")).isFile();
+    RiskyFunctions = QFileInfo(QString::fromLatin1(tw::TradingKeysMarker)).isFile();
     chkLimit->setVisible(RiskyFunctions);
     InitRiskyFunctions();
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
@@ -492,6 +493,7 @@ void TfrmMain::FormCreate() {
     else
         AddEventRowNow({QStringLiteral("Socket"), QStringLiteral("listening"),
                         QStringLiteral("for alerts "), QStringLiteral("on port ") + port});
+    ShowFirstStartNotice();
 }
 
 void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) {

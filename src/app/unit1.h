@@ -51,6 +51,7 @@ class TVCDProgress;
 
 namespace tw {
 class ChartFeed;
+class FirstStartNotice;
 class ChartPane;
 class PriceChart;
 class IniFile;
@@ -205,8 +206,18 @@ public:
     void LstMarketSentimentCustomDrawSubItem(QObject* Sender, int Item, int SubItem,
                                              tw::CellStyle& Canvas, bool& DefaultDraw);
 
+    // ---- First start: a notice that says what is followed and what to set up ----
+    // Shown until dismissed, and once more when the trading keys come on.
+    void ShowFirstStartNotice();
+    void btnDismissNoticeClick(QObject* Sender);
+    tw::FirstStartNotice* Notice = nullptr;
+
     // ---- Trading hotkeys and clipboard ----
     void InitRiskyFunctions();
+    // The marker file that switches the trading keys on, as a full path.
+    QString TradingKeysMarkerPath() const;
+    // The order-kind pane says why the keys are on and what they click.
+    void ShowTradingKeysState();
     void WMHotKey(int id);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
     void chkLimitClick(QObject* Sender);

@@ -70,6 +70,9 @@ struct AppConfig {
     // Whether the start names the sounds the enabled options need and no
     // folder has; the program sets it, tests that do not look leave it off.
     bool reportMissingSounds = false;
+    // Whether the window shows the first-start notice until it is dismissed;
+    // the program sets it, tests that do not look leave it off.
+    bool firstStartNotice = false;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath;              // the event history store
