@@ -88,10 +88,20 @@ void TfrmMain::BuildDesk() {
     auto* topBar = static_cast<QHBoxLayout*>(chkNoAudioAlert->parentWidget()->layout());
     topBar->insertWidget(topBar->indexOf(chkNoAudioAlert) + 1, btnSnooze);
 
+    // Sounds that cannot play are said here, not in the event list.
+    txtSoundOff = named(new tw::TStatusPane(QStringLiteral("No sound"), Statusbar), "txtSoundOff");
+    txtSoundOff->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    txtSoundOff->setAlignment(Qt::AlignCenter);
+    txtSoundOff->setMinimumWidth(
+        txtSoundOff->fontMetrics().horizontalAdvance(txtSoundOff->caption()) + 12);
+    txtSoundOff->hide();
+    Platform_.setSoundOutputHandler([this] { ShowSoundOutputState(); });
+
     txtSnoozed = named(new QLabel(Statusbar), "txtSnoozed");
     txtSnoozed->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     btnEndSnooze = named(new QPushButton(QStringLiteral("End snooze"), Statusbar), "btnEndSnooze");
     QHBoxLayout* row = Statusbar->row();
+    row->insertWidget(row->indexOf(btnToggle), txtSoundOff);
     row->insertWidget(row->indexOf(btnToggle), txtSnoozed);
     row->insertWidget(row->indexOf(btnToggle), btnEndSnooze);
     txtSnoozed->hide();
@@ -110,6 +120,15 @@ void TfrmMain::BuildDesk() {
     BuildPlayButtons();
     BuildShortcuts();
     BuildTrayMenu();
+    ShowSoundOutputState();
+}
+
+void TfrmMain::ShowSoundOutputState() {
+    const QString problem = Platform_.soundOutputProblem();
+    txtSoundOff->setVisible(!problem.isEmpty());
+    const QString text = problem.isEmpty() ? QString() : tw::soundOutputText(problem);
+    txtSoundOff->setToolTip(text);
+    txtSoundOff->setAccessibleDescription(text);
 }
 
 void TfrmMain::BuildDeskSettings(QWidget* panel) {
@@ -356,7 +375,9 @@ void TfrmMain::btnPlaySoundClick(QObject* Sender) {
     const tw::SoundFolders folders = tw::soundFolders();
     if (const auto file = tw::findSound(name, folders))
         Platform_.playSound(QString::fromStdString(*file));
-    txtSoundFound->setText(tw::soundSourceText(name, folders, QDir::homePath()));
+    ShowSoundOutputState();
+    txtSoundFound->setText(tw::playNote(tw::soundSourceText(name, folders, QDir::homePath()),
+                                        Platform_.soundOutputProblem()));
 }
 
 bool TfrmMain::deskAllowsNotifications() const {

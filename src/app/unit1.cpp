@@ -95,6 +95,7 @@ TfrmMain::~TfrmMain() {
     if (Chart_)
         Chart_->detachStore(); // its last second goes in before the store closes
     Platform_.setHotkeyHandler({});
+    Platform_.setSoundOutputHandler({});
     Platform_.setNotificationFallback({});
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
         DataFunctions_->MainWindow = nullptr;

@@ -165,6 +165,7 @@ private:
     QSlider* trkVolume = nullptr;
     QLabel* txtVolume = nullptr;
     QLabel* txtSoundFound = nullptr;
+    tw::TStatusPane* txtSoundOff = nullptr; // shown while sounds cannot play
 
 public:
     // ---- Components the stream and the analysis own ----
@@ -370,6 +371,8 @@ public:
     // "Play" beside a level, long or short box: the sound that box would play.
     void btnPlaySoundClick(QObject* Sender);
     void trkVolumeChange(QObject* Sender);
+    // The status bar's "No sound" with the platform's reason, or nothing.
+    void ShowSoundOutputState();
     void QuietHoursChange(QObject* Sender);
     // The tray icon's left click shows or hides the window.
     void MyTrayiconClick(QObject* Sender);

@@ -2,9 +2,11 @@
 // "Play" buttons, the tray menu, quiet hours and the keyboard shortcuts.
 
 #include "DeskShortcuts.h"
+#include "EventListModel.h"
 #include "FileContents.h"
 #include "FormFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -46,6 +48,7 @@ private slots:
     void farSnoozeIsReachedInSteps();
     void quietHoursAndVolumeAreSavedInTheirOwnSection();
     void playButtonsSayWhereTheSoundWasFound();
+    void soundsThatCannotPlayAreSaidWithoutRows();
     void trayMenu();
     void shortcuts_data();
     void shortcuts();
@@ -181,6 +184,46 @@ void TestDeskWindow::playButtonsSayWhereTheSoundWasFound() {
     QCOMPARE(found->text(), u"liquidation.wav from "_s + workingDir);
     for (const char* name : {"btnPlayLevel1", "btnPlayLevel2", "btnPlayLevel4", "btnPlayLevel5"})
         QCOMPARE(fx.control<QPushButton>(name)->text(), u"Play"_s);
+}
+
+void TestDeskWindow::soundsThatCannotPlayAreSaidWithoutRows() {
+    const QString reason = u"no sound server is running (PipeWire or PulseAudio)"_s;
+    const QString said = u"Sounds cannot play: "_s + reason + u'.';
+    int heardRows = 0;
+    {
+        FormFixture heard;
+        heardRows = heard->eventList().count();
+        QVERIFY(heard.control<tw::TStatusPane>("txtSoundOff")->isHidden());
+    }
+    FormOptions options;
+    options.filesInWorkingDir = {u"Level3Bull.wav"_s};
+    options.soundProblem = reason;
+    FormFixture fx(options);
+    auto* pane = fx.control<tw::TStatusPane>("txtSoundOff");
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->caption(), u"No sound"_s);
+    QCOMPARE(pane->toolTip(), said);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), u"No sound"_s);
+    QCOMPARE(face->text(QAccessible::Description), said);
+    // No row says it: the list is as it is where sounds play.
+    QCOMPARE(fx->eventList().count(), heardRows);
+
+    // "Play" still tries, and its note says the sound was not heard.
+    fx.control<QPushButton>("btnPlayLevel3")->click();
+    QCOMPARE(fx.platform.sounds, QStringList{u"Level3Bull.wav"_s});
+    QCOMPARE(fx.control<QLabel>("txtSoundFound")->text(),
+             u"Level3Bull.wav from the working directory ("_s + fx.dir.path() + u"). "_s + said);
+
+    // A sound server that comes up takes the word away; one that goes brings it back.
+    fx.platform.setSoundProblem({});
+    QVERIFY(pane->isHidden());
+    QVERIFY(pane->toolTip().isEmpty());
+    fx.platform.setSoundProblem(u"the sound server offers no output device"_s);
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->toolTip(), u"Sounds cannot play: the sound server offers no output device."_s);
+    QCOMPARE(fx->eventList().count(), heardRows);
 }
 
 void TestDeskWindow::trayMenu() {
