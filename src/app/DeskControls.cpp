@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int SettingsPanelWidth = 742;
-constexpr int SettingsPanelHeight = 500;
+constexpr int SettingsPanelHeight = 530;
 const QString SnoozeTimeFormat = QStringLiteral("HH:mm");
 constexpr qint64 MaxTimerMs = std::numeric_limits<int>::max();
 
@@ -133,7 +133,7 @@ void TfrmMain::ShowSoundOutputState() {
 
 void TfrmMain::BuildDeskSettings(QWidget* panel) {
     GroupBoxDesk = named(new QGroupBox(QStringLiteral("At the desk"), panel), "GroupBoxDesk");
-    GroupBoxDesk->setGeometry(16, 392, 710, 100);
+    GroupBoxDesk->setGeometry(16, 392, 710, 130);
     auto* grid = new QGridLayout(GroupBoxDesk);
     grid->setContentsMargins(6, 3, 6, 3);
 
@@ -172,6 +172,19 @@ void TfrmMain::BuildDeskSettings(QWidget* panel) {
     grid->addWidget(volumeLabel, 1, 0);
     grid->addWidget(trkVolume, 1, 1, 1, 3);
     grid->addWidget(txtVolume, 1, 4);
+    // Written as the desktop's autostart entry by "Save & Go Back".
+    chkAutostart = named(new tw::TCheckBox(QStringLiteral("Start with the desktop"), GroupBoxDesk),
+                         "chkAutostart");
+    chkAutostartTray = named(new tw::TCheckBox(QStringLiteral("start in the tray"), GroupBoxDesk),
+                             "chkAutostartTray");
+    chkAutostart->setToolTip(QStringLiteral("Starts Tidewatch when you log in (an autostart "
+                                            "entry of the desktop)"));
+    chkAutostartTray->setToolTip(QStringLiteral("Started with the desktop, the window waits "
+                                                "hidden in the tray"));
+    chkAutostartTray->setEnabled(false);
+    connect(chkAutostart, &QCheckBox::toggled, chkAutostartTray, &QWidget::setEnabled);
+    grid->addWidget(chkAutostart, 2, 0);
+    grid->addWidget(chkAutostartTray, 2, 1, 1, 4);
     grid->setColumnStretch(4, 1);
 
     for (QObject* control :

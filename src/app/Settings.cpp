@@ -29,6 +29,7 @@ void TfrmMain::LoadSettings() {
             ->setChecked(read.ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
     LoadDeskSettings(read.ini);
+    LoadAutostart();
     // The place and split from the state file, the notice from the settings.
     Window_ = tw::readWindowSettings(tw::IniFile::load(tw::windowStatePath(Config_.settingsPath)));
     const tw::WindowSettings notice = tw::readWindowSettings(read.ini);
@@ -74,6 +75,13 @@ void TfrmMain::RzButton1Click(QObject*) {
         SaveListenerSecret();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
+    }
+    // Apart from the options: a failure here keeps none of them from being saved.
+    try {
+        SaveAutostart();
+    } catch (const std::exception& e) {
+        failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
+                   QString::fromStdString(e.what());
     }
     MainPageControl->setCurrentIndex(0);
     if (!failure.isEmpty())

@@ -1,5 +1,6 @@
 #include "AppConfigFile.h"
 #include "Application.h"
+#include "Autostart.h"
 #include "CommandLine.h"
 #include "DesktopPlatform.h"
 #include "HeadlessRun.h"
@@ -10,6 +11,7 @@
 #include "datamod.h"
 #include "unit1.h"
 
+#include <QStandardPaths>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -51,6 +53,9 @@ int main(int argc, char* argv[]) {
     config.replaySpeed = commandLine.replaySpeed;
     config.reportMissingSounds = true;
     config.firstStartNotice = true;
+    config.autostartFile = tw::autostartFileFor(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    config.startInTray = commandLine.tray;
     const std::unique_ptr<tw::Platform> platform = tw::createDesktopPlatform();
 
     // The listener comes first, so its state is known when the window reports it.
@@ -58,6 +63,6 @@ int main(int argc, char* argv[]) {
     TfrmMain frmMain(*platform, &DataFunctions, config);
     DataFunctions.MainWindow = &frmMain;
     runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });
-    frmMain.show();
+    frmMain.ShowAtStart();
     return QApplication::exec();
 }

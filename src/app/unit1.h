@@ -162,6 +162,8 @@ private:
     QTimeEdit* txtQuietFrom = nullptr;
     QTimeEdit* txtQuietTo = nullptr;
     tw::TCheckBox* chkQuietNotifications = nullptr;
+    tw::TCheckBox* chkAutostart = nullptr;     // "Start with the desktop"
+    tw::TCheckBox* chkAutostartTray = nullptr; // "start in the tray"
     QSlider* trkVolume = nullptr;
     QLabel* txtVolume = nullptr;
     QLabel* txtSoundFound = nullptr;
@@ -379,6 +381,13 @@ public:
     void QuitClick(QObject* Sender);
     // Shows the window in front, restored: the tray and a second start ask.
     void BringToFront();
+    // The first show: as built, or with --tray hidden in the tray (minimised
+    // without one).
+    void ShowAtStart();
+    // "Start with the desktop": the boxes from the entry there, and the
+    // entry written or removed by "Save & Go Back".
+    void LoadAutostart();
+    void SaveAutostart();
     // Ends the program after the window closed; tests replace it.
     std::function<void()> QuitProgram;
     // ---- Forwarding to chat services and webhooks ----

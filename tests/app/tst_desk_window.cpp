@@ -8,9 +8,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -49,6 +53,8 @@ private slots:
     void quietHoursAndVolumeAreSavedInTheirOwnSection();
     void playButtonsSayWhereTheSoundWasFound();
     void soundsThatCannotPlayAreSaidWithoutRows();
+    void startWithTheDesktop();
+    void startInTheTrayWithoutATray();
     void trayMenu();
     void shortcuts_data();
     void shortcuts();
@@ -224,6 +230,77 @@ void TestDeskWindow::soundsThatCannotPlayAreSaidWithoutRows() {
     QVERIFY(!pane->isHidden());
     QCOMPARE(pane->toolTip(), u"Sounds cannot play: the sound server offers no output device."_s);
     QCOMPARE(fx->eventList().count(), heardRows);
+}
+
+void TestDeskWindow::startWithTheDesktop() {
+    QTemporaryDir config;
+    const QString entry = config.filePath(u"autostart/tidewatch.desktop"_s);
+    FormOptions options;
+    options.iniText = "[default]\nautoconnect=0\n";
+    options.configure = [&entry](tw::AppConfig& c) { c.autostartFile = entry.toStdString(); };
+    {
+        FormFixture plain;
+        QVERIFY(plain.control<tw::TCheckBox>("chkAutostart")->isHidden());
+    }
+    FormFixture fx(options);
+    fx->show(); // Esc is a shortcut of a shown window
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    auto* start = fx.control<tw::TCheckBox>("chkAutostart");
+    auto* tray = fx.control<tw::TCheckBox>("chkAutostartTray");
+    QVERIFY(!start->isHidden() && !start->isChecked());
+    QVERIFY(!tray->isEnabled());
+    const auto save = [&fx] {
+        fx.control<QPushButton>("Button3")->click();
+        fx.control<QPushButton>("RzButton1")->click();
+    };
+
+    fx.control<QPushButton>("Button3")->click();
+    start->setChecked(true);
+    QVERIFY(tray->isEnabled());
+    fx.control<QPushButton>("RzButton1")->click();
+    const QString settings = QString::fromStdString(fx.config.settingsPath.string());
+    QByteArray text = fileContents(entry);
+    QVERIFY2(text.contains("\nExec=") &&
+                 text.contains(QByteArray(" --config " + settings.toUtf8() + "\n")),
+             text.constData());
+    QVERIFY(!text.contains("--tray"));
+
+    tray->setChecked(true);
+    save();
+    QVERIFY(fileContents(entry).contains(" --tray\n"));
+
+    // Esc leaves the entry as it is and the boxes as they were.
+    fx.control<QPushButton>("Button3")->click();
+    start->setChecked(false);
+    QTest::keyClick(start, Qt::Key_Escape);
+    QVERIFY(start->isChecked() && tray->isChecked());
+    QVERIFY(QFile::exists(entry));
+
+    {
+        // The next start reads the entry.
+        FormOptions again = options;
+        again.iniText = fileContents(fx.settingsPath());
+        FormFixture next(again);
+        QVERIFY(next.control<tw::TCheckBox>("chkAutostart")->isChecked());
+        QVERIFY(next.control<tw::TCheckBox>("chkAutostartTray")->isChecked());
+    }
+    start->setChecked(false);
+    save();
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!tray->isEnabled());
+}
+
+void TestDeskWindow::startInTheTrayWithoutATray() {
+    FormOptions options;
+    options.startAsPainted = false;
+    options.iniText = "[default]\nautoconnect=0\n";
+    options.configure = [](tw::AppConfig& c) { c.startInTray = true; };
+    FormFixture fx(options);
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    fx->ShowAtStart();
+    // No tray to bring it back: minimised, and started as if painted.
+    QTRY_VERIFY(fx->isMinimized());
+    QTRY_VERIFY(fx->WebSockets != nullptr);
 }
 
 void TestDeskWindow::trayMenu() {
