@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int SettingsPanelWidth = 742;
-constexpr int SettingsPanelHeight = 530;
+constexpr int SettingsPanelHeight = 530; // the listener's group goes below
 const QString SnoozeTimeFormat = QStringLiteral("HH:mm");
 constexpr qint64 MaxTimerMs = std::numeric_limits<int>::max();
 
