@@ -19,6 +19,7 @@
 #include "VenueFeed.h"
 #include "datamod.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -82,6 +83,8 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     BuildDesk();
     BuildListenerSettings();
     BuildSettingsPageCancel();
+    // A quit that closes no window (the tray's, a signal's) keeps the place too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveWindowGeometry(); });
     FormCreate();
 }
 
