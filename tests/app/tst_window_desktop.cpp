@@ -80,7 +80,9 @@ void TestWindowDesktop::initTestCase() {
 }
 
 void TestWindowDesktop::firstShowFitsWithItsFrame() {
-    FormFixture fx;
+    FormOptions options;
+    options.configure = [](tw::AppConfig& config) { config.firstStartNotice = true; };
+    FormFixture fx(options);
     QVERIFY(showFramed(*fx));
     const QRect available = fx->screen()->availableGeometry();
     // Fitted once the frame is known; the frame's whole outline is on the screen.
@@ -101,11 +103,15 @@ void TestWindowDesktop::noControlLiesOverAnother_data() {
     QTest::addColumn<bool>("chart");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("minimum");
-    QTest::newRow("first page") << false << false << 0 << false;
-    QTest::newRow("first page at the minimum size") << false << false << 0 << true;
-    QTest::newRow("trading keys and chart, minimum size") << true << true << 0 << true;
-    QTest::newRow("settings page") << false << false << 1 << false;
-    QTest::newRow("settings page at the minimum size") << true << false << 1 << true;
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("first page") << false << false << 0 << false << false;
+    QTest::newRow("first page at the minimum size") << false << false << 0 << true << false;
+    QTest::newRow("trading keys and chart, minimum size") << true << true << 0 << true << false;
+    QTest::newRow("first start: the notice") << false << false << 0 << false << true;
+    QTest::newRow("the notice with the trading keys, minimum size")
+        << true << false << 0 << true << true;
+    QTest::newRow("settings page") << false << false << 1 << false << false;
+    QTest::newRow("settings page at the minimum size") << true << false << 1 << true << false;
 }
 
 void TestWindowDesktop::noControlLiesOverAnother() {
@@ -113,7 +119,10 @@ void TestWindowDesktop::noControlLiesOverAnother() {
     QFETCH(bool, chart);
     QFETCH(int, page);
     QFETCH(bool, minimum);
+    QFETCH(bool, notice);
     FormOptions options;
+    if (notice)
+        options.configure = [](tw::AppConfig& config) { config.firstStartNotice = true; };
     if (tradingKeys)
         options.filesInWorkingDir << QStringLiteral("credits.txt");
     FormFixture fx(options);
