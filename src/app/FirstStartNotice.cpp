@@ -60,6 +60,7 @@ void TfrmMain::ShowFirstStartNotice() {
     for (const tw::FollowedMarket& market : Pipeline_->markets())
         facts.markets << market.name;
     facts.notificationsOn = chkNotifications->isChecked();
+    facts.soundProblem = Platform_.soundOutputProblem();
     facts.listenerUp = DataFunctions_ && !DataFunctions_->SocketServerDown;
     facts.listenerPort = Config_.listener.port;
     const QString program = QCoreApplication::applicationFilePath();

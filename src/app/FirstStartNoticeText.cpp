@@ -1,5 +1,7 @@
 #include "FirstStartNoticeText.h"
 
+#include "SoundSourceText.h"
+
 namespace tw {
 
 QStringList firstStartNotice(const NoticeFacts& facts) {
@@ -14,6 +16,8 @@ QStringList firstStartNotice(const NoticeFacts& facts) {
                                    "under Preferences).")
                   : QStringLiteral("Desktop notifications are off: tick \"windows notification "
                                    "alert\" under Preferences, then \"Save & Go Back\"."));
+    if (!facts.soundProblem.isEmpty())
+        lines << soundOutputText(facts.soundProblem);
     const QString port = QString::number(facts.listenerPort);
     if (facts.listenerUp)
         lines << QStringLiteral("TradingView signals reach Tidewatch on port %1.").arg(port);

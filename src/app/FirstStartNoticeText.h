@@ -10,6 +10,7 @@ namespace tw {
 struct NoticeFacts {
     QStringList markets; // the followed markets' names, "BitMEX XBTUSD"
     bool notificationsOn = false;
+    QString soundProblem; // why sounds cannot play; empty: they can
     bool listenerUp = false;
     quint16 listenerPort = 80;
     QString program;      // the executable, for setcap
@@ -19,7 +20,8 @@ struct NoticeFacts {
 };
 
 // One paragraph per fact: what is followed, where to add markets, the
-// notifications, the signal listener's port and, when on, the trading keys.
+// notifications, sounds that cannot play, the signal listener's port and,
+// when on, the trading keys.
 QStringList firstStartNotice(const NoticeFacts& facts);
 
 // Ports below this one need privileges on Linux.

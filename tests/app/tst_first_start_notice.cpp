@@ -22,6 +22,7 @@ void TestFirstStartNotice::lines_data() {
     QTest::addColumn<bool>("listenerUp");
     QTest::addColumn<int>("port");
     QTest::addColumn<bool>("keys");
+    QTest::addColumn<QString>("sound");
     QTest::addColumn<QStringList>("expected");
     const QString follows = u"Tidewatch follows BitMEX XBTUSD and sounds on its whale orders; "
                             u"each whale window ends in a summary row below."_s;
@@ -32,7 +33,7 @@ void TestFirstStartNotice::lines_data() {
     const QString on = u"Desktop notifications are on (\"windows notification alert\" under "
                        u"Preferences)."_s;
     QTest::newRow("a normal user's first start")
-        << QStringList{"BitMEX XBTUSD"} << false << false << 80 << false
+        << QStringList{"BitMEX XBTUSD"} << false << false << 80 << false << QString()
         << QStringList{follows, markets, off,
                        u"TradingView signals cannot arrive: port 80 needs a privilege a normal "
                        u"user lacks. Either allow it once with\n"
@@ -40,17 +41,21 @@ void TestFirstStartNotice::lines_data() {
                        u"or put port=8080 under [listener] in /home/u/.config/tidewatch/"
                        u"whales.ini and start Tidewatch again."_s};
     QTest::newRow("listening, notifications on")
-        << QStringList{"BitMEX XBTUSD"} << true << true << 8080 << false
+        << QStringList{"BitMEX XBTUSD"} << true << true << 8080 << false << QString()
         << QStringList{follows, markets, on,
                        u"TradingView signals reach Tidewatch on port 8080."_s};
-    QTest::newRow("port 8080 taken")
+    QTest::newRow("port 8080 taken, no sound")
         << QStringList{"BitMEX XBTUSD"} << false << false << 8080 << false
+        << u"no sound server is running (PipeWire or PulseAudio)"_s
         << QStringList{follows, markets, off,
+                       u"Sounds cannot play: no sound server is running (PipeWire or "
+                       u"PulseAudio)."_s,
                        u"TradingView signals cannot arrive: port 8080 is taken by another "
                        u"program. Choose another port= under [listener] in /home/u/.config/"
                        u"tidewatch/whales.ini and start Tidewatch again."_s};
     QTest::newRow("several markets and the trading keys")
         << QStringList{"BitMEX XBTUSD", "Binance BTCUSDT"} << false << true << 80 << true
+        << QString()
         << QStringList{u"Tidewatch follows BitMEX XBTUSD, Binance BTCUSDT and sounds on its "
                        u"whale orders; each whale window ends in a summary row below."_s,
                        markets, off, u"TradingView signals reach Tidewatch on port 80."_s,
@@ -63,10 +68,12 @@ void TestFirstStartNotice::lines() {
     QFETCH(bool, listenerUp);
     QFETCH(int, port);
     QFETCH(bool, keys);
+    QFETCH(QString, sound);
     QFETCH(QStringList, expected);
     tw::NoticeFacts facts;
     facts.markets = markets;
     facts.notificationsOn = notifications;
+    facts.soundProblem = sound;
     facts.listenerUp = listenerUp;
     facts.listenerPort = static_cast<quint16>(port);
     facts.program = u"/usr/bin/tidewatch"_s;
