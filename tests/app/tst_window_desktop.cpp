@@ -70,6 +70,8 @@ private slots:
     void noControlLiesOverAnother_data();
     void noControlLiesOverAnother();
     void sizePositionAndSplitComeBack();
+    void maximizedAndGoneScreens_data();
+    void maximizedAndGoneScreens();
 };
 
 void TestWindowDesktop::initTestCase() {
@@ -183,6 +185,39 @@ void TestWindowDesktop::sizePositionAndSplitComeBack() {
     QTRY_COMPARE(next->pos(), framePos);
     next->cmdChartClick(nullptr);
     QTRY_COMPARE(next.control<QSplitter>("PageSplitter")->sizes(), split);
+}
+
+void TestWindowDesktop::maximizedAndGoneScreens_data() {
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("maximized") << QByteArray("x=10\ny=10\nwidth=760\nheight=400\nmaximized=1\n")
+                               << true;
+    QTest::newRow("left on a screen that is gone")
+        << QByteArray("x=5000\ny=3000\nwidth=760\nheight=400\nmaximized=0\n") << false;
+}
+
+void TestWindowDesktop::maximizedAndGoneScreens() {
+    QFETCH(QByteArray, state);
+    QFETCH(bool, maximized);
+    QTemporaryDir folder;
+    const QString settings = folder.filePath(QStringLiteral("whales.ini"));
+    QFile file(folder.filePath(QStringLiteral("whales.window.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("[window]\n" + state) > 0);
+    file.close();
+    FormOptions options;
+    options.settingsPath = settings.toStdString();
+    FormFixture fx(options);
+    QVERIFY(showFramed(*fx));
+    const QRect available = fx->screen()->availableGeometry();
+    if (maximized) {
+        QTRY_VERIFY(fx->isMaximized());
+        return;
+    }
+    // Centred on the screen there is, at the size it had.
+    QTRY_COMPARE(fx->size(), QSize(760, 400).expandedTo(fx->minimumSize()));
+    QTRY_VERIFY2(available.contains(fx->frameGeometry()),
+                 qPrintable(rectText(fx->frameGeometry()) + u" outside " + rectText(available)));
+    QVERIFY(std::abs(fx->frameGeometry().center().x() - available.center().x()) <= 1);
 }
 
 int main(int argc, char** argv) {
