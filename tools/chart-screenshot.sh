@@ -39,6 +39,8 @@ port=18081
 [chart]
 shown=1
 range=5
+[window]
+noticeDismissed=1
 INI
 cd "$work"
 QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \

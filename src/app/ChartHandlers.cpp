@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,8 +42,7 @@ void TfrmMain::BuildChart() {
 
     ChartPane1 = new tw::ChartPane(TabSheet1);
     ChartPane1->hide();
-    auto* page = static_cast<QVBoxLayout*>(TabSheet1->layout());
-    page->insertWidget(page->count() - 1, ChartPane1, 1); // above the event list
+    PageSplitter->insertWidget(0, ChartPane1); // above the event list
 
     StripChart = new tw::PriceChart(centralWidget());
     StripChart->setObjectName(QStringLiteral("StripChart"));
@@ -101,6 +101,8 @@ bool TfrmMain::chartShown() const {
 void TfrmMain::cmdChartClick(QObject*) {
     const bool show = !chartShown();
     ChartPane1->setVisible(show);
+    if (show)
+        SharePage();
     if (Statusbar->Tag == 1) { // compact: the strip follows the pane
         auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
         StripChart->setVisible(show);

@@ -111,6 +111,7 @@ MarketsPage::MarketsPage(QWidget* parent)
     save_->setObjectName(QStringLiteral("btnMarketsSave"));
     back_->setObjectName(QStringLiteral("btnMarketsBack"));
     note_->setObjectName(QStringLiteral("lblMarketsNote"));
+    note_->setWordWrap(true); // the page must not widen the window
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);

@@ -70,6 +70,14 @@ struct AppConfig {
     // Whether the start names the sounds the enabled options need and no
     // folder has; the program sets it, tests that do not look leave it off.
     bool reportMissingSounds = false;
+    // Whether the window shows the first-start notice until it is dismissed;
+    // the program sets it, tests that do not look leave it off.
+    bool firstStartNotice = false;
+    // The desktop's autostart entry that "Start with the desktop" writes;
+    // empty: the options are not offered (tests that do not look).
+    std::filesystem::path autostartFile;
+    // --tray: the window starts hidden in the tray.
+    bool startInTray = false;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath;              // the event history store

@@ -3,6 +3,7 @@
 #include "DesktopNotifier.h"
 #include "DesktopPlatform.h"
 #include "LauncherEntryProgress.h"
+#include "SoundOutput.h"
 #include "SoundPlayer.h"
 #include "X11Hotkeys.h"
 #include "X11Pointer.h"
@@ -23,6 +24,7 @@ std::unique_ptr<Platform> createDesktopPlatform() {
 
 LinuxPlatform::LinuxPlatform()
     : notifier_(std::make_unique<DesktopNotifier>()), sound_(std::make_unique<SoundPlayer>()),
+      output_(std::make_unique<SoundOutput>()),
       progress_(std::make_unique<LauncherEntryProgress>()),
       hotkeys_(std::make_unique<X11Hotkeys>()) {}
 
@@ -43,6 +45,14 @@ void LinuxPlatform::playSound(const QString& fileName) {
 
 void LinuxPlatform::setSoundVolume(double volume) {
     sound_->setVolume(volume);
+}
+
+QString LinuxPlatform::soundOutputProblem() const {
+    return output_->problem();
+}
+
+void LinuxPlatform::setSoundOutputHandler(std::function<void()> handler) {
+    output_->setChangeHandler(std::move(handler));
 }
 
 void LinuxPlatform::beep() {

@@ -12,6 +12,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcDebugOutput)
 namespace tw {
 
 class DesktopNotifier;
+class SoundOutput;
 class SoundPlayer;
 class LauncherEntryProgress;
 class X11Hotkeys;
@@ -28,6 +29,8 @@ public:
     void playSound(const QString& fileName) override;
     void setSoundVolume(double volume) override;
     void beep() override;
+    QString soundOutputProblem() const override;
+    void setSoundOutputHandler(std::function<void()> handler) override;
     void setTaskbarProgress(std::int64_t value, std::int64_t maximum) override;
     void setTaskbarProgressState(TaskbarProgressState state) override;
     int addHotkeyAtom(const QString& name) override;
@@ -43,6 +46,7 @@ public:
 private:
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<SoundOutput> output_;
     std::unique_ptr<LauncherEntryProgress> progress_;
     std::unique_ptr<X11Hotkeys> hotkeys_;
 };
