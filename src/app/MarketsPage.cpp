@@ -28,6 +28,8 @@ constexpr std::array VenueDefaults{
     VenueDefault{"bybit",    1000000},
     VenueDefault{"okx",      1000000},
     VenueDefault{"coinbase", 500000},
+    VenueDefault{"hyperliquid", 500000},
+    VenueDefault{"bitget",   1000000},
 };
 // clang-format on
 

@@ -13,7 +13,7 @@ namespace tw {
 enum class TakerSide : std::uint8_t { Buy, Sell };
 
 struct TakerOrder {
-    std::string venue;  // the venue's id: "bitmex", "binance", "bybit", "okx", "coinbase"
+    std::string venue;  // the venue's id: "bitmex", "binance", "bybit", "okx", "coinbase", ...
     std::string symbol; // the market as the venue spells it: "XBTUSD", "BTCUSDT", "BTC-USD"
     TakerSide side = TakerSide::Buy;
     double usd = 0;          // notional in USD; USDT and USDC count as USD
@@ -21,6 +21,9 @@ struct TakerOrder {
     std::int64_t timeMs = 0; // the venue's trade time in Unix ms; 0 when it gives none
     std::uint32_t fills = 1; // trades folded into this order
     std::int64_t size = 0;   // the venue's own size units summed (BitMEX: contracts)
+    // The taker's wallet address as the venue writes it ("0x9b54...7e38", 42
+    // characters); empty for a venue whose trades name nobody.
+    std::string taker;
 };
 
 } // namespace tw

@@ -1,9 +1,11 @@
 #include "VenueList.h"
 
 #include "BinanceAdapter.h"
+#include "BitgetAdapter.h"
 #include "BitmexAdapter.h"
 #include "BybitAdapter.h"
 #include "CoinbaseAdapter.h"
+#include "HyperliquidAdapter.h"
 #include "OkxAdapter.h"
 
 #include <array>
@@ -23,6 +25,8 @@ constexpr std::array Venues = {
     VenueEntry{BybitAdapter::Id,    &make<BybitAdapter>},
     VenueEntry{OkxAdapter::Id,      &make<OkxAdapter>},
     VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
+    VenueEntry{HyperliquidAdapter::Id, &make<HyperliquidAdapter>},
+    VenueEntry{BitgetAdapter::Id,   &make<BitgetAdapter>},
 };
 // clang-format on
 

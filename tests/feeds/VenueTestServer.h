@@ -10,6 +10,10 @@
 //   okx       {"op":"subscribe"} answered, "ping" answered with "pong"
 //   coinbase  market_trades answered with its subscriptions and a snapshot
 //             (holding a whale-sized past trade); heartbeats every pingEveryMs
+//   hyperliquid {"method":"subscribe"} answered, then recent trades (a
+//             whale-sized one among them); {"method":"ping"} answered
+//   bitget    {"op":"subscribe"} answered, then a snapshot of past trades
+//             (a whale-sized one among them); "ping" answered with "pong"
 
 #include "TakerOrder.h"
 #include "TestCertificates.h"
@@ -147,6 +151,32 @@ private:
                 if (answerKeepAlive)
                     send(QStringLiteral("pong"));
             }
+        } else if (venue_ == QLatin1String("hyperliquid")) {
+            if (text.contains(QLatin1String(R"("method":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(R"({"channel":"subscriptionResponse","data":%1})").arg(text));
+                // Recent trades, one of them whale-sized: must never raise anything.
+                send(hyperliquidTrades(TakerSide::Buy, 9000000, 900000000000001));
+            } else if (text == QLatin1String(R"({"method":"ping"})")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral(R"({"channel":"pong"})"));
+            }
+        } else if (venue_ == QLatin1String("bitget")) {
+            if (text.contains(QLatin1String(R"("op":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"event":"subscribe","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"}})"));
+                // Past trades, one of them whale-sized: must never raise anything.
+                send(
+                    QStringLiteral(
+                        R"({"action":"snapshot","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"},"data":[{"ts":"%1","price":"100000","size":"90","side":"buy","tradeId":"1"}],"ts":%1})")
+                        .arg(QDateTime::currentMSecsSinceEpoch()));
+            } else if (text == QLatin1String("ping")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral("pong"));
+            }
         } else if (venue_ == QLatin1String("coinbase")) {
             if (text.contains(QLatin1String(R"("channel":"market_trades")"))) {
                 subscribed = true;
@@ -211,6 +241,14 @@ public:
                 .arg(QString::number(usd / (0.01 * Price), 'f', 2),
                      buy ? QStringLiteral("buy") : QStringLiteral("sell"))
                 .arg(now);
+        if (venue_ == QLatin1String("hyperliquid"))
+            return hyperliquidTrades(side, usd, sequence_);
+        if (venue_ == QLatin1String("bitget"))
+            return QStringLiteral(
+                       R"({"action":"update","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"},"data":[{"ts":"%1","price":"100000","size":"%2","side":"%3","tradeId":"%4"}],"ts":%1})")
+                .arg(now)
+                .arg(coins, buy ? QStringLiteral("buy") : QStringLiteral("sell"))
+                .arg(sequence_);
         // Coinbase names the maker's side.
         return QStringLiteral(
                    R"({"channel":"market_trades","timestamp":"%1","sequence_num":%2,"events":[{"type":"update","trades":[{"product_id":"BTC-USD","trade_id":"%2","price":"100000","size":"%3","time":"%1","side":"%4"}]}]})")
@@ -230,6 +268,17 @@ public:
             .arg(QString::number(usd / Price, 'f', 8))
             .arg(tradeMs)
             .arg(side == TakerSide::Buy ? QStringLiteral("false") : QStringLiteral("true"));
+    }
+
+    // One Hyperliquid trade in BTC with its own hash and tid.
+    QString hyperliquidTrades(TakerSide side, double usd, qint64 tid) {
+        const bool buy = side == TakerSide::Buy;
+        return QStringLiteral(
+                   R"({"channel":"trades","data":[{"coin":"BTC","side":"%1","px":"100000.0","sz":"%2","time":%3,"hash":"0x%4","tid":%4,"users":["0x9b54a1c0ffee00000000000000000000000f7e38","0x1111222233334444555566667777888899990000"]}]})")
+            .arg(buy ? QStringLiteral("B") : QStringLiteral("A"),
+                 QString::number(usd / Price, 'f', 8))
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(tid);
     }
 
 private:

@@ -64,7 +64,7 @@ private:
     int silenceMs_;
 };
 
-const QStringList NewVenues{"binance", "bybit", "okx", "coinbase"};
+const QStringList NewVenues{"binance", "bybit", "okx", "coinbase", "hyperliquid", "bitget"};
 const QStringList AllVenues = QStringList{"bitmex"} + NewVenues;
 
 std::string idOf(const QString& venue) {
@@ -213,7 +213,7 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
     for (std::size_t i = 0; i < servers.size(); ++i)
         if (i != Gone)
             servers[i]->sendTrade(TakerSide::Buy, 1200000);
-    QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, 4, LongWait);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, int(servers.size()) - 1, LongWait);
     QVERIFY(feeds[Gone]->status().state != tw::VenueFeed::State::Live);
     for (std::size_t i = 0; i < servers.size(); ++i) {
         const QString name = desk.pipeline.markets()[i].name;
