@@ -1,6 +1,9 @@
 // Each venue's parser on its recorded frames, alone and with the grouping
 // of fills into taker orders: messages per second and heap allocations per
 // message once the buffers are warm, and bytes per second of frames read.
+// A parser that remembers the trades it read (Hyperliquid) would drop every
+// one on the second pass: it reads each pass with a fresh adapter, whose
+// making counts in the figures.
 
 #include "OrderGrouper.h"
 #include "SampleMessages.h"
@@ -43,14 +46,17 @@ const std::vector<std::string>& recording(const std::string& file) {
     return lines;
 }
 
-void parse(benchmark::State& state, const char* venue, const char* file, bool group) {
+void parse(benchmark::State& state, const char* venue, const char* file, bool group,
+           bool fresh = false) {
     const auto& messages = recording(file);
-    const auto adapter = tw::venues::makeAdapter(venue);
+    auto adapter = tw::venues::makeAdapter(venue);
     // One feed following every market of the recording: one pending order each.
     tw::venues::OrderGrouper grouper;
     std::vector<tw::venues::TakerFill> fills;
     std::vector<tw::TakerOrder> orders;
     const auto pass = [&] {
+        if (fresh)
+            adapter = tw::venues::makeAdapter(venue);
         for (const std::string& m : messages) {
             fills.clear();
             benchmark::DoNotOptimize(adapter->parse(m, fills));
@@ -91,5 +97,12 @@ BENCHMARK_CAPTURE(parse, bybit_grouped, "bybit", "bybit_v5_linear_publicTrade_20
 BENCHMARK_CAPTURE(parse, okx_grouped, "okx", "okx_v5_trades_2022-05.jsonl", true);
 BENCHMARK_CAPTURE(parse, coinbase_grouped, "coinbase",
                   "coinbase_advtrade_market_trades_2026-08.jsonl", true);
+BENCHMARK_CAPTURE(parse, hyperliquid, "hyperliquid", "hyperliquid_trades_synthetic.jsonl", false,
+                  true);
+BENCHMARK_CAPTURE(parse, hyperliquid_grouped, "hyperliquid", "hyperliquid_trades_synthetic.jsonl",
+                  true, true);
+BENCHMARK_CAPTURE(parse, bitget, "bitget", "bitget_trade_synthetic.jsonl", false);
+BENCHMARK_CAPTURE(parse, bitget_grouped, "bitget", "bitget_trade_synthetic.jsonl", true);
+BENCHMARK_CAPTURE(parse, bitget_v1_grouped, "bitget", "bitget_v1_mix_trade_2022-04.jsonl", true);
 
 BENCHMARK_MAIN();

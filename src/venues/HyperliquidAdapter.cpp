@@ -86,17 +86,16 @@ MessageKind HyperliquidAdapter::readAnswer(json::Value data) {
 }
 
 bool HyperliquidAdapter::seenBefore(std::uint64_t tid, std::int64_t timeMs) {
-    // A tid is unique together with its time.
-    const std::uint64_t key = tid ^ (static_cast<std::uint64_t>(timeMs) * 0x9E3779B97F4A7C15ull);
-    if (!seen_.insert(key).second)
+    // A tid is unique together with its time. Never 0, the empty slot.
+    const std::uint64_t key =
+        (tid ^ (static_cast<std::uint64_t>(timeMs) * 0x9E3779B97F4A7C15ull)) | 1;
+    const auto set = seen_.begin() + static_cast<std::ptrdiff_t>(((key >> 17) % Sets) * Ways);
+    const auto end = set + Ways;
+    if (std::find(set, end, key) != end)
         return true;
-    if (seenOrder_.size() < RememberedTrades) {
-        seenOrder_.push_back(key);
-        return false;
-    }
-    seen_.erase(seenOrder_[seenNext_]);
-    seenOrder_[seenNext_] = key;
-    seenNext_ = (seenNext_ + 1) % RememberedTrades;
+    // Newest first: the oldest drops off the end.
+    std::move_backward(set, end - 1, end);
+    *set = key;
     return false;
 }
 

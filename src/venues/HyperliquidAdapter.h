@@ -23,7 +23,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tw::venues {
@@ -31,8 +30,10 @@ namespace tw::venues {
 class HyperliquidAdapter final : public VenueAdapter {
 public:
     static constexpr std::string_view Id = "hyperliquid";
-    // Trades remembered to tell a repeat: several snapshots' worth.
-    static constexpr std::size_t RememberedTrades = 4096;
+    // Trades remembered to tell a repeat (several snapshots' worth): sets of
+    // Ways, the oldest of a set forgotten first.
+    static constexpr std::size_t Ways = 4;
+    static constexpr std::size_t Sets = 2048;
 
     std::string_view id() const override { return Id; }
     std::string_view name() const override { return "Hyperliquid"; }
@@ -52,9 +53,7 @@ private:
 
     json::Document doc_;
     std::vector<std::string> awaitingSnapshot_; // coins subscribed whose snapshot is due
-    std::unordered_set<std::uint64_t> seen_;
-    std::vector<std::uint64_t> seenOrder_; // ring of seen_, oldest at seenNext_
-    std::size_t seenNext_ = 0;
+    std::vector<std::uint64_t> seen_ = std::vector<std::uint64_t>(Sets * Ways); // 0: empty
 };
 
 // The taker of a trade whose side is "B" or "A" among users [buyer, seller];
