@@ -86,10 +86,12 @@ MessageKind HyperliquidAdapter::readAnswer(json::Value data) {
 }
 
 bool HyperliquidAdapter::seenBefore(std::uint64_t tid, std::int64_t timeMs) {
-    // A tid is unique together with its time. Never 0, the empty slot.
-    const std::uint64_t key =
-        (tid ^ (static_cast<std::uint64_t>(timeMs) * 0x9E3779B97F4A7C15ull)) | 1;
-    const auto set = seen_.begin() + static_cast<std::ptrdiff_t>(((key >> 17) % Sets) * Ways);
+    // A tid is unique together with its time. 0 marks an empty slot.
+    std::uint64_t key = tid ^ (static_cast<std::uint64_t>(timeMs) * 0x9E3779B97F4A7C15ull);
+    if (key == 0)
+        key = 1;
+    const std::uint64_t mixed = (key ^ (key >> 31)) * 0xBF58476D1CE4E5B9ull;
+    const auto set = seen_.begin() + static_cast<std::ptrdiff_t>((mixed >> 40) % Sets * Ways);
     const auto end = set + Ways;
     if (std::find(set, end, key) != end)
         return true;
@@ -174,7 +176,7 @@ MessageKind HyperliquidAdapter::parse(std::string_view message, std::vector<Take
 
         if (out.size() > start) {
             TakerOrder& order = out.back().order;
-            const bool sameTaker = order.taker == taker;
+            const bool sameTaker = order.taker.text() == taker;
             const bool sameMatch =
                 zeroHash ? !taker.empty() && *time == lastTime : hash == lastHash;
             if (order.side == side && order.symbol == coin && sameTaker && sameMatch) {
@@ -192,7 +194,7 @@ MessageKind HyperliquidAdapter::parse(std::string_view message, std::vector<Take
         fill.order.usd = *size * *price;
         fill.order.price = *price;
         fill.order.timeMs = *time;
-        fill.order.taker = taker;
+        fill.order.taker = WalletAddress(taker);
         // tids are hashes, not rising numbers: repeats are told apart above.
         out.push_back(std::move(fill));
         lastHash = hash;

@@ -36,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(o.usd) || o.usd < 0 || !std::isfinite(o.price) || o.price <= 0 ||
             o.fills < 1 || o.symbol.empty() || o.venue != TW_VENUE)
             std::abort();
+        // A taker named is a whole address.
+        if (!o.taker.empty() && (o.taker.text().size() != tw::WalletAddress::Length ||
+                                 !o.taker.text().starts_with("0x")))
+            std::abort();
         trades += o.fills;
     }
     // Every market followed: orders of several wait side by side.

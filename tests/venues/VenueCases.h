@@ -122,7 +122,8 @@ inline void compareOrders(const Orders& actual, const Orders& expected) {
         QCOMPARE(a.timeMs, e.timeMs);
         QCOMPARE(a.fills, e.fills);
         QCOMPARE(a.size, e.size);
-        QCOMPARE(QByteArray::fromStdString(a.taker), QByteArray::fromStdString(e.taker));
+        QCOMPARE(QByteArray::fromStdString(std::string(a.taker.text())),
+                 QByteArray::fromStdString(std::string(e.taker.text())));
     }
 }
 
@@ -155,7 +156,7 @@ inline VenueCase readCase(std::string_view venue, const json::Value& line) {
             number(o, "price"), static_cast<std::int64_t>(number(o, "time")),
             static_cast<std::uint32_t>(o.hasMember("fills") ? o.member("fills").asInteger() : 1),
             o.hasMember("size") ? o.member("size").asInteger() : 0));
-        c.orders.back().taker = o.memberText("taker", buffer);
+        c.orders.back().taker = WalletAddress(o.memberText("taker", buffer));
     }
     if (line.hasMember("whales")) {
         c.threshold = number(line, "threshold");

@@ -135,7 +135,8 @@ void TestHyperliquidAdapter::takerRule() {
     const QByteArray frame = publicFrame(fill);
     QCOMPARE(adapter.parse(view(frame), fills), tw::venues::MessageKind::Trades);
     QCOMPARE(fills.size(), 1u);
-    QCOMPARE(QByteArray::fromStdString(fills.front().order.taker), taker);
+    const std::string_view got = fills.front().order.taker.text();
+    QCOMPARE(QByteArray(got.data(), qsizetype(got.size())), taker);
     // The taker's own side is the public trade's.
     const bool takerBought = fill.crossed ? fill.ownerBought : !fill.ownerBought;
     QCOMPARE(fills.front().order.side, takerBought ? TakerSide::Buy : TakerSide::Sell);
