@@ -77,7 +77,8 @@ MessageKind HyperliquidAdapter::readAnswer(json::Value data) {
     const std::string_view coin = textOf(subscription.member("coin"));
     const std::string_view method = textOf(data.member("method"));
     const auto at = std::find(awaitingSnapshot_.begin(), awaitingSnapshot_.end(), coin);
-    if (method == "subscribe" && at == awaitingSnapshot_.end() && !coin.empty() &&
+    // Only coins Tidewatch can have asked for.
+    if (method == "subscribe" && at == awaitingSnapshot_.end() && isMarketSymbol(coin) &&
         awaitingSnapshot_.size() < 1000)
         awaitingSnapshot_.emplace_back(coin);
     else if (method == "unsubscribe" && at != awaitingSnapshot_.end())
