@@ -157,6 +157,10 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     Desk desk({venue});
     const auto feed = desk.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
     const QString market = desk.pipeline.markets().back().name;
+    // What --record would write.
+    QList<QByteArray> recorded;
+    feed->setMessageTap(
+        [&recorded](std::string_view m) { recorded << QByteArray(m.data(), qsizetype(m.size())); });
 
     // Subscribed the venue's way: in the target or by its messages, in order.
     feed->start();
@@ -190,6 +194,17 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     server.sendTrade(TakerSide::Buy, 2000000);
     QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, 2, LongWait);
     feed->stop();
+
+    // Played back as --replay does, the recording gives the same whales: the
+    // subscribe answers and snapshots of both connections came along.
+    Desk replay({venue});
+    const auto player = replay.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
+    for (const QByteArray& m : recorded)
+        player->deliverMessage({m.constData(), std::size_t(m.size())});
+    player->flushOrders();
+    QTRY_COMPARE_WITH_TIMEOUT(replay.whales(), 3, LongWait);
+    QCOMPARE(replay.form.WhaleIntensityBuy, 2);
+    QVERIFY(replay.notified(market + QStringLiteral(" Buy 1500000")));
 }
 
 void TestVenueFeeds::fiveVenuesAtOnce() {
