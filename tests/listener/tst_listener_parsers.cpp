@@ -67,6 +67,8 @@ private slots:
     void statusReply();
     void secretMatches_data();
     void secretMatches();
+    void secretFitsInSignal_data();
+    void secretFitsInSignal();
 
     void httpDate_data();
     void httpDate();
@@ -716,6 +718,39 @@ void TestListenerParsers::secretMatches() {
     QFETCH(QByteArray, secret);
     QFETCH(bool, matches);
     QCOMPARE(tw::listener::secretMatches(given, secret), matches);
+}
+
+void TestListenerParsers::secretFitsInSignal_data() {
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("fits");
+    const qsizetype longest =
+        MaxBodyBytes - qsizetype(sizeof R"({"signal":"long","secret":""})") + 1;
+    QCOMPARE(longestSecretBytes(), longest);
+    QTest::newRow("short") << QByteArray("hunter2") << true;
+    QTest::newRow("longest") << QByteArray(longest, 'x') << true;
+    QTest::newRow("one byte more") << QByteArray(longest + 1, 'x') << false;
+    QTest::newRow("multi-byte UTF-8 counts its bytes")
+        << QByteArray("\xc3\x84").repeated(longest / 2 + 1) << false;
+    QTest::newRow("a quote is written escaped") << QByteArray(longest - 1, 'x') + '"' << false;
+    QTest::newRow("a quote with room for its escape") << QByteArray(longest - 2, 'x') + '"' << true;
+    QTest::newRow("a control byte takes six") << QByteArray(longest - 5, 'x') + '\x01' << false;
+    QTest::newRow("a control byte with room for six")
+        << QByteArray(longest - 6, 'x') + '\x01' << true;
+    QTest::newRow("over the body limit") << QByteArray(MaxBodyBytes + 1, 'x') << false;
+
+    // The longest one fits in a body the reader takes whole.
+    SignalRequestReader reader;
+    const QByteArray body = R"({"signal":"long","secret":")" + QByteArray(longest, 'x') + R"("})";
+    reader.feed(QByteArray("POST / HTTP/1.1\r\nContent-Length: " +
+                           QByteArray::number(body.size()) + "\r\n\r\n" + body));
+    QVERIFY(reader.complete());
+    QCOMPARE(*reader.take().body, body);
+}
+
+void TestListenerParsers::secretFitsInSignal() {
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, fits);
+    QCOMPARE(tw::listener::secretFitsInSignal(secret), fits);
 }
 
 QTEST_APPLESS_MAIN(TestListenerParsers)

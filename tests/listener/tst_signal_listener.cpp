@@ -126,6 +126,8 @@ private slots:
     void refusedSender();
     void secretGuardsSignals_data();
     void secretGuardsSignals();
+    void secretOnlyFromTheBody_data();
+    void secretOnlyFromTheBody();
     void idleTimeout();
     void silentClientGetsLess();
     void clientLimit();
@@ -632,6 +634,47 @@ void TestSignalListener::secretGuardsSignals() {
         QVERIFY(!line.contains(QString::fromUtf8(secret)));
     for (int i = 0; i < fx->eventList().count(); ++i)
         QVERIFY(!fx->eventList().row(i).subItems.join(u' ').contains(QString::fromUtf8(secret)));
+}
+
+void TestSignalListener::secretOnlyFromTheBody_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QStringList>("row"); // empty: no row
+
+    const QByteArray inLine =
+        R"(POST /{"signal":"long","message":"inline","secret":"s3cret-Ä"} HTTP/1.1)"
+        "\r\nHost: 127.0.0.1\r\n";
+    const QByteArray body = R"({"signal":"short","message":"in the body","secret":"s3cret-Ä"})";
+    QTest::newRow("secret in the request line")
+        << inLine + "Content-Length: 0\r\n\r\n"
+        << QByteArray("HTTP/1.1 403 Forbidden") << QStringList();
+    QTest::newRow("secret in the request line, a body without it")
+        << inLine + "Content-Length: 18\r\n\r\n{\"signal\":\"short\"}"
+        << QByteArray("HTTP/1.1 403 Forbidden") << QStringList();
+    QTest::newRow("the body counts, not the line")
+        << inLine + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
+        << QByteArray("HTTP/1.1 200 OK")
+        << QStringList{"TRADINGVIEW", "SIGNAL", "SHORT", "in the body"};
+    // Typed, the line is the signal's only text: no proxy logs it.
+    QTest::newRow("typed line")
+        << QByteArray(R"(POST {"signal":"long","message":"typed","secret":"s3cret-Ä"})"
+                      "\r\n")
+        << QByteArray("HTTP/1.1 200 OK") << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "typed"};
+}
+
+void TestSignalListener::secretOnlyFromTheBody() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QStringList, row);
+    tw::ListenerConfig listener = loopbackListener();
+    listener.secret = "s3cret-Ä";
+    FormFixture fx(withListener(listener));
+    RawClient client(listenerPort(fx));
+    client.socket.write(request);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY2(client.received.startsWith(QByteArray(statusLine + "\r\n")),
+             client.received.constData());
+    QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
 }
 
 void TestSignalListener::refusedSender() {
