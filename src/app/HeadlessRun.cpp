@@ -2,9 +2,9 @@
 
 #include "AppConfigFile.h"
 #include "HeadlessMonitor.h"
+#include "HeadlessPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
-#include "NullPlatform.h"
 #include "datamod.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ int runHeadless(const CommandLine& commandLine, int argc, char* argv[]) {
                   .arg(QStringLiteral(TW_VERSION), QString::fromStdString(settingsPath.string())));
     int result = 0;
     {
-        NullPlatform platform; // no sounds, no notifications
+        HeadlessPlatform platform; // no sounds, no notifications
         TDataFunctions listener(platform, config.listener);
         HeadlessMonitor monitor(platform, &listener, config, settings, stderr);
         monitor.start();
