@@ -1,5 +1,7 @@
 #include "ReplayFeed.h"
 
+#include "Counted.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -34,11 +36,11 @@ void ReplayFeed::startReplay(const std::filesystem::path& path, double speed, De
     const QString name = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
     QObject::connect(source_.get(), &replay::ReplaySource::started, source_.get(),
                      [this, name] { addRow_(QStringLiteral("Replay started: ") + name); });
-    QObject::connect(
-        source_.get(), &replay::ReplaySource::finished, source_.get(), [this, name](qint64 played) {
-            addRow_(
-                QStringLiteral("Replay ended: %1 messages played from %2").arg(played).arg(name));
-        });
+    QObject::connect(source_.get(), &replay::ReplaySource::finished, source_.get(),
+                     [this, name](qint64 played) {
+                         addRow_(QStringLiteral("Replay ended: %1 played from %2")
+                                     .arg(counted(played, u"message", u"messages"), name));
+                     });
     QObject::connect(
         source_.get(), &replay::ReplaySource::failed, source_.get(),
         [this](const QString& reason) { addRow_(QStringLiteral("Replay failed: ") + reason); });
