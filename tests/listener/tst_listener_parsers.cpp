@@ -741,8 +741,8 @@ void TestListenerParsers::secretFitsInSignal_data() {
     // The longest one fits in a body the reader takes whole.
     SignalRequestReader reader;
     const QByteArray body = R"({"signal":"long","secret":")" + QByteArray(longest, 'x') + R"("})";
-    reader.feed(QByteArray("POST / HTTP/1.1\r\nContent-Length: " +
-                           QByteArray::number(body.size()) + "\r\n\r\n" + body));
+    reader.feed(QByteArray("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\n\r\n" + body));
     QVERIFY(reader.complete());
     QCOMPARE(*reader.take().body, body);
 }
