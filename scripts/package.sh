@@ -23,9 +23,8 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 # Debian's own map covers the working folder only; the build folder holds
 # generated sources. No debug information: the package is stripped, and the
 # generated sources name ours by paths relative to the build folder, which
-# no map can even out, so they would change the build id. No compiler name in
-# the binary (lintian: .comment).
-CXXFLAGS="$CXXFLAGS -ffile-prefix-map=$top=. -ffile-prefix-map=$build=. -g0 -fno-ident"
+# no map can even out, so they would change the build id.
+CXXFLAGS="$CXXFLAGS -ffile-prefix-map=$top=. -ffile-prefix-map=$build=. -g0"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
 # Flags change: start the build folder afresh.

@@ -94,6 +94,18 @@ changelog_version="$(zcat "$root/usr/share/doc/tidewatch/changelog.gz" | head -n
 [ "$changelog_version" = "$(dpkg-deb --field "$deb" Version)" ] ||
     fail "the changelog's version '$changelog_version' is not the package's"
 grep -q '^License: GPL-3+$' "$root/usr/share/doc/tidewatch/copyright" || fail "no GPL-3+ in copyright"
+# The release AppStream shows is the changelog's newest.
+changelog_date="$(zcat "$root/usr/share/doc/tidewatch/changelog.gz" | sed -n 's/^ -- .*>  //p' |
+    head -n1 | xargs -I{} date -u -d {} +%F)"
+grep -qF "<release version=\"$changelog_version\" date=\"$changelog_date\"/>" \
+    "$root/usr/share/metainfo/org.tidewatch.tidewatch.metainfo.xml" ||
+    fail "AppStream's release is not the changelog's $changelog_version of $changelog_date"
+grep -q '<screenshot type="default">' "$root/usr/share/metainfo/org.tidewatch.tidewatch.metainfo.xml" ||
+    fail "AppStream shows no screenshot"
+while read -r image; do
+    [ -f "$source_dir/docs/$(basename "$image")" ] || fail "no docs/$(basename "$image") for $image"
+done < <(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' \
+    "$root/usr/share/metainfo/org.tidewatch.tidewatch.metainfo.xml")
 
 # Every plugin the program loads, headless and (with a display) in its window,
 # belongs to a package it depends on. A private home; the stream and the
