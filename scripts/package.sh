@@ -12,6 +12,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$top/build-package}")"
 "$top/scripts/install-deps.sh" run package
+# dpkg-buildflags maps the working folder out of the binary: make it the top.
+cd "$top"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH="$(git -C "$top" log -1 --format=%ct 2>/dev/null ||
         dpkg-parsechangelog -l "$top/packaging/debian/changelog" -S Timestamp)"
