@@ -111,7 +111,7 @@ private slots:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(Settings + "secret=(secret store)\n");
+            file.write(settingsText(tw::test::closedLoopbackPort()) + "secret=(secret store)\n");
         }
         const std::unique_ptr<tw::forwarding::SecretStore> store =
             tw::forwarding::openSecretStore(dir.filePath("secrets.json").toStdString());
