@@ -191,7 +191,7 @@ private slots:
         const QByteArray stopped = "<6>Tidewatch stopped\n";
         QTest::newRow("no whale") << QByteArray() << trade(100, "Buy") + '\n'
                                   << 0
-                                  << QByteArrayList{"<6>Replay ended: 1 messages played", stopped};
+                                  << QByteArrayList{"<6>Replay ended: 1 message played", stopped};
         QTest::newRow("a whale window")
             << QByteArray() << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
             << 0 << QByteArrayList{"<6>Replay ended: 2 messages played", " Bullish\n", stopped};
@@ -202,7 +202,7 @@ private slots:
                           "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
                           "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
                           "\"m\":false}}\n")
-            << 0 << QByteArrayList{"<6>Replay ended: 1 messages played", " Bullish\n", stopped};
+            << 0 << QByteArrayList{"<6>Replay ended: 1 message played", " Bullish\n", stopped};
         QTest::newRow("no such file") << QByteArray() << QByteArray() << 1
                                       << QByteArrayList{"<4>Replay failed: cannot read ", stopped};
         QTest::newRow("a folder") << QByteArray() << QByteArray("/") << 1
