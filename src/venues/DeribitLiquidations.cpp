@@ -15,7 +15,7 @@ std::string DeribitLiquidations::channel(std::string_view symbol) const {
 void DeribitLiquidations::subscribe(std::span<const std::string>, std::string&,
                                     std::vector<std::string>&) const {}
 
-LiquidationRead DeribitLiquidations::parse(std::string_view message, std::int64_t,
+LiquidationRead DeribitLiquidations::parse(std::string_view message, std::int64_t receivedMs,
                                            std::vector<Liquidation>& out) {
     // The field is only there on a liquidation: no second parse for the rest.
     if (message.find(R"("liquidation")") == std::string_view::npos)
@@ -60,7 +60,7 @@ LiquidationRead DeribitLiquidations::parse(std::string_view message, std::int64_
         const auto record = [&](bool longClosed) {
             out.push_back({std::string(DeribitAdapter::Id), std::string(symbol),
                            longClosed ? LiquidatedSide::Long : LiquidatedSide::Short, usd, *price,
-                           *time});
+                           *time > 0 ? *time : receivedMs});
         };
         if (taker)
             record(takerSold);

@@ -15,7 +15,7 @@ std::string KrakenFuturesLiquidations::channel(std::string_view) const {
 void KrakenFuturesLiquidations::subscribe(std::span<const std::string>, std::string&,
                                           std::vector<std::string>&) const {}
 
-LiquidationRead KrakenFuturesLiquidations::parse(std::string_view message, std::int64_t,
+LiquidationRead KrakenFuturesLiquidations::parse(std::string_view message, std::int64_t receivedMs,
                                                  std::vector<Liquidation>& out) {
     // Most trades are fills: no second parse for them.
     if (message.find(R"("liquidation")") == std::string_view::npos)
@@ -37,7 +37,8 @@ LiquidationRead KrakenFuturesLiquidations::parse(std::string_view message, std::
     if (followed_.contains(symbol) && contract)
         out.push_back({std::string(KrakenFuturesAdapter::Id), std::string(symbol),
                        side == "sell" ? LiquidatedSide::Long : LiquidatedSide::Short,
-                       krakenFuturesUsd(*contract, *qty, *price), *price, *time});
+                       krakenFuturesUsd(*contract, *qty, *price), *price,
+                       *time > 0 ? *time : receivedMs});
     return LiquidationRead::TradesToo;
 }
 
