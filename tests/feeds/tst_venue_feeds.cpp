@@ -158,6 +158,8 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     Desk desk({venue});
     const auto feed = desk.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
     const QString market = desk.pipeline.markets().back().name;
+    std::vector<std::string> recorded; // what --record keeps
+    feed->setMessageTap([&](std::string_view m) { recorded.emplace_back(m); });
 
     // Subscribed the venue's way: in the target or by its messages, in order.
     feed->start();
@@ -202,6 +204,16 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     server.sendTrade(TakerSide::Buy, 2000000);
     QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, 2, LongWait);
     feed->stop();
+
+    // Replayed, the recorded messages give the same whales and nothing more.
+    Desk replay({venue});
+    const auto replayed = replay.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
+    for (const std::string& m : recorded)
+        replayed->deliverMessage(m);
+    replayed->flushOrders();
+    QCOMPARE(replay.form.WhaleIntensityBuy, desk.form.WhaleIntensityBuy);
+    QCOMPARE(replay.form.WhaleIntensitySale, desk.form.WhaleIntensitySale);
+    QCOMPARE(server.connections, 2);
 }
 
 void TestVenueFeeds::everyVenueAtOnce() {
