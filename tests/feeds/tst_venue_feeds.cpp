@@ -128,7 +128,7 @@ private slots:
     void initTestCase();
     void eachVenueEndToEnd_data();
     void eachVenueEndToEnd();
-    void everyVenueAtOnce();
+    void fiveVenuesAtOnce();
     void binanceNextConnection_data();
     void binanceNextConnection();
     void binanceWhaleInTwoPushes();
@@ -216,7 +216,7 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     QCOMPARE(server.connections, 2);
 }
 
-void TestVenueFeeds::everyVenueAtOnce() {
+void TestVenueFeeds::fiveVenuesAtOnce() {
     Desk desk(AllVenues);
     std::vector<std::unique_ptr<VenueTestServer>> servers;
     std::vector<std::unique_ptr<tw::VenueFeed>> feeds;
