@@ -7,21 +7,24 @@ namespace tw::venues {
 
 std::uint64_t FillRuns::key(std::string_view symbol, std::int64_t number, std::int64_t timeMs,
                             TakerSide side) {
-    // The run is named after its first number; numbers below 0 are none a
-    // venue sends, and still give a key.
-    const auto own = static_cast<std::uint64_t>(number) + 1;
-    const std::uint64_t fresh = own != 0 ? own : 1;
+    // Every run its own key: a count of the runs begun.
+    const auto fresh = [this] {
+        if (++begun_ == 0)
+            ++begun_;
+        return begun_;
+    };
     auto it = std::find_if(markets_.begin(), markets_.end(),
                            [symbol](const Last& last) { return last.symbol == symbol; });
     if (it == markets_.end()) {
         if (markets_.size() >= MaxMarkets)
             markets_.clear();
-        markets_.push_back({std::string(symbol), number, timeMs, side, fresh});
-        return fresh;
+        markets_.push_back({std::string(symbol), number, timeMs, side, fresh()});
+        return markets_.back().key;
     }
     const bool continues = it->number < std::numeric_limits<std::int64_t>::max() &&
                            number == it->number + 1 && timeMs == it->timeMs && side == it->side;
-    it->key = continues ? it->key : fresh;
+    if (!continues)
+        it->key = fresh();
     it->number = number;
     it->timeMs = timeMs;
     it->side = side;

@@ -34,6 +34,7 @@ private:
         std::uint64_t key = 0;
     };
     std::vector<Last> markets_;
+    std::uint64_t begun_ = 0;
 };
 
 } // namespace tw::venues
