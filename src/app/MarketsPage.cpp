@@ -1,5 +1,7 @@
 #include "MarketsPage.h"
 
+#include "DeribitAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "LiquidationParser.h"
 #include "VenueList.h"
 
@@ -28,6 +30,8 @@ constexpr std::array VenueDefaults{
     VenueDefault{"bybit",    1000000},
     VenueDefault{"okx",      1000000},
     VenueDefault{"coinbase", 500000},
+    VenueDefault{venues::DeribitAdapter::Id, 500000},
+    VenueDefault{venues::KrakenFuturesAdapter::Id, 250000},
 };
 // clang-format on
 

@@ -4,6 +4,8 @@
 #include "BitmexAdapter.h"
 #include "BybitAdapter.h"
 #include "CoinbaseAdapter.h"
+#include "DeribitAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "OkxAdapter.h"
 
 #include <array>
@@ -23,6 +25,8 @@ constexpr std::array Venues = {
     VenueEntry{BybitAdapter::Id,    &make<BybitAdapter>},
     VenueEntry{OkxAdapter::Id,      &make<OkxAdapter>},
     VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
+    VenueEntry{DeribitAdapter::Id,  &make<DeribitAdapter>},
+    VenueEntry{KrakenFuturesAdapter::Id, &make<KrakenFuturesAdapter>},
 };
 // clang-format on
 
