@@ -157,7 +157,8 @@ private slots:
                  qPrintable(texts()));
 
         // The replay played and its window summed up and forwarded: the run ends.
-        QVERIFY(tidewatch.waitForFinished(20000));
+        // Bounded by the forwarding wait (one request timeout) with room for a slow sanitizer run.
+        QVERIFY(tidewatch.waitForFinished(60000));
         QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tidewatch.exitCode(), 0);
         const QByteArray err = tidewatch.readAllStandardError();
