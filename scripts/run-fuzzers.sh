@@ -58,7 +58,9 @@ for fuzzer in "$build"/fuzz_*; do
         fi
         ;;
     fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter | \
-        fuzz_hyperliquid_adapter | fuzz_bitget_adapter)
+        fuzz_hyperliquid_adapter | fuzz_bitget_adapter | \
+        fuzz_deribit_adapter | \
+        fuzz_krakenfutures_adapter)
         limit="$venue_seconds"
         if [ -z "$(ls -A "$corpus")" ]; then
             venue=${name#fuzz_}

@@ -46,9 +46,8 @@ const std::vector<std::string>& recording(const std::string& file) {
     return lines;
 }
 
-void parse(benchmark::State& state, const char* venue, const char* file, bool group,
-           bool fresh = false) {
-    const auto& messages = recording(file);
+void run(benchmark::State& state, const char* venue, const std::vector<std::string>& messages,
+         bool group, bool fresh = false) {
     auto adapter = tw::venues::makeAdapter(venue);
     // One feed following every market of the recording: one pending order each.
     tw::venues::OrderGrouper grouper;
@@ -85,6 +84,37 @@ void parse(benchmark::State& state, const char* venue, const char* file, bool gr
     state.counters["allocs_per_msg"] = double(allocations.load() - before) / double(read);
 }
 
+void parse(benchmark::State& state, const char* venue, const char* file, bool group,
+           bool fresh = false) {
+    run(state, venue, recording(file), group, fresh);
+}
+
+// Lines first to last (from 1) of a recording.
+struct Lines {
+    const char* file;
+    std::size_t first;
+    std::size_t last;
+};
+
+// Only the recorded trade frames of the venues whose recordings are mostly
+// something else (Kraken Futures: the snapshot sent once per subscription).
+void parseLines(benchmark::State& state, const char* venue, const std::vector<Lines>* lines,
+                bool group) {
+    std::vector<std::string> messages;
+    for (const Lines& range : *lines) {
+        const auto& all = recording(range.file);
+        for (std::size_t i = range.first; i <= range.last && i <= all.size(); ++i)
+            messages.push_back(all[i - 1]);
+    }
+    run(state, venue, messages, group);
+}
+
+const std::vector<Lines> DeribitFrames{{"crypto-msg-parser_new_venues_trade_messages.jsonl", 1, 2}};
+const std::vector<Lines> KrakenFuturesFrames{
+    {"crypto-msg-parser_new_venues_trade_messages.jsonl", 5, 5},
+    {"crypto-msg-parser_new_venues_trade_messages.jsonl", 7, 7},
+    {"kraken_futures_v1_trade_2021-07.jsonl", 22, 24}};
+
 } // namespace
 
 BENCHMARK_CAPTURE(parse, binance, "binance", "binance_usdm_aggTrade_2021-04.jsonl", false);
@@ -92,6 +122,8 @@ BENCHMARK_CAPTURE(parse, bybit, "bybit", "bybit_v5_linear_publicTrade_2026-08.js
 BENCHMARK_CAPTURE(parse, okx, "okx", "okx_v5_trades_2022-05.jsonl", false);
 BENCHMARK_CAPTURE(parse, coinbase, "coinbase", "coinbase_advtrade_market_trades_2026-08.jsonl",
                   false);
+BENCHMARK_CAPTURE(parseLines, deribit, "deribit", &DeribitFrames, false);
+BENCHMARK_CAPTURE(parseLines, krakenfutures, "krakenfutures", &KrakenFuturesFrames, false);
 BENCHMARK_CAPTURE(parse, binance_grouped, "binance", "binance_usdm_aggTrade_2021-04.jsonl", true);
 BENCHMARK_CAPTURE(parse, bybit_grouped, "bybit", "bybit_v5_linear_publicTrade_2026-08.jsonl", true);
 BENCHMARK_CAPTURE(parse, okx_grouped, "okx", "okx_v5_trades_2022-05.jsonl", true);
@@ -104,5 +136,10 @@ BENCHMARK_CAPTURE(parse, hyperliquid_grouped, "hyperliquid", "hyperliquid_trades
 BENCHMARK_CAPTURE(parse, bitget, "bitget", "bitget_trade_synthetic.jsonl", false);
 BENCHMARK_CAPTURE(parse, bitget_grouped, "bitget", "bitget_trade_synthetic.jsonl", true);
 BENCHMARK_CAPTURE(parse, bitget_v1_grouped, "bitget", "bitget_v1_mix_trade_2022-04.jsonl", true);
+BENCHMARK_CAPTURE(parseLines, deribit_grouped, "deribit", &DeribitFrames, true);
+BENCHMARK_CAPTURE(parseLines, krakenfutures_grouped, "krakenfutures", &KrakenFuturesFrames, true);
+// The whole recording, ten 100-trade snapshots among its 24 frames.
+BENCHMARK_CAPTURE(parse, krakenfutures_with_snapshots, "krakenfutures",
+                  "kraken_futures_v1_trade_2021-07.jsonl", true);
 
 BENCHMARK_MAIN();

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -72,9 +71,6 @@ void TfrmMain::BuildChart() {
     QHBoxLayout* row = Statusbar->row();
     row->insertWidget(row->indexOf(cmdExpand) + 1, cmdChart);
     connect(cmdChart, &QPushButton::clicked, this, [this] { cmdChartClick(cmdChart); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
-    shortcut->setObjectName(QStringLiteral("scChart"));
-    connect(shortcut, &QShortcut::activated, this, [this] { cmdChartClick(cmdChart); });
 
     connect(ChartPane1, &tw::ChartPane::rangeChanged, this, [this](int minutes) {
         if (minutes == Chart_->rangeMinutes)

@@ -94,7 +94,9 @@ std::span<const std::string_view> commandLineUsages() {
 }
 
 std::string_view commandLineDescription() {
-    return "Watches the XBTUSD trade stream for whale orders and alerts on them.";
+    return "Watches the trade streams of BitMEX, Binance, Bybit, OKX and Coinbase for whale\n"
+           "orders and liquidations, with alerts, a price chart and forwarding; in a window\n"
+           "or headless.";
 }
 
 } // namespace tw

@@ -255,6 +255,9 @@ void TfrmMain::BuildShortcuts() {
     action("actPreferences", QStringLiteral("Preferences"), [this] { Button3Click(Button3); });
     action("actQuit", QStringLiteral("Quit"), [this] { QuitClick(nullptr); });
     action("actCompactMode", QStringLiteral("Compact mode"), [this] { cmdExpandClick(cmdExpand); });
+    // The chart's button is made later, with the chart; the key finds it then.
+    action("actChart", QStringLiteral("Show or hide the price chart"),
+           [this] { cmdChartClick(cmdChart); });
 
     const std::pair<const char*, QWidget*> buttons[] = {
         {"actMute", chkNoAudioAlert}, {"actPreferences", Button3}, {"actCompactMode", cmdExpand}};

@@ -1,5 +1,9 @@
 #include "MarketsPage.h"
 
+#include "BitgetAdapter.h"
+#include "DeribitAdapter.h"
+#include "HyperliquidAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "LiquidationParser.h"
 #include "VenueList.h"
 
@@ -28,8 +32,10 @@ constexpr std::array VenueDefaults{
     VenueDefault{"bybit",    1000000},
     VenueDefault{"okx",      1000000},
     VenueDefault{"coinbase", 500000},
-    VenueDefault{"hyperliquid", 500000},
-    VenueDefault{"bitget",   1000000},
+    VenueDefault{venues::HyperliquidAdapter::Id, 500000},
+    VenueDefault{venues::BitgetAdapter::Id, 1000000},
+    VenueDefault{venues::DeribitAdapter::Id, 500000},
+    VenueDefault{venues::KrakenFuturesAdapter::Id, 250000},
 };
 // clang-format on
 

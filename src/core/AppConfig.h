@@ -27,6 +27,9 @@ struct ListenerConfig {
     // The secret is kept in the secret store: until it is read from there,
     // and when it is not there, every signal is refused.
     bool secretKept = false;
+    // The settings file's secret is longer than a signal can carry: it is not
+    // used nor stored, and (with secretKept) every signal is refused.
+    bool secretTooLong = false;
 };
 
 // One line of [markets] or [liquidations]: "venue:symbol=threshold", the

@@ -5,7 +5,9 @@
 #include "BitmexAdapter.h"
 #include "BybitAdapter.h"
 #include "CoinbaseAdapter.h"
+#include "DeribitAdapter.h"
 #include "HyperliquidAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "OkxAdapter.h"
 
 #include <array>
@@ -27,6 +29,8 @@ constexpr std::array Venues = {
     VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
     VenueEntry{HyperliquidAdapter::Id, &make<HyperliquidAdapter>},
     VenueEntry{BitgetAdapter::Id,   &make<BitgetAdapter>},
+    VenueEntry{DeribitAdapter::Id,  &make<DeribitAdapter>},
+    VenueEntry{KrakenFuturesAdapter::Id, &make<KrakenFuturesAdapter>},
 };
 // clang-format on
 

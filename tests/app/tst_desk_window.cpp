@@ -343,7 +343,8 @@ void TestDeskWindow::shortcuts_data() {
     QTest::newRow("preferences") << u"Ctrl+,"_s << u"settings page"_s << u"Button3"_s;
     QTest::newRow("quit") << u"Ctrl+Q"_s << u"quit"_s << QString();
     QTest::newRow("compact mode") << u"F11"_s << u"compact"_s << u"cmdExpand"_s;
-    QCOMPARE(tw::DeskShortcuts.size(), 5u);
+    QTest::newRow("chart") << u"Ctrl+G"_s << u"chart shown"_s << u"cmdChart"_s;
+    QCOMPARE(tw::DeskShortcuts.size(), 6u);
 }
 
 void TestDeskWindow::shortcuts() {
@@ -369,6 +370,7 @@ void TestDeskWindow::shortcuts() {
         {u"settings page"_s, fx.control<QStackedWidget>("MainPageControl")->currentIndex() == 1},
         {u"quit"_s, quit && !fx->isVisible()},
         {u"compact"_s, fx.control<tw::TStatusBar>("Statusbar")->Tag == 1},
+        {u"chart shown"_s, !fx.control<QWidget>("ChartPane1")->isHidden()},
     };
     for (auto it = effects.begin(); it != effects.end(); ++it)
         QVERIFY2(it.value() == (it.key() == effect), qPrintable(it.key()));

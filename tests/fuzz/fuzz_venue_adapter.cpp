@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind = adapter().parse(bytes, fills);
     if (kind != tw::venues::MessageKind::Trades && !fills.empty())
         std::abort();
+    // An answer only to a request the venue made (Deribit's test_request).
+    if (!adapter().answer().empty() && kind != tw::venues::MessageKind::Control)
+        std::abort();
 
     std::uint64_t trades = 0;
     for (const tw::venues::TakerFill& fill : fills) {

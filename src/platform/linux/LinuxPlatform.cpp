@@ -1,5 +1,6 @@
 #include "LinuxPlatform.h"
 
+#include "DebugOutput.h"
 #include "DesktopNotifier.h"
 #include "DesktopPlatform.h"
 #include "LauncherEntryProgress.h"
@@ -13,8 +14,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcDebugOutput, "tidewatch.debugger", QtInfoMsg)
 
 namespace tw {
 
@@ -101,7 +100,7 @@ void LinuxPlatform::openUrl(const QString& url) {
 }
 
 void LinuxPlatform::debugOutput(const QString& line) {
-    qCDebug(lcDebugOutput).noquote() << line;
+    writeDebugLine(line);
 }
 
 } // namespace tw

@@ -2,12 +2,7 @@
 
 #include "Platform.h"
 
-#include <QLoggingCategory>
 #include <memory>
-
-// What a debugger would show: off unless QT_LOGGING_RULES turns
-// "tidewatch.debugger" on, so a user's terminal stays quiet.
-Q_DECLARE_LOGGING_CATEGORY(lcDebugOutput)
 
 namespace tw {
 
