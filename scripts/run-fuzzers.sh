@@ -62,7 +62,10 @@ for fuzzer in "$build"/fuzz_*; do
             seed "$corpus" "$venues/liquidations_synthetic.jsonl" 40
         fi
         ;;
-    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter)
+    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter | \
+        fuzz_hyperliquid_adapter | fuzz_bitget_adapter | \
+        fuzz_deribit_adapter | \
+        fuzz_krakenfutures_adapter)
         limit="$venue_seconds"
         if [ -z "$(ls -A "$corpus")" ]; then
             venue=${name#fuzz_}

@@ -16,7 +16,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShortcut>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,8 +42,7 @@ void TfrmMain::BuildChart() {
 
     ChartPane1 = new tw::ChartPane(TabSheet1);
     ChartPane1->hide();
-    auto* page = static_cast<QVBoxLayout*>(TabSheet1->layout());
-    page->insertWidget(page->count() - 1, ChartPane1, 1); // above the event list
+    PageSplitter->insertWidget(0, ChartPane1); // above the event list
 
     StripChart = new tw::PriceChart(centralWidget());
     StripChart->setObjectName(QStringLiteral("StripChart"));
@@ -73,9 +72,6 @@ void TfrmMain::BuildChart() {
     QHBoxLayout* row = Statusbar->row();
     row->insertWidget(row->indexOf(cmdExpand) + 1, cmdChart);
     connect(cmdChart, &QPushButton::clicked, this, [this] { cmdChartClick(cmdChart); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
-    shortcut->setObjectName(QStringLiteral("scChart"));
-    connect(shortcut, &QShortcut::activated, this, [this] { cmdChartClick(cmdChart); });
 
     connect(ChartPane1, &tw::ChartPane::rangeChanged, this, [this](int minutes) {
         if (minutes == Chart_->rangeMinutes)
@@ -103,6 +99,8 @@ bool TfrmMain::chartShown() const {
 void TfrmMain::cmdChartClick(QObject*) {
     const bool show = !chartShown();
     ChartPane1->setVisible(show);
+    if (show)
+        SharePage();
     if (Statusbar->Tag == 1) { // compact: the strip follows the pane
         auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
         StripChart->setVisible(show);

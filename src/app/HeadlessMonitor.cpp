@@ -1,5 +1,6 @@
 #include "HeadlessMonitor.h"
 
+#include "Counted.h"
 #include "DateTime.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
@@ -197,9 +198,9 @@ void HeadlessMonitor::startForwarding() {
     analytics_->setAlertSink(forwarder_.get());
     if (listener_)
         listener_->Alerts = forwarder_.get();
-    AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")
-                        .arg(config.destinations.size())
-                        .arg(secrets_->where())});
+    AddEventRowNow({QStringLiteral("Forwarding to %1 through %2")
+                        .arg(counted(config.destinations.size(), u"destination", u"destinations"),
+                             secrets_->where())});
 }
 
 void HeadlessMonitor::buildLiquidations() {

@@ -1,5 +1,9 @@
 #include "MarketsPage.h"
 
+#include "BitgetAdapter.h"
+#include "DeribitAdapter.h"
+#include "HyperliquidAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "LiquidationParser.h"
 #include "NumberFormat.h"
 #include "UsdAmount.h"
@@ -30,6 +34,10 @@ constexpr std::array VenueDefaults{
     VenueDefault{"bybit",    1000000},
     VenueDefault{"okx",      1000000},
     VenueDefault{"coinbase", 500000},
+    VenueDefault{venues::HyperliquidAdapter::Id, 500000},
+    VenueDefault{venues::BitgetAdapter::Id, 1000000},
+    VenueDefault{venues::DeribitAdapter::Id, 500000},
+    VenueDefault{venues::KrakenFuturesAdapter::Id, 250000},
 };
 // clang-format on
 
@@ -122,6 +130,7 @@ MarketsPage::MarketsPage(QWidget* parent)
     save_->setObjectName(QStringLiteral("btnMarketsSave"));
     back_->setObjectName(QStringLiteral("btnMarketsBack"));
     note_->setObjectName(QStringLiteral("lblMarketsNote"));
+    note_->setWordWrap(true); // the page must not widen the window
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);

@@ -17,10 +17,13 @@
 #include "SignalSink.h"
 #include "StreamView.h"
 #include "WhaleAnalytics.h"
+#include "WindowFit.h"
+#include "WindowSettings.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -38,6 +41,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTimeEdit;
 class QSslSocket;
 class QStackedWidget;
@@ -47,6 +51,7 @@ class TVCDProgress;
 
 namespace tw {
 class ChartFeed;
+class FirstStartNotice;
 class ChartPane;
 class TapePane;
 namespace radar {
@@ -110,6 +115,7 @@ private:
     tw::TPanel* check = nullptr;
     tw::EventListView* LstMarketSentiment = nullptr;
     QPushButton* RzButton3 = nullptr;
+    QSplitter* PageSplitter = nullptr; // the chart pane above the event list frame
 
     QGroupBox* GroupBox1 = nullptr;
     tw::TCheckBox* chkAutoconnect = nullptr;
@@ -160,9 +166,12 @@ private:
     QTimeEdit* txtQuietFrom = nullptr;
     QTimeEdit* txtQuietTo = nullptr;
     tw::TCheckBox* chkQuietNotifications = nullptr;
+    tw::TCheckBox* chkAutostart = nullptr;     // "Start with the desktop"
+    tw::TCheckBox* chkAutostartTray = nullptr; // "start in the tray"
     QSlider* trkVolume = nullptr;
     QLabel* txtVolume = nullptr;
     QLabel* txtSoundFound = nullptr;
+    tw::TStatusPane* txtSoundOff = nullptr; // shown while sounds cannot play
 
 public:
     // ---- Components the stream and the analysis own ----
@@ -196,13 +205,26 @@ public:
     // Runs once, at the turn after the first paint; tests call it directly.
     void StartAfterFirstPaint();
     void RzButton1Click(QObject* Sender);
+    // Esc on the Settings page: back without saving, the page's options as
+    // they were when "Preferences" opened it.
+    void SettingsPageCancel(QObject* Sender);
 
     // ---- Event list colouring ----
     void LstMarketSentimentCustomDrawSubItem(QObject* Sender, int Item, int SubItem,
                                              tw::CellStyle& Canvas, bool& DefaultDraw);
 
+    // ---- First start: a notice that says what is followed and what to set up ----
+    // Shown until dismissed, and once more when the trading keys come on.
+    void ShowFirstStartNotice();
+    void btnDismissNoticeClick(QObject* Sender);
+    tw::FirstStartNotice* Notice = nullptr;
+
     // ---- Trading hotkeys and clipboard ----
     void InitRiskyFunctions();
+    // The marker file that switches the trading keys on, as a full path.
+    QString TradingKeysMarkerPath() const;
+    // The order-kind pane says why the keys are on and what they click.
+    void ShowTradingKeysState();
     void WMHotKey(int id);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
     void chkLimitClick(QObject* Sender);
@@ -366,12 +388,21 @@ public:
     // "Play" beside a level, long or short box: the sound that box would play.
     void btnPlaySoundClick(QObject* Sender);
     void trkVolumeChange(QObject* Sender);
+    // The status bar's "No sound" with the platform's reason, or nothing.
+    void ShowSoundOutputState();
     void QuietHoursChange(QObject* Sender);
     // The tray icon's left click shows or hides the window.
     void MyTrayiconClick(QObject* Sender);
     void QuitClick(QObject* Sender);
     // Shows the window in front, restored: the tray and a second start ask.
     void BringToFront();
+    // The first show: as built, or with --tray hidden in the tray (minimised
+    // without one).
+    void ShowAtStart();
+    // "Start with the desktop": the boxes from the entry there, and the
+    // entry written or removed by "Save & Go Back".
+    void LoadAutostart();
+    void SaveAutostart();
     // Ends the program after the window closed; tests replace it.
     std::function<void()> QuitProgram;
     // ---- Forwarding to chat services and webhooks ----
@@ -396,6 +427,19 @@ public:
     QLabel* txtListenerSecretState = nullptr;
     QPushButton* btnListenerSecretClear = nullptr;
 
+    static constexpr int MinimumWidth = 722;
+    // ---- Window geometry: the first show, what is remembered, controls kept apart ----
+    // Fits the window into its screen's free area, frame included, where it
+    // was left or centred; once more when the window manager's frame turns
+    // out larger than assumed.
+    void PlaceOnFirstShow();
+    // Size, position and the page's split, written to [window] at close.
+    void SaveWindowGeometry();
+    // The window never gets narrower than its controls need.
+    void KeepControlsApart();
+    // The chart pane and the event list share the page: as last left, else half and half.
+    void SharePage();
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -415,6 +459,9 @@ signals:
     void displayRendered();
 
 protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -432,6 +479,17 @@ private:
     bool renderChart();
     void invalidateCharts();
     void BuildDesk();
+    void BuildSettingsPageCancel();
+    void RememberSettingsPage();
+    struct SettingsPageState {
+        bool taken = false;
+        std::vector<std::pair<QString, bool>> boxes;
+        std::vector<std::pair<QString, int>> groups;
+        QTime quietFrom;
+        QTime quietTo;
+        int volume = 100;
+    };
+    SettingsPageState SettingsAsOpened_;
     void BuildDeskSettings(QWidget* panel);
     void BuildListenerSettings();
     void ShowListenerSecretState();
@@ -501,5 +559,11 @@ private:
     bool HideOnMinimize_ = false;
     std::array<bool, 5> PlayBear_{}; // a level's "Play" takes turns: buy side, sell side
     bool Centred_ = false;
+    bool RefitWhenFramed_ = false; // placed with an assumed frame; the real one may differ
+    tw::WindowFitRequest FitRequest_;
+    void RefitIfFramed();
+    tw::WindowSettings Window_; // [window] as read at start and last written
+    int BaseMinHeight_ = 0;     // the minimum height the mode asks for
+    QSize NormalSize_;          // the client size outside compact mode
     bool StartedAfterFirstPaint_ = false;
 };

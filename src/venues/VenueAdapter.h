@@ -73,6 +73,9 @@ public:
     // clears it). Keeps no state that a test could not rebuild by feeding
     // the same messages again.
     virtual MessageKind parse(std::string_view message, std::vector<TakerFill>& out) = 0;
+    // What to send back for the message parse() read last, when the venue
+    // asked for an answer (Deribit's test_request); empty for every other.
+    virtual std::string_view answer() const { return {}; }
 
 protected:
     VenueAdapter() = default;

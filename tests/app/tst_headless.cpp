@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -195,7 +196,8 @@ private slots:
                  qPrintable(texts()));
 
         // The replay played and its window summed up and forwarded: the run ends.
-        QVERIFY(tidewatch.waitForFinished(20000));
+        // Bounded by the forwarding wait (one request timeout) with room for a slow sanitizer run.
+        QVERIFY(tidewatch.waitForFinished(60000));
         QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tidewatch.exitCode(), 0);
         const QByteArray err = tidewatch.readAllStandardError();
@@ -229,7 +231,7 @@ private slots:
         const QByteArray stopped = "<6>Tidewatch stopped\n";
         QTest::newRow("no whale") << QByteArray() << trade(100, "Buy") + '\n'
                                   << 0
-                                  << QByteArrayList{"<6>Replay ended: 1 messages played", stopped};
+                                  << QByteArrayList{"<6>Replay ended: 1 message played", stopped};
         QTest::newRow("a whale window")
             << QByteArray() << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
             << 0
@@ -243,7 +245,7 @@ private slots:
                           "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
                           "\"m\":false}}\n")
             << 0
-            << QByteArrayList{"<6>Replay ended: 1 messages played",
+            << QByteArrayList{"<6>Replay ended: 1 message played",
                               "<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
                               " Bullish\n", stopped};
         // Several markets: the summary's numbers are named, with the asset and markets.
@@ -355,6 +357,56 @@ private slots:
 
     // SIGINT too ends the run cleanly, with the recording of a live stream
     // written to its last message.
+    void listenerDiagnosticsAsInTheWindow() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        const quint16 port = tw::test::closedLoopbackPort();
+        writeFile(ini, "[default]\nautoconnect=0\n[stream]\nhost=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[listener]\naddress=127.0.0.1\nport=" + QByteArray::number(port) +
+                           "\nallow=127.0.0.1/32\n");
+        QProcess tidewatch;
+        QProcessEnvironment env = withoutDisplay();
+        env.insert("QT_LOGGING_RULES", "tidewatch.debugger=true");
+        tidewatch.setProcessEnvironment(env);
+        tidewatch.setWorkingDirectory(dir.path());
+        tidewatch.start(TW_PROGRAM, {"--config", ini, "--headless"});
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        const auto send = [port](const char* from, const QByteArray& bytes) {
+            QTcpSocket socket;
+            socket.bind(QHostAddress(QString::fromLatin1(from)));
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!socket.waitForConnected(1000))
+                return false;
+            socket.write(bytes);
+            // Served or turned away, the listener closes the connection.
+            return QTest::qWaitFor(
+                [&] {
+                    socket.readAll();
+                    return socket.state() == QAbstractSocket::UnconnectedState;
+                },
+                10000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(send("127.0.0.2", "POST {\"signal\":\"long\"}\r\n"), 30000);
+        QVERIFY(send("127.0.0.1", "POST / HTTP/1.1\r\nContent-Length: 99999\r\n\r\n"));
+        ::kill(pid_t(tidewatch.processId()), SIGTERM);
+        QVERIFY(tidewatch.waitForFinished(20000));
+        const QByteArray err = tidewatch.readAllStandardError();
+        // The lines the window writes, in its category and words.
+        for (const QByteArray& line :
+             {QByteArray("tidewatch.debugger: I am \""),
+              QByteArray("tidewatch.debugger: IP: 127.0.0.1\r\n"),
+              QByteArray("tidewatch.debugger: Signal listener: refused 127.0.0.2, not in the "
+                         "allow-list\n"),
+              QByteArray("tidewatch.debugger: Signal listener: the body from 127.0.0.1 was not "
+                         "read (over 65536 bytes)\n")})
+            QVERIFY2(err.contains(line), err.constData());
+    }
+
     void interruptWritesTheRecording() {
         if (!QFile::exists("/usr/bin/python3"))
             QSKIP("/usr/bin/python3 is not installed");

@@ -73,7 +73,9 @@ void TestMarketsPage::rowsStartFromTheSettings() {
     QCOMPARE(shown(*page),
              (QStringList{"bitmex:XBTUSD on 100000", "binance:BTCUSDT off 1000000",
                           "bybit:BTCUSDT off 1000000", "okx:BTC-USDT-SWAP off 1000000",
-                          "coinbase:BTC-USD off 500000"}));
+                          "coinbase:BTC-USD off 500000", "hyperliquid:BTC off 500000",
+                          "bitget:BTCUSDT off 1000000", "deribit:BTC-PERPETUAL off 500000",
+                          "krakenfutures:PF_XBTUSD off 250000"}));
     QTableWidget* table = page->table();
     QCOMPARE(table->item(0, tw::MarketsPage::VenueColumn)->text(), QStringLiteral("BitMEX"));
     QCOMPARE(table->item(0, tw::MarketsPage::StateColumn)->text(), QStringLiteral("not connected"));

@@ -44,6 +44,13 @@ void TestBaseAsset::venueMarkets_data() {
     QTest::newRow("okx ETH")               << "okx"      << "ETH-USDT-SWAP" << "ETH";
     QTest::newRow("coinbase BTC-USD")      << "coinbase" << "BTC-USD"       << "BTC";
     QTest::newRow("coinbase ETH-USD")      << "coinbase" << "ETH-USD"       << "ETH";
+    QTest::newRow("kraken perpetual")      << "krakenfutures" << "PF_XBTUSD"     << "BTC";
+    QTest::newRow("kraken inverse")        << "krakenfutures" << "PI_ETHUSD"     << "ETH";
+    QTest::newRow("kraken dated")          << "krakenfutures" << "FI_XBTUSD_250328" << "BTC";
+    QTest::newRow("deribit perpetual")     << "deribit"  << "BTC-PERPETUAL" << "BTC";
+    QTest::newRow("deribit ETH")           << "deribit"  << "ETH-PERPETUAL" << "ETH";
+    QTest::newRow("hyperliquid coin")      << "hyperliquid" << "BTC"        << "BTC";
+    QTest::newRow("bitget BTCUSDT")        << "bitget"   << "BTCUSDT"       << "BTC";
     // Not shortened: a coin named like a multiplier, a quote alone, no quote.
     QTest::newRow("digits kept")           << "binance"  << "1INCHUSDT"     << "1INCH";
     QTest::newRow("quote alone")           << "binance"  << "USDT"          << "USDT";

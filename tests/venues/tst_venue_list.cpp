@@ -32,7 +32,8 @@ void TestVenueList::everyEntryMakesItsAdapter() {
         QVERIFY(keepAlive.silenceLimitMs > 0);
         QVERIFY(keepAlive.pingIntervalMs < keepAlive.silenceLimitMs);
     }
-    for (const std::string_view id : {"binance", "bybit", "okx", "coinbase"})
+    for (const std::string_view id : {"binance", "bybit", "okx", "coinbase", "hyperliquid",
+                                      "bitget", "deribit", "krakenfutures"})
         QVERIFY2(ids.count(id), id.data());
 }
 
