@@ -73,11 +73,6 @@ Endpoint BitgetAdapter::defaultEndpoint() const {
     return {"ws.bitget.com", 443, "/v2/ws/public"};
 }
 
-std::string BitgetAdapter::upgradeTarget(const Endpoint& endpoint,
-                                         std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 BitgetAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;

@@ -18,11 +18,6 @@ Endpoint BybitAdapter::defaultEndpoint() const {
     return {"stream.bybit.com", 443, "/v5/public/linear"};
 }
 
-std::string BybitAdapter::upgradeTarget(const Endpoint& endpoint,
-                                        std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 BybitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;

@@ -24,11 +24,6 @@ Endpoint CoinbaseAdapter::defaultEndpoint() const {
     return {"advanced-trade-ws.coinbase.com", 443, "/"};
 }
 
-std::string CoinbaseAdapter::upgradeTarget(const Endpoint& endpoint,
-                                           std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 CoinbaseAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);

@@ -73,11 +73,6 @@ Endpoint DeribitAdapter::defaultEndpoint() const {
     return {"www.deribit.com", 443, "/ws/api/v2"};
 }
 
-std::string DeribitAdapter::upgradeTarget(const Endpoint& endpoint,
-                                          std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 DeribitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);

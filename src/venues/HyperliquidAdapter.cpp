@@ -41,11 +41,6 @@ Endpoint HyperliquidAdapter::defaultEndpoint() const {
     return {"api.hyperliquid.xyz", 443, "/ws"};
 }
 
-std::string HyperliquidAdapter::upgradeTarget(const Endpoint& endpoint,
-                                              std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 HyperliquidAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;

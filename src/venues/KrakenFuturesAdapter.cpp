@@ -42,11 +42,6 @@ Endpoint KrakenFuturesAdapter::defaultEndpoint() const {
     return {"futures.kraken.com", 443, "/ws/v1"};
 }
 
-std::string KrakenFuturesAdapter::upgradeTarget(const Endpoint& endpoint,
-                                                std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 KrakenFuturesAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);

@@ -12,11 +12,6 @@ Endpoint OkxAdapter::defaultEndpoint() const {
     return {"ws.okx.com", 8443, "/ws/v5/public"};
 }
 
-std::string OkxAdapter::upgradeTarget(const Endpoint& endpoint,
-                                      std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string> OkxAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
     if (kept.empty())
