@@ -166,13 +166,8 @@ MessageKind BitgetAdapter::parse(std::string_view message, std::vector<TakerFill
             ++order.fills;
             continue;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = side;
-        fill.order.usd = *row.size * *row.price;
-        fill.order.price = *row.price;
-        fill.order.timeMs = *row.time;
+        TakerFill fill =
+            takerFill(id(), symbol, side, *row.size * *row.price, *row.price, *row.time);
         // Bitget's trade ids are not consecutive: repeats are not told by them.
         fill.groupKey = key;
         out.push_back(std::move(fill));

@@ -83,13 +83,7 @@ MessageKind BybitAdapter::parse(std::string_view message, std::vector<TakerFill>
             ++order.fills;
             continue;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = side;
-        fill.order.usd = *quantity * *price;
-        fill.order.price = *price;
-        fill.order.timeMs = *time;
+        TakerFill fill = takerFill(id(), symbol, side, *quantity * *price, *price, *time);
         out.push_back(std::move(fill));
         lastMatch = match;
     }
