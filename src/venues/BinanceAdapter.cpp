@@ -66,13 +66,8 @@ MessageKind BinanceAdapter::parse(std::string_view message, std::vector<TakerFil
         *time < 0 || !buyerMadeMarket)
         return MessageKind::Bad;
 
-    TakerFill fill;
-    fill.order.venue = id();
-    fill.order.symbol = symbol;
-    fill.order.side = *buyerMadeMarket ? TakerSide::Sell : TakerSide::Buy;
-    fill.order.usd = *quantity * *price;
-    fill.order.price = *price;
-    fill.order.timeMs = *time;
+    TakerFill fill = takerFill(id(), symbol, *buyerMadeMarket ? TakerSide::Sell : TakerSide::Buy,
+                               *quantity * *price, *price, *time);
     // An aggTrade folds the trades from "f" to "l".
     const auto first = wholeOf(event.member("f"));
     const auto last = wholeOf(event.member("l"));

@@ -73,11 +73,6 @@ Endpoint BitgetAdapter::defaultEndpoint() const {
     return {"ws.bitget.com", 443, "/v2/ws/public"};
 }
 
-std::string BitgetAdapter::upgradeTarget(const Endpoint& endpoint,
-                                         std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 BitgetAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;
@@ -171,13 +166,8 @@ MessageKind BitgetAdapter::parse(std::string_view message, std::vector<TakerFill
             ++order.fills;
             continue;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = side;
-        fill.order.usd = *row.size * *row.price;
-        fill.order.price = *row.price;
-        fill.order.timeMs = *row.time;
+        TakerFill fill =
+            takerFill(id(), symbol, side, *row.size * *row.price, *row.price, *row.time);
         // Bitget's trade ids are not consecutive: repeats are not told by them.
         fill.groupKey = key;
         out.push_back(std::move(fill));

@@ -26,8 +26,6 @@ public:
     std::string_view name() const override { return "Bitget"; }
     std::string defaultSymbol() const override { return "BTCUSDT"; }
     Endpoint defaultEndpoint() const override;
-    std::string upgradeTarget(const Endpoint& endpoint,
-                              std::span<const std::string> symbols) const override;
     std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const override;
     KeepAlive keepAlive() const override;
     int groupWindowMs() const override;

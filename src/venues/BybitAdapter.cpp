@@ -18,11 +18,6 @@ Endpoint BybitAdapter::defaultEndpoint() const {
     return {"stream.bybit.com", 443, "/v5/public/linear"};
 }
 
-std::string BybitAdapter::upgradeTarget(const Endpoint& endpoint,
-                                        std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 BybitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;
@@ -88,13 +83,7 @@ MessageKind BybitAdapter::parse(std::string_view message, std::vector<TakerFill>
             ++order.fills;
             continue;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = side;
-        fill.order.usd = *quantity * *price;
-        fill.order.price = *price;
-        fill.order.timeMs = *time;
+        TakerFill fill = takerFill(id(), symbol, side, *quantity * *price, *price, *time);
         out.push_back(std::move(fill));
         lastMatch = match;
     }

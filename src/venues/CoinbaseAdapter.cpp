@@ -24,11 +24,6 @@ Endpoint CoinbaseAdapter::defaultEndpoint() const {
     return {"advanced-trade-ws.coinbase.com", 443, "/"};
 }
 
-std::string CoinbaseAdapter::upgradeTarget(const Endpoint& endpoint,
-                                           std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 CoinbaseAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
@@ -122,13 +117,7 @@ bool CoinbaseAdapter::readTrades(json::Value trades, std::vector<TakerFill>& out
             ++order.fills;
             continue;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = product;
-        fill.order.side = side;
-        fill.order.usd = *size * *price;
-        fill.order.price = *price;
-        fill.order.timeMs = *micros / 1000;
+        TakerFill fill = takerFill(id(), product, side, *size * *price, *price, *micros / 1000);
         out.push_back(std::move(fill));
         lastMicros = *micros;
     }

@@ -73,11 +73,6 @@ Endpoint DeribitAdapter::defaultEndpoint() const {
     return {"www.deribit.com", 443, "/ws/api/v2"};
 }
 
-std::string DeribitAdapter::upgradeTarget(const Endpoint& endpoint,
-                                          std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 DeribitAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
@@ -148,13 +143,9 @@ MessageKind DeribitAdapter::parse(std::string_view message, std::vector<TakerFil
         }
         if (trade.hasMember("block_trade_id"))
             continue;
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = direction == "buy" ? TakerSide::Buy : TakerSide::Sell;
-        fill.order.usd = deribitUsd(*contract, *amount, *price);
-        fill.order.price = *price;
-        fill.order.timeMs = *time;
+        TakerFill fill =
+            takerFill(id(), symbol, direction == "buy" ? TakerSide::Buy : TakerSide::Sell,
+                      deribitUsd(*contract, *amount, *price), *price, *time);
         if (contract->inverse && *amount < 9e15)
             fill.order.size = std::llround(*amount / contract->contractUsd);
         fill.groupKey = runs_.key(symbol, *seq, *time, fill.order.side);

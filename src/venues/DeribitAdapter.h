@@ -40,8 +40,6 @@ public:
     std::string_view name() const override { return "Deribit"; }
     std::string defaultSymbol() const override { return "BTC-PERPETUAL"; }
     Endpoint defaultEndpoint() const override;
-    std::string upgradeTarget(const Endpoint& endpoint,
-                              std::span<const std::string> symbols) const override;
     std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const override;
     KeepAlive keepAlive() const override;
     int groupWindowMs() const override;

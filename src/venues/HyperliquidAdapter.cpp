@@ -41,11 +41,6 @@ Endpoint HyperliquidAdapter::defaultEndpoint() const {
     return {"api.hyperliquid.xyz", 443, "/ws"};
 }
 
-std::string HyperliquidAdapter::upgradeTarget(const Endpoint& endpoint,
-                                              std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 HyperliquidAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     std::vector<std::string> messages;
@@ -188,13 +183,7 @@ MessageKind HyperliquidAdapter::parse(std::string_view message, std::vector<Take
                 continue;
             }
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = coin;
-        fill.order.side = side;
-        fill.order.usd = *size * *price;
-        fill.order.price = *price;
-        fill.order.timeMs = *time;
+        TakerFill fill = takerFill(id(), coin, side, *size * *price, *price, *time);
         fill.order.taker = WalletAddress(taker);
         // tids are hashes, not rising numbers: repeats are told apart above.
         out.push_back(std::move(fill));

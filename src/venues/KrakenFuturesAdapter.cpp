@@ -42,11 +42,6 @@ Endpoint KrakenFuturesAdapter::defaultEndpoint() const {
     return {"futures.kraken.com", 443, "/ws/v1"};
 }
 
-std::string KrakenFuturesAdapter::upgradeTarget(const Endpoint& endpoint,
-                                                std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string>
 KrakenFuturesAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
@@ -109,13 +104,8 @@ MessageKind KrakenFuturesAdapter::parse(std::string_view message, std::vector<Ta
         return MessageKind::Unknown;
     if (type != "fill" && type != "liquidation")
         return MessageKind::Trades;
-    TakerFill fill;
-    fill.order.venue = id();
-    fill.order.symbol = symbol;
-    fill.order.side = sideText == "buy" ? TakerSide::Buy : TakerSide::Sell;
-    fill.order.usd = krakenFuturesUsd(*contract, *qty, *price);
-    fill.order.price = *price;
-    fill.order.timeMs = *time;
+    TakerFill fill = takerFill(id(), symbol, sideText == "buy" ? TakerSide::Buy : TakerSide::Sell,
+                               krakenFuturesUsd(*contract, *qty, *price), *price, *time);
     if (contract->inverse && *qty < 9e15)
         fill.order.size = std::llround(*qty);
     fill.groupKey = runs_.key(symbol, *seq, *time, fill.order.side);

@@ -12,11 +12,6 @@ Endpoint OkxAdapter::defaultEndpoint() const {
     return {"ws.okx.com", 8443, "/ws/v5/public"};
 }
 
-std::string OkxAdapter::upgradeTarget(const Endpoint& endpoint,
-                                      std::span<const std::string>) const {
-    return endpoint.path.empty() ? std::string("/") : endpoint.path;
-}
-
 std::vector<std::string> OkxAdapter::subscribeMessages(std::span<const std::string> symbols) const {
     const std::vector<std::string> kept = marketSymbols(symbols);
     if (kept.empty())
@@ -76,13 +71,9 @@ MessageKind OkxAdapter::parse(std::string_view message, std::vector<TakerFill>& 
             out.resize(start);
             return MessageKind::Unknown;
         }
-        TakerFill fill;
-        fill.order.venue = id();
-        fill.order.symbol = symbol;
-        fill.order.side = sideText == "buy" ? TakerSide::Buy : TakerSide::Sell;
-        fill.order.usd = okxUsd(*contract, *size, *price);
-        fill.order.price = *price;
-        fill.order.timeMs = *time;
+        TakerFill fill =
+            takerFill(id(), symbol, sideText == "buy" ? TakerSide::Buy : TakerSide::Sell,
+                      okxUsd(*contract, *size, *price), *price, *time);
         if (contract->isContract && *size < 9e15)
             fill.order.size = std::llround(*size);
         // Newer pushes say how many trades the price level took.

@@ -3,6 +3,7 @@
 #include "TakerOrder.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace tw::venues {
 
@@ -18,5 +19,18 @@ struct TakerFill {
     // once repeat trades: the feed hands each number on once.
     std::uint64_t tradeId = 0;
 };
+
+// One taker's fill at one price, as most venues' trades read.
+inline TakerFill takerFill(std::string_view venue, std::string_view symbol, TakerSide side,
+                           double usd, double price, std::int64_t timeMs) {
+    TakerFill fill;
+    fill.order.venue = venue;
+    fill.order.symbol = symbol;
+    fill.order.side = side;
+    fill.order.usd = usd;
+    fill.order.price = price;
+    fill.order.timeMs = timeMs;
+    return fill;
+}
 
 } // namespace tw::venues

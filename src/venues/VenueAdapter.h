@@ -52,9 +52,12 @@ public:
     virtual std::string defaultSymbol() const = 0;
     virtual Endpoint defaultEndpoint() const = 0;
 
-    // The upgrade request's target for these markets (path and query).
+    // The upgrade request's target for these markets (path and query). Most
+    // venues take the markets in messages after the upgrade: the path alone.
     virtual std::string upgradeTarget(const Endpoint& endpoint,
-                                      std::span<const std::string> symbols) const = 0;
+                                      std::span<const std::string> /*symbols*/) const {
+        return endpoint.path.empty() ? std::string("/") : endpoint.path;
+    }
     // Text messages to send once the upgrade is through, in order.
     virtual std::vector<std::string>
     subscribeMessages(std::span<const std::string> symbols) const = 0;

@@ -106,6 +106,17 @@ inline TakerOrder order(std::string_view venue, std::string_view symbol, TakerSi
     return o;
 }
 
+// Taker orders of one venue as its tables write them.
+struct VenueOrders {
+    std::string_view venue;
+
+    TakerOrder operator()(std::string_view symbol, TakerSide side, double usd, double price,
+                          std::int64_t timeMs, std::uint32_t fills = 1,
+                          std::int64_t size = 0) const {
+        return order(venue, symbol, side, usd, price, timeMs, fills, size);
+    }
+};
+
 inline void compareOrders(const Orders& actual, const Orders& expected) {
     QCOMPARE(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) {
@@ -265,6 +276,55 @@ inline void checkRecordedRow(std::string_view venue) {
 inline void checkCaseRow(std::string_view venue) {
     QFETCH(VenueCase, venueCase);
     checkCase(venue, venueCase);
+}
+
+} // namespace tw::test
+
+namespace tw::test {
+
+// Markets as an adapter takes them, and the messages it sends back as text.
+inline std::vector<std::string> symbolNames(const QStringList& symbols) {
+    std::vector<std::string> names;
+    for (const QString& s : symbols)
+        names.push_back(s.toStdString());
+    return names;
+}
+
+inline QList<QByteArray> messageTexts(const std::vector<std::string>& messages) {
+    QList<QByteArray> texts;
+    for (const std::string& m : messages)
+        texts << QByteArray::fromStdString(m);
+    return texts;
+}
+
+// A file of tests/data/venues/ whole; false when it cannot be read.
+inline bool readVenueFile(const QString& name, QByteArray& text) {
+    QFile file(QStringLiteral(TW_TEST_DATA_DIR "/venues/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = file.readAll();
+    return true;
+}
+
+// A table of contract names: what `amount` of one is worth at `price`.
+inline void addContractColumns() {
+    QTest::addColumn<QByteArray>("instrument");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("usd"); // -1: not followed
+}
+
+// `readContract` is the venue's reader of a name, `usdOf` its valuation.
+template <typename ReadContract, typename UsdOf>
+void checkContractRow(ReadContract readContract, UsdOf usdOf) {
+    QFETCH(QByteArray, instrument);
+    QFETCH(double, amount);
+    QFETCH(double, price);
+    QFETCH(double, usd);
+    const auto contract = readContract(view(instrument));
+    QCOMPARE(contract.has_value(), usd >= 0);
+    if (contract)
+        QCOMPARE(usdOf(*contract, amount, price), usd);
 }
 
 } // namespace tw::test

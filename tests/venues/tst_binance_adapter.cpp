@@ -1,5 +1,5 @@
 #include "BinanceAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -9,22 +9,19 @@ namespace {
 constexpr std::string_view Venue = "binance";
 const QString Recording = QStringLiteral("binance_usdm_aggTrade_2021-04.jsonl");
 
-tw::TakerOrder binance(std::string_view symbol, TakerSide side, double usd, double price,
-                       std::int64_t timeMs, std::uint32_t fills = 1) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills);
-}
+const VenueOrders binance{Venue};
 
 } // namespace
 
-class TestBinanceAdapter : public QObject {
+class TestBinanceAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestBinanceAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void recordedTotals();
-    void synthetic_data();
-    void synthetic();
     void requests_data();
     void requests();
 };
@@ -58,10 +55,6 @@ void TestBinanceAdapter::recorded_data() {
         << QStringList{QStringLiteral("Unknown")} << Orders{};
 }
 
-void TestBinanceAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 void TestBinanceAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 111;
@@ -71,14 +64,6 @@ void TestBinanceAdapter::recordedTotals() {
     want.sellUsd = 21538.222653;
     want.fills = 139;
     checkTotals(Venue, Recording, want);
-}
-
-void TestBinanceAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("binance_synthetic.jsonl"));
-}
-
-void TestBinanceAdapter::synthetic() {
-    checkCaseRow(Venue);
 }
 
 void TestBinanceAdapter::requests_data() {
@@ -99,9 +84,7 @@ void TestBinanceAdapter::requests() {
     QFETCH(QStringList, symbols);
     QFETCH(QByteArray, target);
     tw::venues::BinanceAdapter adapter;
-    std::vector<std::string> names;
-    for (const QString& s : symbols)
-        names.push_back(s.toStdString());
+    const std::vector<std::string> names = symbolNames(symbols);
     QCOMPARE(QByteArray::fromStdString(adapter.upgradeTarget(adapter.defaultEndpoint(), names)),
              target);
     QVERIFY(adapter.subscribeMessages(names).empty());

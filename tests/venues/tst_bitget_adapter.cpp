@@ -1,5 +1,5 @@
 #include "BitgetAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -11,22 +11,19 @@ const QString Recording = QStringLiteral("bitget_v1_mix_trade_2022-04.jsonl");
 const QString Docs = QStringLiteral("bitget_doc_examples.jsonl");
 const QString Literals = QStringLiteral("bitget_v2_v3_RESERIALIZED.jsonl");
 
-tw::TakerOrder bitget(std::string_view symbol, TakerSide side, double usd, double price,
-                      std::int64_t timeMs, std::uint32_t fills = 1) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills);
-}
+const VenueOrders bitget{Venue};
 
 } // namespace
 
-class TestBitgetAdapter : public QObject {
+class TestBitgetAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestBitgetAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void recordedTotals();
-    void synthetic_data();
-    void synthetic();
     void requests_data();
     void requests();
 };
@@ -57,10 +54,6 @@ void TestBitgetAdapter::recorded_data() {
         << Orders{};
 }
 
-void TestBitgetAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 void TestBitgetAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 25;
@@ -72,14 +65,6 @@ void TestBitgetAdapter::recordedTotals() {
     want.sellUsd = 624.8237;
     want.fills = 25;
     checkTotals(Venue, Recording, want);
-}
-
-void TestBitgetAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("bitget_synthetic.jsonl"));
-}
-
-void TestBitgetAdapter::synthetic() {
-    checkCaseRow(Venue);
 }
 
 void TestBitgetAdapter::requests_data() {
@@ -104,12 +89,8 @@ void TestBitgetAdapter::requests() {
     QFETCH(QStringList, symbols);
     QFETCH(QList<QByteArray>, messages);
     tw::venues::BitgetAdapter adapter;
-    std::vector<std::string> names;
-    for (const QString& s : symbols)
-        names.push_back(s.toStdString());
-    QList<QByteArray> got;
-    for (const std::string& m : adapter.subscribeMessages(names))
-        got << QByteArray::fromStdString(m);
+    const std::vector<std::string> names = symbolNames(symbols);
+    const QList<QByteArray> got = messageTexts(adapter.subscribeMessages(names));
     if (names.size() > 50) {
         // Bitget takes at most 4096 bytes a request.
         QCOMPARE(got.size(), 2);

@@ -1,5 +1,5 @@
 #include "BybitAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -9,22 +9,19 @@ namespace {
 constexpr std::string_view Venue = "bybit";
 const QString Recording = QStringLiteral("bybit_v5_linear_publicTrade_2026-08.jsonl");
 
-tw::TakerOrder bybit(std::string_view symbol, TakerSide side, double usd, double price,
-                     std::int64_t timeMs, std::uint32_t fills = 1) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills);
-}
+const VenueOrders bybit{Venue};
 
 } // namespace
 
-class TestBybitAdapter : public QObject {
+class TestBybitAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestBybitAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void recordedTotals();
-    void synthetic_data();
-    void synthetic();
     void requests_data();
     void requests();
 };
@@ -54,10 +51,6 @@ void TestBybitAdapter::recorded_data() {
         << QStringList{QStringLiteral("Unknown")} << Orders{};
 }
 
-void TestBybitAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 void TestBybitAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 61;
@@ -67,14 +60,6 @@ void TestBybitAdapter::recordedTotals() {
     want.sellUsd = 348311.8069;
     want.fills = 148;
     checkTotals(Venue, Recording, want);
-}
-
-void TestBybitAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("bybit_synthetic.jsonl"));
-}
-
-void TestBybitAdapter::synthetic() {
-    checkCaseRow(Venue);
 }
 
 void TestBybitAdapter::requests_data() {
@@ -104,12 +89,8 @@ void TestBybitAdapter::requests() {
     QFETCH(QStringList, symbols);
     QFETCH(QList<QByteArray>, messages);
     tw::venues::BybitAdapter adapter;
-    std::vector<std::string> names;
-    for (const QString& s : symbols)
-        names.push_back(s.toStdString());
-    QList<QByteArray> got;
-    for (const std::string& m : adapter.subscribeMessages(names))
-        got << QByteArray::fromStdString(m);
+    const std::vector<std::string> names = symbolNames(symbols);
+    const QList<QByteArray> got = messageTexts(adapter.subscribeMessages(names));
     QCOMPARE(got, messages);
     QCOMPARE(adapter.upgradeTarget(adapter.defaultEndpoint(), names), "/v5/public/linear");
     QCOMPARE(adapter.keepAlive().pingText, R"({"op":"ping"})");

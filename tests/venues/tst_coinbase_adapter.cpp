@@ -1,5 +1,5 @@
 #include "CoinbaseAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -9,22 +9,19 @@ namespace {
 constexpr std::string_view Venue = "coinbase";
 const QString Recording = QStringLiteral("coinbase_advtrade_market_trades_2026-08.jsonl");
 
-tw::TakerOrder coinbase(std::string_view symbol, TakerSide side, double usd, double price,
-                        std::int64_t timeMs, std::uint32_t fills = 1) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills);
-}
+const VenueOrders coinbase{Venue};
 
 } // namespace
 
-class TestCoinbaseAdapter : public QObject {
+class TestCoinbaseAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestCoinbaseAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void recordedTotals();
-    void synthetic_data();
-    void synthetic();
     void requests();
 };
 
@@ -54,10 +51,6 @@ void TestCoinbaseAdapter::recorded_data() {
                coinbase("ETH-USD", TakerSide::Sell, 14738.4386701003, 1919.36, 1786309556580, 6)};
 }
 
-void TestCoinbaseAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 void TestCoinbaseAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 32;
@@ -69,14 +62,6 @@ void TestCoinbaseAdapter::recordedTotals() {
     want.sellUsd = 19877.1291913666;
     want.fills = 45;
     checkTotals(Venue, Recording, want);
-}
-
-void TestCoinbaseAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("coinbase_synthetic.jsonl"));
-}
-
-void TestCoinbaseAdapter::synthetic() {
-    checkCaseRow(Venue);
 }
 
 void TestCoinbaseAdapter::requests() {

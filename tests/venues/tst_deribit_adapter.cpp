@@ -1,5 +1,5 @@
 #include "DeribitAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -12,24 +12,21 @@ const QString Parser = QStringLiteral("crypto-msg-parser_new_venues_trade_messag
 // Re-serialized literals: for their shape only.
 const QString Literals = QStringLiteral("tardis-node_test_literals_RESERIALIZED.jsonl");
 
-tw::TakerOrder deribit(std::string_view symbol, TakerSide side, double usd, double price,
-                       std::int64_t timeMs, std::uint32_t fills, std::int64_t contracts) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills, contracts);
-}
+const VenueOrders deribit{Venue};
 
 } // namespace
 
-class TestDeribitAdapter : public QObject {
+class TestDeribitAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestDeribitAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void contractsMatchTheInstrumentList();
     void contracts_data();
     void contracts();
-    void synthetic_data();
-    void synthetic();
     void requests();
     void testRequestIsAnswered();
 };
@@ -61,17 +58,11 @@ void TestDeribitAdapter::recorded_data() {
                   deribit("BTC-PERPETUAL", TakerSide::Buy, 2500, 4458.5, 1584058067675, 1, 250)};
 }
 
-void TestDeribitAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 // Every instrument of the venue's own list is valued with its contract_size
 // and quote: inverse ones (quote USD) in USD, USDC ones in the base coin.
 void TestDeribitAdapter::contractsMatchTheInstrumentList() {
-    QFile file(
-        QStringLiteral(TW_TEST_DATA_DIR "/venues/deribit_instruments_subset_2021-07_2022-05.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    QVERIFY(readVenueFile(QStringLiteral("deribit_instruments_subset_2021-07_2022-05.json"), text));
     tw::json::Document doc;
     const tw::json::Value list = doc.parse(view(text));
     QVERIFY(list.exists());
@@ -92,10 +83,7 @@ void TestDeribitAdapter::contractsMatchTheInstrumentList() {
 }
 
 void TestDeribitAdapter::contracts_data() {
-    QTest::addColumn<QByteArray>("instrument");
-    QTest::addColumn<double>("amount");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("usd"); // -1: not followed
+    addContractColumns();
     QTest::newRow("BTC-PERPETUAL: USD") << QByteArray("BTC-PERPETUAL") << 5000.0 << 9.0 << 5000.0;
     QTest::newRow("ETH-5JAN24: USD") << QByteArray("ETH-5JAN24") << 70.0 << 3000.0 << 70.0;
     QTest::newRow("SOL_USDC-PERPETUAL: base coin")
@@ -113,22 +101,7 @@ void TestDeribitAdapter::contracts_data() {
 }
 
 void TestDeribitAdapter::contracts() {
-    QFETCH(QByteArray, instrument);
-    QFETCH(double, amount);
-    QFETCH(double, price);
-    QFETCH(double, usd);
-    const auto contract = tw::venues::deribitContract(view(instrument));
-    QCOMPARE(contract.has_value(), usd >= 0);
-    if (contract)
-        QCOMPARE(tw::venues::deribitUsd(*contract, amount, price), usd);
-}
-
-void TestDeribitAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("deribit_synthetic.jsonl"));
-}
-
-void TestDeribitAdapter::synthetic() {
-    checkCaseRow(Venue);
+    checkContractRow(tw::venues::deribitContract, tw::venues::deribitUsd);
 }
 
 void TestDeribitAdapter::requests() {

@@ -1,5 +1,5 @@
 #include "HyperliquidAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -12,10 +12,7 @@ const QString Docs = QStringLiteral("hyperliquid_doc_examples.jsonl");
 const QString UserFillFile =
     QStringLiteral("hyperliquid_userEvents_liquidation_fill_2026-06.jsonl");
 
-tw::TakerOrder hyperliquid(std::string_view coin, TakerSide side, double usd, double price,
-                           std::int64_t timeMs, std::uint32_t fills = 1) {
-    return order(Venue, coin, side, usd, price, timeMs, fills);
-}
+const VenueOrders hyperliquid{Venue};
 
 // One fill as the per-address stream reports it to its owner.
 struct UserFill {
@@ -41,14 +38,14 @@ QByteArray publicFrame(const UserFill& f) {
 
 Q_DECLARE_METATYPE(UserFill)
 
-class TestHyperliquidAdapter : public QObject {
+class TestHyperliquidAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestHyperliquidAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
-    void synthetic_data();
-    void synthetic();
     void takerRule_data();
     void takerRule();
     void requests();
@@ -79,18 +76,6 @@ void TestHyperliquidAdapter::recorded_data() {
         << Orders{};
     QTest::newRow("a per-address stream is not followed")
         << UserFillFile << 1 << 1 << QStringList{QStringLiteral("Unknown")} << Orders{};
-}
-
-void TestHyperliquidAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
-void TestHyperliquidAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("hyperliquid_synthetic.jsonl"));
-}
-
-void TestHyperliquidAdapter::synthetic() {
-    checkCaseRow(Venue);
 }
 
 // The public trades name [buyer, seller] and the aggressor's side; the
@@ -145,9 +130,7 @@ void TestHyperliquidAdapter::takerRule() {
 void TestHyperliquidAdapter::requests() {
     tw::venues::HyperliquidAdapter adapter;
     const std::vector<std::string> symbols{"BTC", R"(ETH"}},"x":{")", "kPEPE"};
-    QList<QByteArray> got;
-    for (const std::string& m : adapter.subscribeMessages(symbols))
-        got << QByteArray::fromStdString(m);
+    const QList<QByteArray> got = messageTexts(adapter.subscribeMessages(symbols));
     QCOMPARE(got,
              (QList<QByteArray>{
                  R"({"method":"subscribe","subscription":{"type":"trades","coin":"BTC"}})",

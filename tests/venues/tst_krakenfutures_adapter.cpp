@@ -1,5 +1,5 @@
 #include "KrakenFuturesAdapter.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -20,17 +20,17 @@ tw::TakerOrder kraken(std::string_view symbol, TakerSide side, double usd, doubl
 
 } // namespace
 
-class TestKrakenFuturesAdapter : public QObject {
+class TestKrakenFuturesAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestKrakenFuturesAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void contractsMatchTheInstrumentList();
     void contracts_data();
     void contracts();
-    void synthetic_data();
-    void synthetic();
     void requests();
 };
 
@@ -66,17 +66,11 @@ void TestKrakenFuturesAdapter::recorded_data() {
         << Orders{kraken("PI_ETHUSD", TakerSide::Buy, 250, 231.6, 1593620853613, 250)};
 }
 
-void TestKrakenFuturesAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 // Every product of the venue's own list with contractSize 1 (USD) is
 // valued as one USD a contract.
 void TestKrakenFuturesAdapter::contractsMatchTheInstrumentList() {
-    QFile file(
-        QStringLiteral(TW_TEST_DATA_DIR "/venues/kraken_futures_instruments_subset_2021-07.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    QVERIFY(readVenueFile(QStringLiteral("kraken_futures_instruments_subset_2021-07.json"), text));
     tw::json::Document doc;
     const tw::json::Value list = doc.parse(view(text));
     QVERIFY(list.exists());
@@ -97,10 +91,7 @@ void TestKrakenFuturesAdapter::contractsMatchTheInstrumentList() {
 }
 
 void TestKrakenFuturesAdapter::contracts_data() {
-    QTest::addColumn<QByteArray>("product");
-    QTest::addColumn<double>("qty");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("usd"); // -1: not followed
+    addContractColumns();
     QTest::newRow("PF_XBTUSD: base coin") << QByteArray("PF_XBTUSD") << 2.0 << 90000.0 << 180000.0;
     QTest::newRow("PF_SOLUSD: base coin") << QByteArray("PF_SOLUSD") << 10.0 << 150.0 << 1500.0;
     QTest::newRow("FF_ETHUSD dated: base coin")
@@ -117,22 +108,7 @@ void TestKrakenFuturesAdapter::contracts_data() {
 }
 
 void TestKrakenFuturesAdapter::contracts() {
-    QFETCH(QByteArray, product);
-    QFETCH(double, qty);
-    QFETCH(double, price);
-    QFETCH(double, usd);
-    const auto contract = tw::venues::krakenFuturesContract(view(product));
-    QCOMPARE(contract.has_value(), usd >= 0);
-    if (contract)
-        QCOMPARE(tw::venues::krakenFuturesUsd(*contract, qty, price), usd);
-}
-
-void TestKrakenFuturesAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("krakenfutures_synthetic.jsonl"));
-}
-
-void TestKrakenFuturesAdapter::synthetic() {
-    checkCaseRow(Venue);
+    checkContractRow(tw::venues::krakenFuturesContract, tw::venues::krakenFuturesUsd);
 }
 
 void TestKrakenFuturesAdapter::requests() {

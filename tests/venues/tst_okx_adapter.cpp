@@ -1,6 +1,6 @@
 #include "OkxAdapter.h"
 #include "OkxContracts.h"
-#include "VenueCases.h"
+#include "VenueTableTest.h"
 
 using namespace tw::test;
 using tw::TakerSide;
@@ -11,25 +11,22 @@ namespace {
 constexpr std::string_view Venue = "okx";
 const QString Recording = QStringLiteral("okx_v5_trades_2022-05.jsonl");
 
-tw::TakerOrder okx(std::string_view symbol, TakerSide side, double usd, double price,
-                   std::int64_t timeMs, std::uint32_t fills, std::int64_t contracts) {
-    return order(Venue, symbol, side, usd, price, timeMs, fills, contracts);
-}
+const VenueOrders okx{Venue};
 
 } // namespace
 
-class TestOkxAdapter : public QObject {
+class TestOkxAdapter : public VenueTableTest {
     Q_OBJECT
+
+public:
+    TestOkxAdapter() : VenueTableTest(Venue) {}
 
 private slots:
     void recorded_data();
-    void recorded();
     void recordedTotals();
     void contractsMatchTheInstrumentList();
     void contracts_data();
     void contracts();
-    void synthetic_data();
-    void synthetic();
     void requests();
 };
 
@@ -56,10 +53,6 @@ void TestOkxAdapter::recorded_data() {
         << QStringList{QStringLiteral("Unknown")} << Orders{};
 }
 
-void TestOkxAdapter::recorded() {
-    checkRecordedRow(Venue);
-}
-
 void TestOkxAdapter::recordedTotals() {
     RecordedTotals want;
     want.trades = 42;
@@ -74,9 +67,8 @@ void TestOkxAdapter::recordedTotals() {
 
 // Every instrument of the venue's own list is valued with its ctVal and ctType.
 void TestOkxAdapter::contractsMatchTheInstrumentList() {
-    QFile file(QStringLiteral(TW_TEST_DATA_DIR "/venues/okx_v5_instruments_subset_2022-05.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    QVERIFY(readVenueFile(QStringLiteral("okx_v5_instruments_subset_2022-05.json"), text));
     tw::json::Document doc;
     const tw::json::Value list = doc.parse(view(text));
     QVERIFY(list.exists());
@@ -105,10 +97,7 @@ void TestOkxAdapter::contractsMatchTheInstrumentList() {
 }
 
 void TestOkxAdapter::contracts_data() {
-    QTest::addColumn<QByteArray>("instrument");
-    QTest::addColumn<double>("size");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("usd"); // -1: not followed
+    addContractColumns();
     QTest::newRow("BTC-USDT-SWAP: 0.01 BTC")
         << QByteArray("BTC-USDT-SWAP") << 1000.0 << 100000.0 << 1000000.0;
     QTest::newRow("BTC-USD-SWAP: 100 USD, price aside")
@@ -127,22 +116,7 @@ void TestOkxAdapter::contracts_data() {
 }
 
 void TestOkxAdapter::contracts() {
-    QFETCH(QByteArray, instrument);
-    QFETCH(double, size);
-    QFETCH(double, price);
-    QFETCH(double, usd);
-    const auto contract = tw::venues::okxContract(view(instrument));
-    QCOMPARE(contract.has_value(), usd >= 0);
-    if (contract)
-        QCOMPARE(tw::venues::okxUsd(*contract, size, price), usd);
-}
-
-void TestOkxAdapter::synthetic_data() {
-    addCaseRows(Venue, QStringLiteral("okx_synthetic.jsonl"));
-}
-
-void TestOkxAdapter::synthetic() {
-    checkCaseRow(Venue);
+    checkContractRow(tw::venues::okxContract, tw::venues::okxUsd);
 }
 
 void TestOkxAdapter::requests() {
