@@ -288,8 +288,9 @@ void TestVenueFeeds::binanceNextConnection() {
     constexpr int Minute = 60 * 1000;
     constexpr int Due = (24 * 60 - 10) * Minute;
     QVERIFY(feed->rolloverTimer().isActive());
+    // A very coarse timer is kept to whole seconds, so it may read up to a second past.
     QVERIFY2(feed->rolloverTimer().remainingTime() > Due - 10000 &&
-                 feed->rolloverTimer().remainingTime() <= Due + Minute,
+                 feed->rolloverTimer().remainingTime() <= Due + Minute + 1000,
              qPrintable(QString::number(feed->rolloverTimer().remainingTime())));
     server.sendTo(1, server.tradeFrame(TakerSide::Buy, 1100000));
     QTRY_COMPARE_WITH_TIMEOUT(desk.whales(), 1, LongWait);
