@@ -16,6 +16,7 @@
 #include <QObject>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDataFunctions;
@@ -87,9 +88,16 @@ public:
     bool taskbarSentiment() const override { return false; }
 
     // ---- AnalyticsOutput: the values are kept, nothing shows ----
-    QString whaleCountCaption() const override { return whaleCount_; }
-    void setWhaleCountCaption(const QString& caption) override { whaleCount_ = caption; }
+    QString whaleCountCaption() const override {
+        return whaleNumber_ ? QString::number(*whaleNumber_) : whaleCount_;
+    }
+    void setWhaleCountCaption(const QString& caption) override {
+        whaleCount_ = caption;
+        whaleNumber_.reset();
+    }
+    void setWhaleCount(std::int32_t count) override { whaleNumber_ = count; }
     void setPowerCaption(const QString&) override {}
+    void setPowerTotals(std::uint64_t, std::uint64_t) override {}
     void setPowerColor(TColor) override {}
     void setCountdownCaption(const QString&) override {}
     std::int64_t gaugeMax() const override { return 100; }
@@ -123,6 +131,7 @@ private:
     bool onlyPumpDump_ = false;
     bool buyingPressure_ = false;
     QString whaleCount_;
+    std::optional<std::int32_t> whaleNumber_; // formatted only when read
     std::int64_t gauge_ = 50;
 
     std::unique_ptr<EventListModel> list_;
