@@ -422,16 +422,8 @@ bool HistoryStore::write(const QString& sql, const QVariantList& values, Commit 
     query->finish();
     if (commit == Commit::Now)
         return settle(ok);
-    if (!ok) {
-        // The rows before it are kept if the transaction still stands; the
-        // error said is this one's.
-        const QString why = lastError_;
-        const auto failure = lastFailure_;
-        commitBatch();
-        lastError_ = why;
-        lastFailure_ = failure;
-        return false;
-    }
+    if (!ok) // the rows before it are kept if the transaction still stands
+        return settle(false);
     if (++batchRows_ >= BatchRows)
         return commitBatch();
     return true;
@@ -472,8 +464,15 @@ bool HistoryStore::commitBatch() {
 }
 
 bool HistoryStore::settle(bool ok) {
-    const bool committed = commitBatch();
-    return ok && committed;
+    if (ok)
+        return commitBatch();
+    // The error said is the write's, not the commit's after it.
+    const QString why = lastError_;
+    const auto failure = lastFailure_;
+    commitBatch();
+    lastError_ = why;
+    lastFailure_ = failure;
+    return false;
 }
 
 bool HistoryStore::replaceSubItems(qint64 id, const QStringList& subItems) {

@@ -119,7 +119,8 @@ private:
     void fail(const QSqlError& error);
     QSqlQuery* prepared(const QString& sql);
     bool openBatch();
-    // ok, and the open batch committed.
+    // Commits the open batch after a write; true when the write went well
+    // (ok) and so did the commit.
     bool settle(bool ok);
 
     QString path_;
