@@ -12,6 +12,9 @@ Looped by a replay at that rate, the cycle repeats seamlessly.
   free   no message reaches 100,000 contracts.
   cascade  a liquidation cascade: many rows in every message (20 to 60) and
          a whale order every 50 messages, so whale alerts come all the time.
+  whales a run of whale orders: 2 to 8 rows in every message and a whale
+         order every 9 messages (11 %), so the chart and the history get a
+         whale row for every ninth message.
 
 --check writes nothing: it generates both kinds and verifies them.
 """
@@ -27,6 +30,7 @@ WHALE = 100_000
 # window closes about eleven seconds after the last one.
 WHALE_TIMES = (0.0, 1.5, 3.0)
 CASCADE_WHALE_EVERY = 50
+WHALES_WHALE_EVERY = 9
 START = datetime.datetime(2021, 7, 22, 22, 36, 0, tzinfo=datetime.timezone.utc)
 LOT = 100
 OPEN_PRICE = 32180.5
@@ -53,7 +57,7 @@ class Market:
         self.price = OPEN_PRICE
         self.last_side = "Buy"
 
-    def rows(self, seconds, whale, many=False):
+    def rows(self, seconds, whale, many=False, some=False):
         rng = self.rng
         # Runs of one side, pulled back towards the opening price so that a
         # looped file does not jump far at its seam.
@@ -62,7 +66,12 @@ class Market:
         drifting_away = (self.last_side == "Buy") == (self.price > OPEN_PRICE)
         side = self.last_side if rng.random() < (keep if drifting_away else 0.7) else other
         self.last_side = side
-        count = rng.randint(20, 60) if many else min(8, max(1, int(rng.expovariate(0.9)) + 1))
+        if many:
+            count = rng.randint(20, 60)
+        elif some:
+            count = rng.randint(2, 8)
+        else:
+            count = min(8, max(1, int(rng.expovariate(0.9)) + 1))
         if whale:
             # Spread a whale total of 100,000-600,000 over the rows.
             total = rng.randrange(WHALE, 6 * WHALE, LOT)
@@ -111,8 +120,10 @@ def messages(kind, rate, cycle, seed):
         whales = {int(t * rate) for t in WHALE_TIMES if t < cycle}
     elif kind == "cascade":
         whales = set(range(0, total, CASCADE_WHALE_EVERY))
+    elif kind == "whales":
+        whales = set(range(0, total, WHALES_WHALE_EVERY))
     for i in range(total):
-        rows = market.rows(i / rate, i in whales, kind == "cascade")
+        rows = market.rows(i / rate, i in whales, kind == "cascade", kind == "whales")
         yield json.dumps({"table": "trade", "action": "insert", "data": rows},
                          separators=(",", ":"))
 
@@ -131,12 +142,14 @@ def check_line(line):
 
 
 def check():
-    for kind, rate in (("heavy", 1000), ("free", 1000), ("heavy", 100), ("cascade", 1000)):
+    for kind, rate in (("heavy", 1000), ("free", 1000), ("heavy", 100), ("cascade", 1000),
+                       ("whales", 1000)):
         lines = list(messages(kind, rate, 20, 1))
         assert len(lines) == rate * 20
         whales = sum(check_line(line) >= WHALE for line in lines)
         expected = {"heavy": len(WHALE_TIMES), "free": 0,
-                    "cascade": rate * 20 // CASCADE_WHALE_EVERY}[kind]
+                    "cascade": rate * 20 // CASCADE_WHALE_EVERY,
+                    "whales": -(-rate * 20 // WHALES_WHALE_EVERY)}[kind]
         if kind == "cascade" and min(len(json.loads(l)["data"]) for l in lines) < 20:
             print("cascade messages with fewer than 20 rows", file=sys.stderr)
             return 1
@@ -149,7 +162,7 @@ def check():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kind", choices=("heavy", "free", "cascade"), default="heavy")
+    parser.add_argument("--kind", choices=("heavy", "free", "cascade", "whales"), default="heavy")
     parser.add_argument("--rate", type=float, default=1000, help="messages per second")
     parser.add_argument("--cycle", type=float, default=20, help="seconds of stream in the file")
     parser.add_argument("--seed", type=int, default=1)

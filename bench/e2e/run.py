@@ -347,9 +347,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rate", type=float, default=1000,
                         help="messages per second; 0: as fast as each client reads")
-    parser.add_argument("--kind", choices=("heavy", "free", "cascade"), default="heavy",
-                        help="whale windows open often, no whale orders, or many rows per "
-                             "message and a whale order every 50")
+    parser.add_argument("--kind", choices=("heavy", "free", "cascade", "whales"),
+                        default="heavy",
+                        help="whale windows open often, no whale orders, many rows per "
+                             "message and a whale order every 50, or a few rows per message "
+                             "and a whale order every 9")
     parser.add_argument("--seconds", type=float, default=20,
                         help="measuring window (20: one whale cycle of the heavy file)")
     parser.add_argument("--warmup", type=float, default=5, help="seconds before measuring")

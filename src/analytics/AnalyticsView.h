@@ -5,6 +5,7 @@
 // each step needs them, and the places where the findings show.
 
 #include "GaugeOrientation.h"
+#include "PowerCaption.h"
 #include "TColor.h"
 
 #include <QString>
@@ -39,8 +40,16 @@ public:
     // The whale count (txtWhaleActivity); read back before each whale order.
     virtual QString whaleCountCaption() const = 0;
     virtual void setWhaleCountCaption(const QString& caption) = 0;
+    // The count as a number, on every order of a window: an output that
+    // paints on a tick formats it then, this one at once.
+    virtual void setWhaleCount(std::int32_t count) { setWhaleCountCaption(QString::number(count)); }
     // The buying/selling power panel (txtPurchaisingPower).
     virtual void setPowerCaption(const QString& caption) = 0;
+    // The window's side totals the panel shows (PowerCaption), on every
+    // order of a window: formatted when painted, here at once.
+    virtual void setPowerTotals(std::uint64_t buys, std::uint64_t sells) {
+        setPowerCaption(PowerCaption().of(buys, sells));
+    }
     virtual void setPowerColor(TColor color) = 0;
     virtual void setCountdownCaption(const QString& caption) = 0;
     virtual void AddEventRow(const QString& caption, const QStringList& subItems) = 0;

@@ -80,8 +80,6 @@ private:
     TTaskbar taskbar_;
     AlertGate gate_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
-    NumberText buysText_;
-    NumberText sellsText_;
     AlertEventSink* alerts_ = nullptr;
 };
 

@@ -84,11 +84,9 @@ void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::in
 }
 
 void WhaleAnalytics::UpdatePurchasingPower() {
-    output_.setPowerCaption(
-        u"Bulls $" % buysText_.of(static_cast<double>(state_.TotalPurchaseBuys)) % u" vs Bears $" %
-        sellsText_.of(static_cast<double>(state_.TotalPurchaseSells)));
-    output_.setWhaleCountCaption(
-        QString::number(addWrapped32(state_.WhaleIntensityBuy, state_.WhaleIntensitySale)));
+    // Numbers only: the texts are made when they are painted.
+    output_.setPowerTotals(state_.TotalPurchaseBuys, state_.TotalPurchaseSells);
+    output_.setWhaleCount(addWrapped32(state_.WhaleIntensityBuy, state_.WhaleIntensitySale));
     output_.setPowerColor(state_.TotalPurchaseBuys < state_.TotalPurchaseSells ? clSellers
                                                                                : clBuyers);
 }

@@ -120,15 +120,37 @@ template <typename T> void TfrmMain::stage(std::optional<T>& pending, const T& s
 }
 
 QString TfrmMain::whaleCountCaption() const {
+    if (PendingWhaleNumber_)
+        return QString::number(*PendingWhaleNumber_);
     return PendingWhaleCount_ ? *PendingWhaleCount_ : txtWhaleActivity->caption();
 }
 
 void TfrmMain::setWhaleCountCaption(const QString& caption) {
+    PendingWhaleNumber_.reset();
     stage(PendingWhaleCount_, txtWhaleActivity->caption(), caption);
 }
 
 void TfrmMain::setPowerCaption(const QString& caption) {
+    PendingPowerTotals_.reset();
     stage(PendingPower_, txtPurchaisingPower->caption(), caption);
+}
+
+// The numbers of every order wait for the tick; only the last is formatted.
+void TfrmMain::setWhaleCount(std::int32_t count) {
+    if (!PendingWhaleNumber_ && !PendingWhaleCount_ && ShownWhaleNumber_ == count)
+        return;
+    PendingWhaleCount_.reset();
+    PendingWhaleNumber_ = count;
+    scheduleDisplay();
+}
+
+void TfrmMain::setPowerTotals(std::uint64_t buys, std::uint64_t sells) {
+    const PowerTotals totals{buys, sells};
+    if (!PendingPowerTotals_ && !PendingPower_ && ShownPowerTotals_ == totals)
+        return;
+    PendingPower_.reset();
+    PendingPowerTotals_ = totals;
+    scheduleDisplay();
 }
 
 void TfrmMain::setPowerColor(tw::TColor color) {
@@ -152,12 +174,24 @@ void TfrmMain::setGaugePosition(std::int64_t position) {
 }
 
 bool TfrmMain::renderAnalytics() {
-    const bool any = PendingWhaleCount_ || PendingPower_ || PendingPowerColor_ ||
-                     PendingCountdown_ || PendingGauge_;
-    if (PendingWhaleCount_)
+    const bool any = PendingWhaleCount_ || PendingWhaleNumber_ || PendingPower_ ||
+                     PendingPowerTotals_ || PendingPowerColor_ || PendingCountdown_ ||
+                     PendingGauge_;
+    if (PendingWhaleNumber_) {
+        txtWhaleActivity->setCaption(QString::number(*PendingWhaleNumber_));
+        ShownWhaleNumber_ = PendingWhaleNumber_;
+    } else if (PendingWhaleCount_) {
         txtWhaleActivity->setCaption(*PendingWhaleCount_);
-    if (PendingPower_)
+        ShownWhaleNumber_.reset();
+    }
+    if (PendingPowerTotals_) {
+        txtPurchaisingPower->setCaption(
+            PowerCaption_.of(PendingPowerTotals_->first, PendingPowerTotals_->second));
+        ShownPowerTotals_ = PendingPowerTotals_;
+    } else if (PendingPower_) {
         txtPurchaisingPower->setCaption(*PendingPower_);
+        ShownPowerTotals_.reset();
+    }
     if (PendingPowerColor_)
         txtPurchaisingPower->setColor(*PendingPowerColor_);
     if (PendingCountdown_)
@@ -165,7 +199,9 @@ bool TfrmMain::renderAnalytics() {
     if (PendingGauge_ && *PendingGauge_ != BullGauge->ProgressPosition())
         BullGauge->setProgressPosition(*PendingGauge_);
     PendingWhaleCount_.reset();
+    PendingWhaleNumber_.reset();
     PendingPower_.reset();
+    PendingPowerTotals_.reset();
     PendingPowerColor_.reset();
     PendingCountdown_.reset();
     PendingGauge_.reset();

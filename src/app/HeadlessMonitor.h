@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDataFunctions;
@@ -102,9 +103,16 @@ public:
     void orderPassed(const TakerOrder& order, bool whale, bool priceShown) override;
 
     // ---- AnalyticsOutput: the values are kept, nothing shows ----
-    QString whaleCountCaption() const override { return whaleCount_; }
-    void setWhaleCountCaption(const QString& caption) override { whaleCount_ = caption; }
+    QString whaleCountCaption() const override {
+        return whaleNumber_ ? QString::number(*whaleNumber_) : whaleCount_;
+    }
+    void setWhaleCountCaption(const QString& caption) override {
+        whaleCount_ = caption;
+        whaleNumber_.reset();
+    }
+    void setWhaleCount(std::int32_t count) override { whaleNumber_ = count; }
     void setPowerCaption(const QString&) override {}
+    void setPowerTotals(std::uint64_t, std::uint64_t) override {}
     void setPowerColor(TColor) override {}
     void setCountdownCaption(const QString&) override {}
     std::int64_t gaugeMax() const override { return 100; }
@@ -143,6 +151,7 @@ private:
     bool onlyPumpDump_ = false;
     bool buyingPressure_ = false;
     QString whaleCount_;
+    std::optional<std::int32_t> whaleNumber_; // formatted only when read
     std::int64_t gauge_ = 50;
 
     std::unique_ptr<EventListModel> list_;

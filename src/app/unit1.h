@@ -14,6 +14,7 @@
 #include "OrderOutput.h"
 #include "PacedCall.h"
 #include "Platform.h"
+#include "PowerCaption.h"
 #include "SignalSink.h"
 #include "StreamView.h"
 #include "WhaleAnalytics.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -278,6 +280,8 @@ public:
     QString whaleCountCaption() const override;
     void setWhaleCountCaption(const QString& caption) override;
     void setPowerCaption(const QString& caption) override;
+    void setWhaleCount(std::int32_t count) override;
+    void setPowerTotals(std::uint64_t buys, std::uint64_t sells) override;
     void setPowerColor(tw::TColor color) override;
     void setCountdownCaption(const QString& caption) override;
     std::int64_t gaugeMax() const override;
@@ -553,6 +557,14 @@ private:
     bool MarketPricePending_ = false;
     std::optional<QString> PendingWhaleCount_;
     std::optional<QString> PendingPower_;
+    // The numbers the analysis left, formatted at the tick; the shown ones
+    // while the caption is theirs.
+    using PowerTotals = std::pair<std::uint64_t, std::uint64_t>;
+    std::optional<std::int32_t> PendingWhaleNumber_;
+    std::optional<std::int32_t> ShownWhaleNumber_;
+    std::optional<PowerTotals> PendingPowerTotals_;
+    std::optional<PowerTotals> ShownPowerTotals_;
+    tw::PowerCaption PowerCaption_;
     std::optional<QString> PendingCountdown_;
     std::optional<tw::TColor> PendingPowerColor_;
     std::optional<std::int64_t> PendingGauge_;

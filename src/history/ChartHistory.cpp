@@ -41,28 +41,37 @@ const QString WindowColumns = QStringLiteral(
 
 } // namespace
 
-bool ChartHistory::run(const QString& sql, const QVariantList& values) {
-    return select(sql, values, {});
+bool ChartHistory::run(const QString& sql, const QVariantList& values,
+                       HistoryStore::Commit commit) {
+    if (store_.write(sql, values, commit))
+        return true;
+    lastError_ = store_.lastError();
+    return false;
 }
 
+// Prices, whales and liquidations are written in batches: nobody is told
+// about one, and one whale order must not cost a commit.
 bool ChartHistory::addSecond(const QString& market, const Second& s) {
     return run(QStringLiteral("INSERT OR REPLACE INTO price_seconds "
                               "(market, second, low, high, open, close) VALUES (?, ?, ?, ?, ?, ?)"),
-               {market, qint64(s.second), s.low, s.high, s.open, s.close});
+               {market, qint64(s.second), s.low, s.high, s.open, s.close},
+               HistoryStore::Commit::Batched);
 }
 
 bool ChartHistory::addWhale(const Whale& w) {
     return run(QStringLiteral("INSERT INTO whales (time_ms, market, side, usd, price, fills) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {qint64(w.timeMs), w.market, w.buy ? QStringLiteral("Buy") : QStringLiteral("Sell"),
-                w.usd, w.price, w.fills});
+                w.usd, w.price, w.fills},
+               HistoryStore::Commit::Batched);
 }
 
 bool ChartHistory::addLiquidation(const Liquidation& l) {
     return run(QStringLiteral("INSERT INTO liquidations (time_ms, market, side, usd, price) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {qint64(l.timeMs), l.market,
-                l.longs ? QStringLiteral("Long") : QStringLiteral("Short"), l.usd, l.price});
+                l.longs ? QStringLiteral("Long") : QStringLiteral("Short"), l.usd, l.price},
+               HistoryStore::Commit::Batched);
 }
 
 bool ChartHistory::addWindow(const Window& w) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HistoryStore.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariantList>
@@ -11,12 +13,12 @@ class QSqlQuery;
 
 namespace tw::history {
 
-class HistoryStore;
-
 // The price chart's part of the store: the price of the chart's market by
 // the second, the whale orders and the liquidations shown of the last day, and the whale window of
 // each summary row with its price context. Works on an open store's
 // connection; a store written before these tables existed reads as empty.
+// Prices, whales and liquidations go into the store's batch; the rest is
+// committed on return.
 class ChartHistory {
 public:
     static constexpr std::int64_t KeptMs = 24LL * 60 * 60 * 1000;
@@ -75,7 +77,8 @@ public:
     QString lastError() const { return lastError_; }
 
 private:
-    bool run(const QString& sql, const QVariantList& values);
+    bool run(const QString& sql, const QVariantList& values,
+             HistoryStore::Commit commit = HistoryStore::Commit::Now);
     bool select(const QString& sql, const QVariantList& values,
                 const std::function<void(const QSqlQuery&)>& row);
 

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <array>
@@ -352,6 +353,9 @@ void HistoryStore::fail(const QSqlError& error) {
 }
 
 void HistoryStore::closeDatabase() {
+    commitBatch(); // nothing written is lost at a clean stop
+    batchTimer_.reset();
+    statements_.clear();
     insert_.reset();
     newest_.reset();
     oldest_.reset();
@@ -393,11 +397,97 @@ std::optional<qint64> HistoryStore::append(qint64 timeMs, const QString& caption
         insert_->bindValue(4 + i, i < subs ? QVariant(subItems.at(i)) : QVariant());
     if (!insert_->exec()) {
         fail(insert_->lastError());
+        settle(false);
         return std::nullopt;
     }
     const qint64 id = insert_->lastInsertId().toLongLong();
     insert_->finish();
+    // The row is shown or answered once we return: committed by then.
+    if (!settle(true))
+        return std::nullopt;
     return id;
+}
+
+QSqlQuery* HistoryStore::prepared(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return &it.value();
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        fail(query.lastError());
+        return nullptr;
+    }
+    return &statements_.insert(sql, std::move(query)).value();
+}
+
+bool HistoryStore::write(const QString& sql, const QVariantList& values, Commit commit) {
+    if (!open_) {
+        lastError_ = QStringLiteral("the history is not open");
+        return false;
+    }
+    QSqlQuery* query = prepared(sql);
+    if (!query || (commit == Commit::Batched && !openBatch()))
+        return commit == Commit::Now ? settle(false) : false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->bindValue(static_cast<int>(i), values.at(i));
+    const bool ok = query->exec();
+    if (!ok)
+        fail(query->lastError());
+    query->finish();
+    if (commit == Commit::Now)
+        return settle(ok);
+    if (!ok) // the rows before it are kept if the transaction still stands
+        return settle(false);
+    if (++batchRows_ >= BatchRows)
+        return commitBatch();
+    return true;
+}
+
+bool HistoryStore::openBatch() {
+    if (batchOpen_)
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!db.transaction()) {
+        fail(db.lastError());
+        return false;
+    }
+    if (!batchTimer_) {
+        batchTimer_ = std::make_unique<QTimer>();
+        batchTimer_->setSingleShot(true);
+        batchTimer_->setInterval(BatchMs);
+        QObject::connect(batchTimer_.get(), &QTimer::timeout, [this] { commitBatch(); });
+    }
+    batchTimer_->start();
+    batchOpen_ = true;
+    return true;
+}
+
+bool HistoryStore::commitBatch() {
+    if (!batchOpen_)
+        return true;
+    batchOpen_ = false;
+    batchRows_ = 0;
+    if (batchTimer_)
+        batchTimer_->stop();
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (db.commit())
+        return true;
+    fail(db.lastError());
+    db.rollback();
+    return false;
+}
+
+bool HistoryStore::settle(bool ok) {
+    if (ok)
+        return commitBatch();
+    // The error said is the write's, not the commit's after it.
+    const QString why = lastError_;
+    const auto failure = lastFailure_;
+    commitBatch();
+    lastError_ = why;
+    lastFailure_ = failure;
+    return false;
 }
 
 bool HistoryStore::replaceSubItems(qint64 id, const QStringList& subItems) {
@@ -421,9 +511,9 @@ bool HistoryStore::replaceSubItems(qint64 id, const QStringList& subItems) {
     update.bindValue(1 + columns, id);
     if (!update.exec()) {
         fail(update.lastError());
-        return false;
+        return settle(false);
     }
-    return update.numRowsAffected() == 1;
+    return settle(update.numRowsAffected() == 1);
 }
 
 int HistoryStore::keptSubItems() const {
@@ -500,7 +590,7 @@ bool HistoryStore::forEachOldestFirst(const std::function<bool(const HistoryRow&
 }
 
 bool HistoryStore::clear() {
-    return open_ && exec(QStringLiteral("DELETE FROM events"));
+    return open_ && settle(exec(QStringLiteral("DELETE FROM events")));
 }
 
 std::optional<qint64> HistoryStore::count() {

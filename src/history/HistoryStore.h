@@ -2,8 +2,10 @@
 
 #include "HistoryRow.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,12 +13,14 @@
 
 class QLockFile;
 class QSqlError;
+class QTimer;
 
 namespace tw::history {
 
 // The event list on disk: one SQLite file, one committed row per event.
 // Opening never changes a file it refuses; failures say why in words a user
-// can act on.
+// can act on. Rows nobody has been told about (the chart's prices, whales and
+// liquidations) are written in batches; every other write commits them with it.
 class HistoryStore {
 public:
     static constexpr int SchemaVersion = 4;
@@ -58,8 +62,8 @@ public:
     bool isOpen() const { return open_; }
     QString path() const { return path_; }
 
-    // Stores one row in its own transaction. Returns its id, or nothing when
-    // the write failed (lastError() says why).
+    // Stores one row, committed on return together with any open batch.
+    // Returns its id, or nothing when the write failed (lastError() says why).
     std::optional<qint64> append(qint64 timeMs, const QString& caption, const QStringList& subItems,
                                  RowKind kind);
 
@@ -90,6 +94,21 @@ public:
     // The open store's connection, for the chart's tables beside the events.
     QString connectionName() const { return connection_; }
 
+    // A batch is committed when it holds this many rows, when its first row
+    // is this old (on the event loop's timer), before any other write's
+    // return, and at close.
+    static constexpr int BatchRows = 1000;
+    static constexpr int BatchMs = 250;
+    // Runs sql (cached, prepared once per open) with values bound by
+    // position. Batched: inside the open batch, committed later. Otherwise
+    // committed on return together with the batch. False when the write
+    // failed (lastError() says why).
+    enum class Commit { Now, Batched };
+    bool write(const QString& sql, const QVariantList& values, Commit commit = Commit::Now);
+    // Commits the open batch; true when none is open.
+    bool commitBatch();
+    int batchedRows() const { return batchRows_; }
+
 private:
     std::optional<OpenError> openOrFail();
     std::optional<OpenError> openDatabase();
@@ -100,6 +119,11 @@ private:
     // Sub-item columns the open store has.
     int keptSubItems() const;
     void fail(const QSqlError& error);
+    QSqlQuery* prepared(const QString& sql);
+    bool openBatch();
+    // Commits the open batch after a write; true when the write went well
+    // (ok) and so did the commit.
+    bool settle(bool ok);
 
     QString path_;
     QString connection_;
@@ -110,6 +134,10 @@ private:
     std::optional<QSqlQuery> insert_;
     std::optional<QSqlQuery> newest_;
     std::optional<QSqlQuery> oldest_;
+    QHash<QString, QSqlQuery> statements_; // prepared by write()
+    std::unique_ptr<QTimer> batchTimer_;
+    int batchRows_ = 0;
+    bool batchOpen_ = false; // a transaction is open for batched rows
     Mode mode_ = Mode::ReadWrite;
     bool open_ = false;
     bool immutable_ = false; // read-only, no shared memory beside it

@@ -128,8 +128,30 @@ public:
 
     // AnalyticsOutput
     QString whaleCountCaption() const override { return txtWhaleActivity->text; }
-    void setWhaleCountCaption(const QString& caption) override { txtWhaleActivity->text = caption; }
-    void setPowerCaption(const QString& caption) override { txtPurchaisingPower->text = caption; }
+    void setWhaleCountCaption(const QString& caption) override {
+        textsGiven += !fromNumbers_;
+        txtWhaleActivity->text = caption;
+    }
+    void setPowerCaption(const QString& caption) override {
+        textsGiven += !fromNumbers_;
+        txtPurchaisingPower->text = caption;
+    }
+    // Formatted here as the interface's own default does it.
+    void setWhaleCount(std::int32_t count) override {
+        ++numbersGiven;
+        fromNumbers_ = true;
+        AnalyticsOutput::setWhaleCount(count);
+        fromNumbers_ = false;
+    }
+    void setPowerTotals(std::uint64_t buys, std::uint64_t sells) override {
+        ++numbersGiven;
+        fromNumbers_ = true;
+        AnalyticsOutput::setPowerTotals(buys, sells);
+        fromNumbers_ = false;
+    }
+    // The count and power captions given as texts, and as numbers.
+    int textsGiven = 0;
+    int numbersGiven = 0;
     void setPowerColor(TColor color) override { txtPurchaisingPower->colour = color; }
     void setCountdownCaption(const QString& caption) override { txtcountdown->text = caption; }
     void AddEventRow(const QString& caption, const QStringList& subItems) override {
@@ -153,6 +175,7 @@ private:
         RecordingBox(false), RecordingBox(false), RecordingBox(true)};
     std::array<RecordingPanel, 3> panels_{};
     RecordingGauge gauge_;
+    bool fromNumbers_ = false;
 };
 
 struct AnalyticsOptionsForTest {

@@ -87,6 +87,7 @@ private slots:
     void levelBoundariesPickTheirRow();
     void smallMessageBeforeAnyWhaleChangesNothing();
     void firstWhaleOpensTheWindow();
+    void ordersLeaveNumbersNotTexts();
     void levelNotificationCarriesTimeSideAndTotal();
     void milestonesAtSixthEleventhTwentyFirstFiftiethHundredth();
     void countdownAndSummaryRow_data();
@@ -227,6 +228,19 @@ void TestWhaleFlow::smallMessageBeforeAnyWhaleChangesNothing() {
     QVERIFY(!fx->PurchaseCounter->isActive());
     QVERIFY(!fx->PurchaseTimerActive && !fx->WhaleActivity && !fx->WhaleTrigger);
     QVERIFY(fx.platform.sounds.isEmpty());
+}
+
+// The window formats the count and the power caption when it paints them.
+void TestWhaleFlow::ordersLeaveNumbersNotTexts() {
+    AnalyticsFixture fx(withSoundFiles());
+    setOptions(*fx, {});
+    feed(*fx, {buy(150000), sell(5000), buy(7000), sell(400000), buy(1)});
+    QCOMPARE(fx->textsGiven, 0);
+    QCOMPARE(fx->numbersGiven, 2 * 5);
+    QCOMPARE(fx->txtPurchaisingPower->caption(),
+             powerCaption(tw::formatN(double(fx->TotalPurchaseBuys)),
+                          tw::formatN(double(fx->TotalPurchaseSells))));
+    QCOMPARE(fx->txtWhaleActivity->caption(), u"2"_s);
 }
 
 void TestWhaleFlow::firstWhaleOpensTheWindow() {

@@ -40,6 +40,7 @@ struct CaptionChange {
     const char* control;
     std::function<void(FormFixture&)> change;
     QString shown;
+    const char* how = ""; // tells apart two changes of one control
 };
 
 const QList<CaptionChange>& captionChanges() {
@@ -49,6 +50,10 @@ const QList<CaptionChange>& captionChanges() {
          "Bulls $1,000,000.00 vs Bears $0.00"},
         {"txtcountdown", [](FormFixture& fx) { fx->setCountdownCaption("7"); }, "7"},
         {"txtWhaleActivity", [](FormFixture& fx) { fx->setWhaleCountCaption("3"); }, "3"},
+        // The analysis leaves numbers; the texts are made at the display tick.
+        {"txtPurchaisingPower", [](FormFixture& fx) { fx->setPowerTotals(1'000'000, 0); },
+         "Bulls $1,000,000.00 vs Bears $0.00", " from the totals"},
+        {"txtWhaleActivity", [](FormFixture& fx) { fx->setWhaleCount(3); }, "3", " from the count"},
         {"TxtMarketPrice",
          [](FormFixture& fx) {
              fx.control<QCheckBox>("chkDontDisplayMarketPrice")->setChecked(true);
@@ -145,7 +150,7 @@ void TestAccessibility::cleanup() {
 void TestAccessibility::captionWidgetsReadAsTheyShow_data() {
     QTest::addColumn<int>("change");
     for (int i = 0; i < captionChanges().size(); ++i)
-        QTest::newRow(captionChanges().at(i).control) << i;
+        QTest::addRow("%s%s", captionChanges().at(i).control, captionChanges().at(i).how) << i;
 }
 
 void TestAccessibility::captionWidgetsReadAsTheyShow() {

@@ -41,6 +41,8 @@ class TestDisplayTick : public QObject {
     Q_OBJECT
 private slots:
     void burstRendersOnceWithTheLatestValues();
+    void numbersAndTextsTakeTurns_data();
+    void numbersAndTextsTakeTurns();
     void tickComesAtTheNextTurnOrWithinTheInterval();
     void panelCaptionNeedsNoLayoutPass();
     void priceCaptionNeedsNoLayoutPass();
@@ -84,6 +86,97 @@ void TestDisplayTick::burstRendersOnceWithTheLatestValues() {
     // A value equal to the one shown wakes nothing.
     fx->setWhaleCountCaption(QStringLiteral("40"));
     QVERIFY(!fx->displayTick().isActive());
+}
+
+// The analysis leaves the totals and the count as numbers on every order and
+// sets texts of its own at a window's end; the last of either shows.
+enum class Step { Totals, PowerText, Count, CountText };
+struct CaptionStep {
+    Step step;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    QString text;
+};
+using CaptionSteps = QList<CaptionStep>;
+Q_DECLARE_METATYPE(CaptionSteps)
+
+CaptionStep totals(std::uint64_t buys, std::uint64_t sells) {
+    return {Step::Totals, buys, sells, {}};
+}
+CaptionStep count(std::uint64_t count) {
+    return {Step::Count, count, 0, {}};
+}
+CaptionStep powerText(const QString& text) {
+    return {Step::PowerText, 0, 0, text};
+}
+CaptionStep countText(const QString& text) {
+    return {Step::CountText, 0, 0, text};
+}
+
+void TestDisplayTick::numbersAndTextsTakeTurns_data() {
+    QTest::addColumn<CaptionSteps>("before"); // shown by one tick
+    QTest::addColumn<CaptionSteps>("steps");  // then left for the next
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("ticks");
+    const QString start = powerCaption(200'000, 5);
+    QTest::newRow("numbers of a burst, the last shows")
+        << CaptionSteps{} << CaptionSteps{totals(1, 2), count(1), totals(200'000, 5), count(7)}
+        << start << QStringLiteral("7") << true;
+    QTest::newRow("a text after the numbers")
+        << CaptionSteps{}
+        << CaptionSteps{totals(200'000, 5), count(7), powerText("x"), countText("")}
+        << QStringLiteral("x") << QString() << true;
+    QTest::newRow("numbers after a text")
+        << CaptionSteps{}
+        << CaptionSteps{powerText("x"), countText("9"), totals(200'000, 5), count(7)} << start
+        << QStringLiteral("7") << true;
+    QTest::newRow("the numbers shown again wake nothing")
+        << CaptionSteps{totals(200'000, 5), count(7)} << CaptionSteps{totals(200'000, 5), count(7)}
+        << start << QStringLiteral("7") << false;
+    QTest::newRow("the numbers shown, after a text")
+        << CaptionSteps{totals(200'000, 5), count(7)}
+        << CaptionSteps{powerText("x"), countText(""), totals(200'000, 5), count(7)} << start
+        << QStringLiteral("7") << true;
+    QTest::newRow("the text of the numbers shown, as a text")
+        << CaptionSteps{totals(200'000, 5), count(7)}
+        << CaptionSteps{powerText(start), countText("7")} << start << QStringLiteral("7") << false;
+}
+
+void TestDisplayTick::numbersAndTextsTakeTurns() {
+    QFETCH(CaptionSteps, before);
+    QFETCH(CaptionSteps, steps);
+    QFETCH(QString, power);
+    QFETCH(QString, count);
+    QFETCH(bool, ticks);
+    FormFixture fx;
+    const auto apply = [&fx](const CaptionSteps& list) {
+        for (const CaptionStep& s : list)
+            switch (s.step) {
+            case Step::Totals:
+                fx->setPowerTotals(s.a, s.b);
+                break;
+            case Step::PowerText:
+                fx->setPowerCaption(s.text);
+                break;
+            case Step::Count:
+                fx->setWhaleCount(static_cast<std::int32_t>(s.a));
+                break;
+            case Step::CountText:
+                fx->setWhaleCountCaption(s.text);
+                break;
+            }
+    };
+    apply(before);
+    fx->flushDisplay();
+    QVERIFY(!fx->displayTick().isActive());
+    apply(steps);
+    // Read back before the tick as the analysis does: the latest value's text.
+    QCOMPARE(fx->whaleCountCaption(), count);
+    QCOMPARE(fx->displayTick().isActive(), ticks);
+    fx->flushDisplay();
+    QCOMPARE(fx.control<tw::TPanel>("txtPurchaisingPower")->caption(), power);
+    QCOMPARE(fx.control<tw::TPanel>("txtWhaleActivity")->caption(), count);
 }
 
 void TestDisplayTick::tickComesAtTheNextTurnOrWithinTheInterval() {

@@ -1,7 +1,9 @@
 // The chart's part of the store: a store of the first version comes up to
 // date with its rows intact, the last day of prices, whales and liquidations
 // is kept and older ones dropped, the whale windows keep their price context, and the
-// export adds the context as trailing columns only when there is some.
+// export adds the context as trailing columns only when there is some. Prices,
+// whales and liquidations wait in a batch that every shown row, a full batch,
+// its timer and a clean stop commit.
 
 #include "ChartHistory.h"
 #include "HistoryExport.h"
@@ -55,6 +57,27 @@ QList<QStringList> csvRows(const QString& path) {
             rows << QString::fromUtf8(line.trimmed()).split(u',');
     return rows;
 }
+
+// The chart's rows another connection sees: the committed ones.
+int committedChartRows(const QString& path) {
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT (SELECT count(*) FROM whales) + (SELECT count(*) FROM price_seconds)"
+                       " + (SELECT count(*) FROM liquidations)") &&
+                q.next())
+                rows = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase("reader");
+    return rows;
+}
+
+// What ends a batch.
+enum class BatchEnd { RowShown, TextsReplaced, WindowKept, ListCleared, FullBatch, Timer, Close };
 
 } // namespace
 
@@ -195,6 +218,67 @@ private slots:
         QCOMPARE(rows.at(1).mid(6), (QStringList{"200", "201", "199", "0.5000", "-0.5000"}));
         QCOMPARE(rows.at(2).mid(0, 6), csvRows(plain).at(2));
         QCOMPARE(rows.at(2).mid(6), (QStringList{"", "", "", "", ""}));
+    }
+
+    void batchIsCommittedBeforeAnyoneIsTold_data() {
+        QTest::addColumn<BatchEnd>("end");
+        QTest::newRow("a row shown") << BatchEnd::RowShown;
+        QTest::newRow("a cascade's texts replaced") << BatchEnd::TextsReplaced;
+        QTest::newRow("a summary's window kept") << BatchEnd::WindowKept;
+        QTest::newRow("the list cleared") << BatchEnd::ListCleared;
+        QTest::newRow("a full batch") << BatchEnd::FullBatch;
+        QTest::newRow("its timer") << BatchEnd::Timer;
+        QTest::newRow("a clean stop") << BatchEnd::Close;
+    }
+    void batchIsCommittedBeforeAnyoneIsTold() {
+        QFETCH(BatchEnd, end);
+        const QString file = dir_.filePath(QStringLiteral("batch-%1.sqlite").arg(int(end)));
+        HistoryStore store;
+        QVERIFY(!store.open(file));
+        ChartHistory chart(store);
+        const auto row =
+            store.append(Now, "15/12/2025 12:00:00", {"Long liquidated"}, RowKind::Liquidation);
+        QVERIFY(row);
+        const int rows = end == BatchEnd::FullBatch ? HistoryStore::BatchRows - 1 : 3;
+        for (int i = 0; i < rows; ++i) {
+            const std::int64_t t = Now + i;
+            const bool ok = i % 3 == 0   ? chart.addWhale({t, "bitmex:XBTUSD", true, 2e5, 9, 2})
+                            : i % 3 == 1 ? chart.addSecond("bitmex:XBTUSD", {t, 1, 2, 1, 2})
+                                         : chart.addLiquidation({t, "bitmex:XBTUSD", true, 2e5, 9});
+            QVERIFY2(ok, qPrintable(chart.lastError()));
+        }
+        // Nobody has been told about these yet: one commit for all of them.
+        QCOMPARE(store.batchedRows(), rows);
+        QCOMPARE(committedChartRows(file), 0);
+
+        int expected = rows;
+        switch (end) {
+        case BatchEnd::RowShown:
+            QVERIFY(store.append(Now + 10, "15/12/2025 12:00:10", {"note"}, RowKind::Notice));
+            break;
+        case BatchEnd::TextsReplaced:
+            QVERIFY(store.replaceSubItems(*row, {"Longs liquidated: 2 orders"}));
+            break;
+        case BatchEnd::WindowKept:
+            QVERIFY(chart.addWindow({*row, Now - 11'000, Now, "Bullish", 1, 0, {}, {}, {}}));
+            break;
+        case BatchEnd::ListCleared:
+            QVERIFY(store.clear());
+            break;
+        case BatchEnd::FullBatch:
+            QVERIFY(chart.addWhale({Now, "bitmex:XBTUSD", false, 3e5, 9, 1}));
+            expected = HistoryStore::BatchRows;
+            break;
+        case BatchEnd::Timer:
+            // On the event loop, no later than the batch's age allows (and a margin).
+            QTRY_COMPARE_WITH_TIMEOUT(committedChartRows(file), rows, 10 * HistoryStore::BatchMs);
+            break;
+        case BatchEnd::Close:
+            store.close();
+            break;
+        }
+        QCOMPARE(store.batchedRows(), 0);
+        QCOMPARE(committedChartRows(file), expected);
     }
 
 private:
