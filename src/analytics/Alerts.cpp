@@ -10,14 +10,18 @@ namespace {
 
 constexpr int NotificationSecs = 10;
 
-// The working directory first, then the user's and the installed sounds; a
-// file found nowhere stays silent.
-void playSoundFile(Platform& platform, const QString& name) {
-    if (const auto file = findSound(name.toStdString()))
-        platform.playSound(QString::fromStdString(*file));
-}
-
 } // namespace
+
+// The working directory first, then the user's and the installed sounds; a
+// file found nowhere stays silent. The folders are this process's own and do
+// not change while it runs: asking for them on every whale order of a
+// cascade cost more than the rest of the alert.
+void WhaleAnalytics::playSoundFile(const QString& name) {
+    if (!soundFolders_)
+        soundFolders_ = tw::soundFolders();
+    if (const auto file = findSound(name.toStdString(), *soundFolders_))
+        platform_.playSound(QString::fromStdString(*file));
+}
 
 void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
                                     QString notifstring, bool buyside) {
@@ -31,7 +35,7 @@ void WhaleAnalytics::playLevelAlert(const QString& AudioFilename, std::int32_t l
         const bool soundAllowed =
             !options_.audioMuted() && level >= 1 && level <= 5 && options_.levelSoundOn(level);
         if (soundAllowed && gate_.soundsAllowed())
-            playSoundFile(platform_, AudioFilename);
+            playSoundFile(AudioFilename);
 
         if (alert && !options_.onlyPumpDump() && options_.notificationsOn() &&
             gate_.notificationsAllowed())
@@ -46,7 +50,7 @@ void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool ale
     try {
         // The caller decides whether a signal sounds; no option box is read here.
         if (gate_.soundsAllowed())
-            playSoundFile(platform_, AudioFilename);
+            playSoundFile(AudioFilename);
         if (alert && !options_.onlyPumpDump() && options_.notificationsOn() &&
             gate_.notificationsAllowed())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), notifstring,
@@ -58,7 +62,7 @@ void WhaleAnalytics::playTradingViewAlert(const QString& AudioFilename, bool ale
 void WhaleAnalytics::playLiquidationAlert(const QString& text) {
     try {
         if (!options_.audioMuted() && gate_.soundsAllowed())
-            playSoundFile(platform_, QStringLiteral("liquidation.wav"));
+            playSoundFile(QStringLiteral("liquidation.wav"));
         if (!options_.onlyPumpDump() && options_.notificationsOn() && gate_.notificationsAllowed())
             platform_.showNotification(QStringLiteral("TIDEWATCH !"), text, NotificationSecs);
     } catch (...) {

@@ -10,11 +10,13 @@
 #include "MonitorState.h"
 #include "NumberFormat.h"
 #include "Platform.h"
+#include "SoundLookup.h"
 #include "Taskbar.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 namespace tw {
 
@@ -73,6 +75,8 @@ public:
     void chkTaskbarSentimentClick(QObject* Sender);
 
 private:
+    void playSoundFile(const QString& name);
+
     Platform& platform_;
     MonitorState& state_;
     const AnalyticsOptions& options_;
@@ -81,6 +85,7 @@ private:
     AlertGate gate_;
     QStringList windowMarkets_; // the named markets of this window's whale orders
     AlertEventSink* alerts_ = nullptr;
+    std::optional<SoundFolders> soundFolders_; // read at the first sound
 };
 
 } // namespace tw
