@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -135,6 +136,7 @@ private:
                 node.textLength};
     }
     std::uint32_t findMember(std::uint32_t object, std::string_view name) const;
+    bool namesDiffer(std::uint32_t object) const;
 
     std::string_view source_;
     // Grown, never shrunk: the nodes of the last parse are the first count_.
@@ -148,6 +150,14 @@ private:
     mutable std::uint32_t lookupFound_ = 0; // 0: missing (the root is no member)
     mutable std::uint32_t lookupLength_ = 0;
     mutable std::array<char, 24> lookupName_{};
+    // Parsers read an object's fields in document order, so a lookup starts
+    // after the member found last. Only where the object's names all differ
+    // (known from its second lookup on), so that with equal names the first
+    // still counts.
+    enum class Names : std::uint8_t { Unknown, Differ, Repeat };
+    mutable std::uint32_t cursorObject_ = NoLookup;
+    mutable std::uint32_t cursorNext_ = 0;
+    mutable Names cursorNames_ = Names::Unknown;
 };
 
 inline Kind Value::kind() const {
@@ -164,5 +174,10 @@ inline Value Value::member(std::string_view name) const {
 
 // Text of a number as the reader writes it (see Value::textInto).
 std::string_view formatNumber(double value, TextBuffer& buffer);
+
+// A plain decimal ("-65114.25", also "5." and ".5") of at most 15 digits,
+// rounded as std::from_chars rounds it, without the library call. Nothing
+// for any other text, which std::from_chars may still read.
+std::optional<double> plainDecimal(std::string_view text);
 
 } // namespace tw::json
