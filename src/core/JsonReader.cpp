@@ -632,16 +632,23 @@ std::uint32_t Document::findMember(std::uint32_t object, std::string_view name) 
                 return i;
         return 0;
     };
+    // The member after the one found last: where readers in document order
+    // look next. Trusted only once the object's names are known to differ,
+    // which is worked out the first time that guess comes true.
     const bool here = cursorObject_ == object;
-    if (here && cursorNames_ == Names::Unknown)
-        cursorNames_ = namesDiffer(object) ? Names::Differ : Names::Repeat;
     std::uint32_t found = 0;
-    if (here && cursorNames_ == Names::Differ) {
-        // Any match is the only one: from the cursor on, then the members before it.
+    if (here && cursorNext_ < end && matches(cursorNext_)) {
+        if (cursorNames_ == Names::Unknown)
+            cursorNames_ = namesDiffer(object) ? Names::Differ : Names::Repeat;
+        if (cursorNames_ == Names::Differ)
+            found = cursorNext_;
+    }
+    if (found == 0 && here && cursorNames_ == Names::Differ) {
+        // Any match is the only one: on from the cursor, then the members before it.
         found = scan(cursorNext_, end);
         if (found == 0)
             found = scan(first, cursorNext_);
-    } else {
+    } else if (found == 0) {
         found = scan(first, end);
     }
     if (found != 0) {
