@@ -602,7 +602,6 @@ private:
 Value Document::parse(std::string_view text) {
     count_ = 0;
     lookupObject_ = NoLookup;
-    cursorObject_ = NoLookup;
     source_ = text;
     if (text.size() > 0x7FFFFFFF) // lengths are kept in 31 bits
         return {};
@@ -619,44 +618,13 @@ std::uint32_t Document::findMember(std::uint32_t object, std::string_view name) 
     const bool memo = name.size() <= lookupName_.size();
     if (memo && lookupObject_ == object && sameName({lookupName_.data(), lookupLength_}, name))
         return lookupFound_;
-    const Node* nodes = nodes_.data();
-    const std::uint32_t first = object + 1;
-    const std::uint32_t end = nodes[object].end;
-    // Lengths first: most names differ in length, and this skips forming the key.
-    const auto matches = [&](std::uint32_t i) {
-        return nodes[i].keyLength == name.size() && sameName(key(nodes[i]), name);
-    };
-    const auto scan = [&](std::uint32_t from, std::uint32_t to) -> std::uint32_t {
-        for (std::uint32_t i = from; i < to; i = nodes[i].end)
-            if (matches(i))
-                return i;
-        return 0;
-    };
-    // The member after the one found last: where readers in document order
-    // look next. Trusted only once the object's names are known to differ,
-    // which is worked out the first time that guess comes true.
-    const bool here = cursorObject_ == object;
     std::uint32_t found = 0;
-    if (here && cursorNext_ < end && matches(cursorNext_)) {
-        if (cursorNames_ == Names::Unknown)
-            cursorNames_ = namesDiffer(object) ? Names::Differ : Names::Repeat;
-        if (cursorNames_ == Names::Differ)
-            found = cursorNext_;
-    }
-    if (found == 0 && here && cursorNames_ == Names::Differ) {
-        // Any match is the only one: on from the cursor, then the members before it.
-        found = scan(cursorNext_, end);
-        if (found == 0)
-            found = scan(first, cursorNext_);
-    } else if (found == 0) {
-        found = scan(first, end);
-    }
-    if (found != 0) {
-        if (!here) {
-            cursorObject_ = object;
-            cursorNames_ = Names::Unknown;
+    const Node* nodes = nodes_.data();
+    for (std::uint32_t i = object + 1; i < nodes[object].end; i = nodes[i].end) {
+        if (sameName(key(nodes[i]), name)) {
+            found = i;
+            break;
         }
-        cursorNext_ = nodes[found].end;
     }
     if (memo) {
         lookupObject_ = object;
@@ -666,41 +634,6 @@ std::uint32_t Document::findMember(std::uint32_t object, std::string_view name) 
             std::memcpy(lookupName_.data(), name.data(), name.size());
     }
     return found;
-}
-
-// Whether all of an object's names differ, at a few instructions a member: a
-// 64-bit filter of the names, checked exactly only where it says "seen".
-// Larger objects give up at their first such hit (they then scan as before).
-bool Document::namesDiffer(std::uint32_t object) const {
-    constexpr std::uint32_t exactLimit = 32;
-    const auto hash = [](std::string_view name) -> unsigned {
-        if (name.empty())
-            return 0;
-        const auto byte = [&](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i]));
-        };
-        const std::uint32_t mixed = byte(0) | (byte(name.size() / 2) << 8) |
-                                    (byte(name.size() - 1) << 16) |
-                                    (static_cast<std::uint32_t>(name.size()) << 24);
-        return (mixed * 0x9E3779B1u) >> 26;
-    };
-    const Node* nodes = nodes_.data();
-    const std::uint32_t first = object + 1;
-    std::uint64_t seen = 0;
-    std::uint32_t members = 0;
-    for (std::uint32_t i = first; i < nodes[object].end; i = nodes[i].end, ++members) {
-        const std::string_view name = key(nodes[i]);
-        const std::uint64_t bit = std::uint64_t{1} << hash(name);
-        if ((seen & bit) != 0) {
-            if (members > exactLimit)
-                return false;
-            for (std::uint32_t j = first; j < i; j = nodes[j].end)
-                if (sameName(key(nodes[j]), name))
-                    return false;
-        }
-        seen |= bit;
-    }
-    return true;
 }
 
 void Value::throwNoValue() {

@@ -136,7 +136,6 @@ private:
                 node.textLength};
     }
     std::uint32_t findMember(std::uint32_t object, std::string_view name) const;
-    bool namesDiffer(std::uint32_t object) const;
 
     std::string_view source_;
     // Grown, never shrunk: the nodes of the last parse are the first count_.
@@ -150,14 +149,6 @@ private:
     mutable std::uint32_t lookupFound_ = 0; // 0: missing (the root is no member)
     mutable std::uint32_t lookupLength_ = 0;
     mutable std::array<char, 24> lookupName_{};
-    // Parsers read an object's fields in document order, so a lookup first
-    // tries the member after the one found last. Only where the object's
-    // names all differ (worked out when that first comes true), so that with
-    // equal names the first still counts.
-    enum class Names : std::uint8_t { Unknown, Differ, Repeat };
-    mutable std::uint32_t cursorObject_ = NoLookup;
-    mutable std::uint32_t cursorNext_ = 0;
-    mutable Names cursorNames_ = Names::Unknown;
 };
 
 inline Kind Value::kind() const {
