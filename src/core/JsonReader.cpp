@@ -270,6 +270,10 @@ std::string_view formatNumber(double value, TextBuffer& buffer) {
     return {first, static_cast<std::size_t>(general.ptr - first)};
 }
 
+std::optional<double> plainDecimal(std::string_view text) {
+    return simpleDecimal(text);
+}
+
 // One pass over the text, one node per value, in document order. The read
 // position travels as an argument and a result (nullptr: not well formed),
 // so that it stays in a register instead of going through memory.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -164,5 +165,10 @@ inline Value Value::member(std::string_view name) const {
 
 // Text of a number as the reader writes it (see Value::textInto).
 std::string_view formatNumber(double value, TextBuffer& buffer);
+
+// A plain decimal ("-65114.25", also "5." and ".5") of at most 15 digits,
+// rounded as std::from_chars rounds it, without the library call. Nothing
+// for any other text, which std::from_chars may still read.
+std::optional<double> plainDecimal(std::string_view text);
 
 } // namespace tw::json

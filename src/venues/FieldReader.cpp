@@ -26,9 +26,15 @@ std::optional<double> decimalOf(json::Value value) {
     if (text.empty())
         return std::nullopt;
     double result = 0;
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), last, result);
-    if (ec != std::errc() || ptr != last || !(std::fabs(result) <= MaxDecimal))
+    if (const auto plain = json::plainDecimal(text)) {
+        result = *plain; // the common form, read as from_chars would
+    } else {
+        const char* last = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), last, result);
+        if (ec != std::errc() || ptr != last)
+            return std::nullopt;
+    }
+    if (!(std::fabs(result) <= MaxDecimal))
         return std::nullopt;
     return result;
 }

@@ -24,6 +24,8 @@ private slots:
     void asText();
     void memberLookup();
     void repeatedLookups();
+    void lookupsInAnyOrder_data();
+    void lookupsInAnyOrder();
     void missingValuesAreErrors();
     void enumeratesArrays();
     void decodesEscapes();
@@ -221,6 +223,65 @@ void TestJsonReader::repeatedLookups() {
     const Value w = doc.parse(other);
     QCOMPARE(w.member("a").member("price").asInteger(), 8);
     QCOMPARE(w.member("a").member("size").asInteger(), 7);
+}
+
+// Lookups resume after the member found last; each row's names are asked in
+// turn, and each must give what a scan from the first member gives.
+void TestJsonReader::lookupsInAnyOrder_data() {
+    QTest::addColumn<std::string>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected"); // "-": no such member
+    QTest::newRow("document order")
+        << std::string(R"({"coin":"BTC","side":"B","px":"1","sz":"2","time":3,"hash":"h","tid":4})")
+        << QStringList{"coin", "side", "px", "sz", "time", "tid", "hash", "coin"}
+        << QStringList{"BTC", "B", "1", "2", "3", "4", "h", "BTC"};
+    QTest::newRow("equal name after the one found")
+        << std::string(R"({"a":1,"b":2,"a":3})") << QStringList{"b", "a", "b", "a"}
+        << QStringList{"2", "1", "2", "1"};
+    QTest::newRow("equal name before the one found")
+        << std::string(R"({"a":1,"b":2,"c":3,"b":4})") << QStringList{"a", "c", "b"}
+        << QStringList{"1", "3", "2"};
+    QTest::newRow("equal names once escaped") << std::string(R"({"a":1,"b":2,"\u0061":3})")
+                                              << QStringList{"b", "a"} << QStringList{"2", "1"};
+    QTest::newRow("equal empty names")
+        << std::string(R"({"":1,"b":2,"":3})") << QStringList{"b", ""} << QStringList{"2", "1"};
+    QTest::newRow("missing name between")
+        << std::string(R"({"a":1,"b":2,"c":3})") << QStringList{"b", "z", "a", "c", "b"}
+        << QStringList{"2", "-", "1", "3", "2"};
+    QTest::newRow("same length, other name")
+        << std::string(R"({"px":1,"sz":2,"py":3})") << QStringList{"sz", "py", "px"}
+        << QStringList{"2", "3", "1"};
+    // Wide objects: the names' filter fills up and must not hide an equal name.
+    std::string wide = "{";
+    QStringList names;
+    QStringList expected;
+    for (int i = 0; i < 80; ++i)
+        wide += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    wide += R"("k5":500,"k79":7900})";
+    QTest::newRow("wide object, equal names")
+        << wide << QStringList{"k70", "k79", "k5", "k6"} << QStringList{"70", "79", "5", "6"};
+    std::string distinct = "{";
+    for (int i = 0; i < 80; ++i)
+        distinct += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    distinct += "}";
+    QTest::newRow("wide object, distinct names")
+        << distinct << QStringList{"k3", "k4", "k79", "k0", "k40", "k41", "k80"}
+        << QStringList{"3", "4", "79", "0", "40", "41", "-"};
+}
+
+void TestJsonReader::lookupsInAnyOrder() {
+    QFETCH(std::string, text);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    Document doc;
+    const Value v = doc.parse(text);
+    QVERIFY(v.exists());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const std::string name = names[i].toStdString();
+        const Value m = v.member(name);
+        const QString got = m.exists() ? QString::fromStdString(m.asText()) : QStringLiteral("-");
+        QCOMPARE(got, expected[i]);
+    }
 }
 
 void TestJsonReader::missingValuesAreErrors() {
