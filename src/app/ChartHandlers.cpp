@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -179,7 +180,12 @@ void TfrmMain::LoadChartSettings() {
     const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
     const auto minutes =
         static_cast<int>(read.ini.readInteger(ChartSection, "range", Chart_->rangeMinutes));
-    ChartPane1->setRangeMinutes(minutes);
+    {
+        // Setting the range would save it while the pane is still hidden:
+        // the shown state would be lost for the next start.
+        const QSignalBlocker loading(ChartPane1);
+        ChartPane1->setRangeMinutes(minutes);
+    }
     Chart_->rangeMinutes = ChartPane1->rangeMinutes();
     if (read.ini.readBool(ChartSection, "shown", false) != chartShown())
         ChartPane1->setVisible(!chartShown());
