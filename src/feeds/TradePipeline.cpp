@@ -72,8 +72,13 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
     // Before the analysis, so that a window opened by this order finds its price.
     if (output_)
         output_->orderPassed(order, usd >= market->thresholdUsd, priced);
+    // A forwarded line is read without the window: it always names the market.
     analysis_.WhaleOrder(usd, side, market->thresholdUsd,
-                         severalMarkets() ? market->name : QString());
+                         severalMarkets() ? market->name : QString(), forwardedName(*market));
+}
+
+QString TradePipeline::forwardedName(const FollowedMarket& market) const {
+    return severalMarkets() ? market.name : QString::fromStdString(market.symbol);
 }
 
 void TradePipeline::showPrice(const TakerOrder& order, const QString& side) {
