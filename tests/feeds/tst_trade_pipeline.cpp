@@ -218,9 +218,10 @@ void TestTradePipeline::forwardedWhaleNamesItsMarket() {
     QCOMPARE(forwarded.events[0].market, market);
     QVERIFY2(tw::forwarding::messageLine(forwarded.events[0]).endsWith(line),
              qPrintable(tw::forwarding::messageLine(forwarded.events[0])));
-    // The notification keeps its single-market form.
+    // Notifications keep their single-market form.
     if (!several)
-        QVERIFY(!fx.platform.notifications.back().text.contains(u"XBTUSD"));
+        for (const auto& notification : fx.platform.notifications)
+            QVERIFY(!notification.text.contains(u"XBTUSD"));
     fx.form.analytics.setAlertSink(nullptr);
 }
 
