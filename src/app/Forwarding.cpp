@@ -19,26 +19,11 @@ tw::forwarding::ForwardingConfig forwardingConfigOf(const std::filesystem::path&
 } // namespace
 
 tw::forwarding::SecretStore& TfrmMain::secretStore() {
-    if (!Secrets_) {
-        Secrets_ = tw::forwarding::openSecretStore(tw::secretsFileFor(Config_.settingsPath));
-        Secrets_->onWarning([this](const QString& row) { AddEventRowNow({row}); });
-    }
-    return *Secrets_;
+    return Monitor_->secretStore();
 }
 
 void TfrmMain::StartForwarding() {
-    if (DataFunctions_ && Forwarder_ && DataFunctions_->Alerts == Forwarder_.get())
-        DataFunctions_->Alerts = nullptr;
-    Analytics_->setAlertSink(nullptr);
-    Forwarder_.reset();
-    const tw::forwarding::ForwardingConfig config = forwardingConfigOf(Config_.settingsPath);
-    if (config.destinations.isEmpty())
-        return;
-    Forwarder_ = std::make_unique<tw::forwarding::Forwarder>(
-        config, secretStore(), [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    Analytics_->setAlertSink(Forwarder_.get());
-    if (DataFunctions_)
-        DataFunctions_->Alerts = Forwarder_.get();
+    Monitor_->startForwarding();
 }
 
 void TfrmMain::BuildForwardingPage() {

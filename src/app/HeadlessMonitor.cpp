@@ -40,45 +40,19 @@ HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, A
     : platform_(platform), listener_(listener), config_(std::move(config)), status_(status),
       onlyPumpDump_(option(settings, "OnlyPumps")),
       buyingPressure_(option(settings, "togglesentiment")),
-      list_(std::make_unique<EventListModel>()), history_(std::make_unique<EventHistory>(*list_)) {
-    analytics_ = std::make_unique<WhaleAnalytics>(platform_, *this, *this, *this, this);
-    std::vector<FollowedMarket> markets;
-    for (const MarketConfig& market : config_.markets) {
-        const std::string venue = market.venue.toStdString();
-        const std::string symbol = market.symbol.toStdString();
-        markets.push_back({venue, symbol, market.thresholdUsd, marketName(venue, symbol)});
-    }
-    pipeline_ = std::make_unique<TradePipeline>(std::move(markets), *analytics_, *this, *this);
-    stream_ = std::make_unique<StreamConnection>(platform_, config_.stream, *this, *this, this);
-    stream_->setOrderSink(pipeline_.get());
-    std::vector<std::string> bitmexSymbols;
-    for (const FollowedMarket& market : pipeline_->markets())
-        if (market.venue == "bitmex")
-            bitmexSymbols.push_back(market.symbol);
-    stream_->setMarketSymbols(std::move(bitmexSymbols));
-    list_->setMarketColumn(pipeline_->severalMarkets());
-    feeds_ = makeVenueFeeds(*pipeline_, config_.venueStreams, this);
-    buildLiquidations();
-    if (listener_)
-        listener_->MainWindow = this;
+      list_(std::make_unique<EventListModel>()) {
+    monitor_ = std::make_unique<Monitor>(platform_, config_,
+                                         MonitorViews{*this, *this, *this, *this, *this, *this},
+                                         *list_, listener_, this);
 }
 
 HeadlessMonitor::~HeadlessMonitor() {
-    if (listener_ && listener_->MainWindow == this)
-        listener_->MainWindow = nullptr;
-    if (listener_ && forwarder_ && listener_->Alerts == forwarder_.get())
-        listener_->Alerts = nullptr;
-    if (stream_)
-        stream_->session().setMessageTap({}); // the recorder goes first
-    for (const auto& feed : feeds_)
-        feed->setMessageTap({});
+    monitor_.reset(); // the recording, the chart's last second and the history close
     flush();
 }
 
 void HeadlessMonitor::start() {
-    if (!config_.historyPath.isEmpty())
-        if (const auto failure = history_->open(config_.historyPath))
-            AddEventRowNow({*failure});
+    monitor_->startHistory();
     for (const QString& note : config_.notes)
         AddEventRowNow({QStringLiteral("Settings"), QString(), QString(), note});
     startForwarding();
@@ -92,36 +66,17 @@ void HeadlessMonitor::start() {
         AddEventRowNow({QStringLiteral("Socket"), QStringLiteral("listening"),
                         QStringLiteral("for alerts "), QStringLiteral("on port ") + port});
 
-    feed_ = std::make_unique<ReplayFeed>(
-        [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!config_.recordFile.empty()) {
-        feed_->startRecording(config_.recordFile);
-        stream_->session().setMessageTap(
-            [this](std::string_view message) { feed_->record(message); });
-        for (const auto& feed : feeds_)
-            feed->setMessageTap([this, venue = feed->adapter().id()](std::string_view message) {
-                feed_->record(venue, message);
-            });
-    }
-    if (!config_.replayFile.empty()) {
-        feed_->startReplay(
-            config_.replayFile, config_.replaySpeed,
-            [this](const QByteArray& venue, const QByteArray& message) {
-                replayMessage(venue, message);
-            },
-            [this](bool played) { replayEnded(played); });
+    monitor_->startRecordingAndReplay([this](bool played) { replayEnded(played); });
+    if (!config_.replayFile.empty())
         return;
-    }
-    if (std::any_of(pipeline_->markets().begin(), pipeline_->markets().end(),
-                    [](const FollowedMarket& m) { return m.venue == "bitmex"; }))
-        stream_->btnConnectClick(nullptr);
-    for (const auto& feed : feeds_)
-        feed->start();
+    if (monitor_->bitmexFollowed())
+        monitor_->stream().btnConnectClick(nullptr);
+    monitor_->startFeeds();
 }
 
 void HeadlessMonitor::flush() {
-    if (feed_ && feed_->recording())
-        feed_->flushRecording();
+    if (monitor_)
+        monitor_->flush();
     if (status_)
         std::fflush(status_);
 }
@@ -133,7 +88,7 @@ void HeadlessMonitor::replayEnded(bool played) {
         return;
     }
     // Nothing more comes: an order still being grouped is whole now.
-    for (const auto& feed : feeds_)
+    for (const auto& feed : monitor_->feeds())
         feed->flushOrders();
     // The whale window counts down in its own ticks; a look every tenth of a
     // second ends the run soon after its summary row.
@@ -144,16 +99,16 @@ void HeadlessMonitor::replayEnded(bool played) {
 }
 
 void HeadlessMonitor::endWhenSettled() {
-    if (analytics_->PurchaseCounter->isActive())
+    if (monitor_->analytics().PurchaseCounter->isActive())
         return;
-    if (forwarder_) {
+    if (const forwarding::Forwarder* forwarder = monitor_->forwarder()) {
         if (!forwardingWait_.isValid())
             forwardingWait_.start();
-        const auto& destinations = forwarder_->destinations();
+        const auto& destinations = forwarder->destinations();
         const bool sending =
             std::any_of(destinations.begin(), destinations.end(),
                         [](const auto& d) { return !d->isStopped() && d->pending() > 0; });
-        if (sending && forwardingWait_.elapsed() < forwarder_->settings().timeoutMs)
+        if (sending && forwardingWait_.elapsed() < forwarder->settings().timeoutMs)
             return;
     }
     settleTimer_.stop();
@@ -161,20 +116,12 @@ void HeadlessMonitor::endWhenSettled() {
         std::exchange(runEnded_, {})(0);
 }
 
-forwarding::SecretStore& HeadlessMonitor::secretStore() {
-    if (!secrets_) {
-        secrets_ = forwarding::openSecretStore(secretsFileFor(config_.settingsPath));
-        secrets_->onWarning([this](const QString& row) { AddEventRowNow({row}); });
-    }
-    return *secrets_;
-}
-
 void HeadlessMonitor::startListenerSecret() {
     if (!listener_ || config_.settingsPath.empty() ||
         (config_.listener.secret.isEmpty() && !config_.listener.secretKept))
         return;
     listenerSecret_ = std::make_unique<ListenerSecret>(
-        secretStore(), config_.settingsPath,
+        monitor_->secretStore(), config_.settingsPath,
         [this](const QString& text) { AddEventRowNow({text}); },
         [this](const QByteArray& secret, bool kept) {
             if (listener_)
@@ -184,44 +131,12 @@ void HeadlessMonitor::startListenerSecret() {
 }
 
 void HeadlessMonitor::startForwarding() {
-    if (config_.settingsPath.empty())
+    const qsizetype destinations = monitor_->startForwarding();
+    if (destinations == 0)
         return;
-    const forwarding::ForwardingConfig config =
-        readForwardingConfig(IniFile::load(config_.settingsPath));
-    if (config.destinations.isEmpty())
-        return;
-    forwarder_ = std::make_unique<forwarding::Forwarder>(
-        config, secretStore(), [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    analytics_->setAlertSink(forwarder_.get());
-    if (listener_)
-        listener_->Alerts = forwarder_.get();
     AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")
-                        .arg(config.destinations.size())
-                        .arg(secrets_->where())});
-}
-
-void HeadlessMonitor::buildLiquidations() {
-    if (config_.liquidations.empty())
-        return;
-    // A cascade's line is written when it starts; the history keeps its row
-    // up to date as it grows, as the window's list does.
-    LiquidationRows::RowStore store{
-        [this](const QStringList& texts, std::uint64_t) {
-            return writeRow(DateTimeToStr(Now()), texts, true);
-        },
-        [this](qint64 id, const QStringList& texts) { history_->replace(id, texts); }};
-    liquidationRows_ = std::make_unique<LiquidationRows>(std::move(store), *list_, *analytics_,
-                                                         pipeline_->severalMarkets());
-    liquidations_ = std::make_unique<LiquidationPipeline>(liquidationMarkets(config_.liquidations),
-                                                          *liquidationRows_);
-    if (std::vector<std::string> bitmex = liquidations_->symbolsOf("bitmex"); !bitmex.empty())
-        stream_->followLiquidations(std::move(bitmex), *liquidations_);
-    for (const auto& feed : feeds_)
-        followLiquidations(*liquidations_, *feed);
-}
-
-void HeadlessMonitor::replayMessage(const QByteArray& venue, const QByteArray& message) {
-    deliverReplayed(venue, message, *stream_, *this, feeds_);
+                        .arg(destinations)
+                        .arg(monitor_->secretStore().where())});
 }
 
 QString HeadlessMonitor::contractSymbol() const {
@@ -229,35 +144,38 @@ QString HeadlessMonitor::contractSymbol() const {
 }
 
 bool HeadlessMonitor::ReplayStandsIn() const {
-    return feed_ && feed_->replayMode();
+    return monitor_ && monitor_->replayStandsIn();
 }
 
 void HeadlessMonitor::FirstTradeGaugeStep(const QString& side) {
-    analytics_->FirstTradeGaugeStep(side);
+    monitor_->analytics().FirstTradeGaugeStep(side);
+}
+
+void HeadlessMonitor::whaleWindowOpened() {
+    monitor_->whaleWindowOpened();
+}
+
+void HeadlessMonitor::whaleWindowClosed(std::string_view word, std::uint64_t bought,
+                                        std::uint64_t sold) {
+    monitor_->whaleWindowClosed(word, bought, sold);
 }
 
 void HeadlessMonitor::AddEventRow(const QString& caption, const QStringList& subItems) {
-    writeRow(caption, subItems, caption == DateTimeToStr(Now()));
+    monitor_->addRow(caption, subItems, caption == DateTimeToStr(Now()));
 }
 
 void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {
-    writeRow(DateTimeToStr(Now()), subItems, true);
+    monitor_->addRowNow(subItems);
 }
 
-qint64 HeadlessMonitor::writeRow(const QString& caption, const QStringList& subItems,
-                                 bool captionIsTime) {
+void HeadlessMonitor::rowAdded(const QString& caption, const QStringList& subItems,
+                               bool captionIsTime, std::uint64_t) {
     // Rows are not kept in memory: a server runs for months.
-    const qint64 before = history_->lastKeptId();
-    const auto failure = history_->keep(caption, subItems);
-    const qint64 kept = history_->lastKeptId() != before ? history_->lastKeptId() : 0;
-    if (status_) {
-        const QByteArray line = journalLine(caption, subItems, captionIsTime);
-        std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
-        std::fflush(status_);
-    }
-    if (failure)
-        writeRow(DateTimeToStr(Now()), {*failure}, true);
-    return kept;
+    if (!status_)
+        return;
+    const QByteArray line = journalLine(caption, subItems, captionIsTime);
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+    std::fflush(status_);
 }
 
 } // namespace tw

@@ -26,7 +26,7 @@ void TfrmMain::BuildMarketsPage() {
     connect(TabMarkets->backButton(), &QPushButton::clicked, this, [this] {
         MainPageControl->setCurrentWidget(TabSheet4);
         // The page's states need no refresh now; the indicators only with several markets.
-        if (!Pipeline_->severalMarkets())
+        if (!Monitor_->pipeline().severalMarkets())
             FeedTick_.stop();
     });
 }
@@ -45,7 +45,7 @@ void TfrmMain::ShowMarketStates() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (bitmexFollowed())
         TabMarkets->setState(QStringLiteral("bitmex"), bitmexStateText());
-    for (const auto& feed : Feeds_) {
+    for (const auto& feed : Monitor_->feeds()) {
         const std::string_view id = feed->adapter().id();
         TabMarkets->setState(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
                              tw::feedStateText(feed->status(), now));
