@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "PriceChart.h"
 #include "SceneBuilder.h"
+#include "SettingsFile.h"
 #include "unit1.h"
 
 #include <QDateTime>
@@ -163,9 +164,9 @@ bool TfrmMain::renderChart() {
 }
 
 void TfrmMain::LoadChartSettings() {
-    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
-    const auto minutes = static_cast<int>(
-        read.ini.readInteger(ChartSection, "range", Monitor_->chart().rangeMinutes));
+    const tw::IniFile& ini = Settings_->ini();
+    const auto minutes =
+        static_cast<int>(ini.readInteger(ChartSection, "range", Monitor_->chart().rangeMinutes));
     {
         // Setting the range would save it while the pane is still hidden:
         // the shown state would be lost for the next start.
@@ -173,22 +174,13 @@ void TfrmMain::LoadChartSettings() {
         ChartPane1->setRangeMinutes(minutes);
     }
     Monitor_->chart().rangeMinutes = ChartPane1->rangeMinutes();
-    if (read.ini.readBool(ChartSection, "shown", false) != chartShown())
+    if (ini.readBool(ChartSection, "shown", false) != chartShown())
         ChartPane1->setVisible(!chartShown());
 }
 
 void TfrmMain::SaveChartSettings() {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    if (read.refused())
-        return; // what cannot be read is not written over
-    read.ini.setValue(ChartSection, "shown", chartShown() ? "1" : "0");
-    read.ini.setValue(ChartSection, "range", std::to_string(Monitor_->chart().rangeMinutes));
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(read.ini, path))
-        AddEventRowNow(
-            {QStringLiteral("Settings error"), QString(), QString(),
-             QStringLiteral("Unable to write to ") + QString::fromStdString(path.string())});
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
+        ini.setValue(ChartSection, "shown", chartShown() ? "1" : "0");
+        ini.setValue(ChartSection, "range", std::to_string(Monitor_->chart().rangeMinutes));
+    }));
 }

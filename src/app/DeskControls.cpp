@@ -4,6 +4,7 @@
 #include "DeskSettings.h"
 #include "DeskShortcuts.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "SoundSourceText.h"
 #include "unit1.h"
 
@@ -276,14 +277,9 @@ void TfrmMain::SaveDeskOptions(tw::IniFile& ini) const {
 
 void TfrmMain::SaveSnooze() {
     // Written at once, apart from "Save & Go Back": a restart keeps the snooze.
-    tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
-    if (read.refused())
-        return;
-    tw::writeSnooze(read.ini, Monitor_->analytics().gate().snoozeUntil());
-    std::error_code ec;
-    if (Config_.settingsPath.has_parent_path())
-        std::filesystem::create_directories(Config_.settingsPath.parent_path(), ec);
-    tw::saveIniFile(read.ini, Config_.settingsPath);
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
+        tw::writeSnooze(ini, Monitor_->analytics().gate().snoozeUntil());
+    }));
 }
 
 void TfrmMain::ShowSnoozeState() {

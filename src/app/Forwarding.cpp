@@ -2,6 +2,7 @@
 #include "ForwardingPage.h"
 #include "ForwardingSettings.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "datamod.h"
 #include "unit1.h"
 
@@ -10,10 +11,10 @@
 
 namespace {
 
-tw::forwarding::ForwardingConfig forwardingConfigOf(const std::filesystem::path& settingsPath) {
-    if (settingsPath.empty())
+tw::forwarding::ForwardingConfig forwardingConfigOf(const tw::SettingsFile& settings) {
+    if (settings.path().empty())
         return {};
-    return tw::readForwardingConfig(tw::IniFile::load(settingsPath));
+    return tw::readForwardingConfig(settings.ini());
 }
 
 } // namespace
@@ -23,15 +24,14 @@ tw::forwarding::SecretStore& TfrmMain::secretStore() {
 }
 
 void TfrmMain::StartForwarding() {
-    Monitor_->startForwarding();
+    Monitor_->startForwarding(Settings_->ini());
 }
 
 void TfrmMain::BuildForwardingPage() {
     TestNetwork_ = new QNetworkAccessManager(this);
     auto sendTest = [this](const tw::forwarding::DestinationConfig& destination,
                            const QString& typed, std::function<void(const QString&)> answered) {
-        const auto settings =
-            tw::forwarding::deliverySettingsFor(forwardingConfigOf(Config_.settingsPath));
+        const auto settings = tw::forwarding::deliverySettingsFor(forwardingConfigOf(*Settings_));
         const auto send = [this, settings, destination, answered](const QString& secret) {
             tw::forwarding::sendTestMessage(*TestNetwork_, settings, destination, secret, this,
                                             answered);
@@ -62,15 +62,15 @@ void TfrmMain::BuildForwardingPage() {
 }
 
 void TfrmMain::btnForwardingClick(QObject*) {
-    TabForwarding->setDestinations(forwardingConfigOf(Config_.settingsPath).destinations);
+    TabForwarding->setDestinations(forwardingConfigOf(*Settings_).destinations);
     MainPageControl->setCurrentWidget(TabForwarding);
 }
 
 void TfrmMain::btnForwardingSaveClick(QObject*) {
-    if (const auto failure = tw::editIniFile(Config_.settingsPath, [this](tw::IniFile& ini) {
+    if (const auto failure = Settings_->write([this](tw::IniFile& ini) {
             tw::writeForwardingDestinations(ini, TabForwarding->destinations());
         })) {
-        ErrorBox(QString::fromStdString(*failure));
+        ReportSettingsWrite(failure);
         return;
     }
     for (const QString& id : TabForwarding->removedIds())

@@ -39,7 +39,7 @@ HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, A
                                  const IniFile& settings, std::FILE* status)
     : platform_(platform), listener_(listener), config_(std::move(config)), status_(status),
       onlyPumpDump_(option(settings, "OnlyPumps")),
-      buyingPressure_(option(settings, "togglesentiment")),
+      buyingPressure_(option(settings, "togglesentiment")), settings_(settings),
       list_(std::make_unique<EventListModel>()) {
     monitor_ = std::make_unique<Monitor>(platform_, config_,
                                          MonitorViews{*this, *this, *this, *this, *this, *this},
@@ -131,7 +131,7 @@ void HeadlessMonitor::startListenerSecret() {
 }
 
 void HeadlessMonitor::startForwarding() {
-    const qsizetype destinations = monitor_->startForwarding();
+    const qsizetype destinations = monitor_->startForwarding(settings_);
     if (destinations == 0)
         return;
     AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")

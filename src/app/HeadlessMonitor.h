@@ -9,6 +9,7 @@
 
 #include "AnalyticsView.h"
 #include "AppConfig.h"
+#include "IniFile.h"
 #include "Monitor.h"
 #include "MonitorState.h"
 #include "SignalSink.h"
@@ -139,6 +140,7 @@ private:
     QString whaleCount_;
     std::int64_t gauge_ = 50;
 
+    IniFile settings_;                     // as read at start
     std::unique_ptr<EventListModel> list_; // rows are not kept in memory: only the history pages
     std::unique_ptr<Monitor> monitor_;
     std::unique_ptr<ListenerSecret> listenerSecret_;

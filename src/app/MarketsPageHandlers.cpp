@@ -5,6 +5,7 @@
 #include "AppConfigFile.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
+#include "SettingsFile.h"
 #include "TradePipeline.h"
 #include "VenueFeed.h"
 #include "unit1.h"
@@ -64,14 +65,14 @@ void TfrmMain::btnMarketsSaveClick(QObject*) {
     }
     std::vector<tw::MarketConfig> saved;
     QStringList notes;
-    if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
+    if (const auto failure = Settings_->write([&](tw::IniFile& ini) {
             tw::writeMarkets(ini, on, off, Config_.markets);
             tw::writeLiquidations(ini, liquidationsOn, liquidationsOff, SavedLiquidations_);
             // What the next start will follow is what runs from now on.
             saved = tw::readMarkets(ini, notes);
             SavedLiquidations_ = tw::readLiquidations(ini, saved, notes);
         })) {
-        ErrorBox(QString::fromStdString(*failure));
+        ReportSettingsWrite(failure);
         return;
     }
     Config_.markets = saved;

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "NoDisplay.h"
 #include "RunningCopy.h"
+#include "SettingsFile.h"
 #include "StartGuard.h"
 #include "StopSignals.h"
 #include "datamod.h"
@@ -59,7 +60,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", verdict.line.toLocal8Bit().constData());
     if (verdict.exitCode)
         return *verdict.exitCode;
-    tw::AppConfig config = tw::readAppConfig(tw::IniFile::load(settingsPath));
+    // Read once: the window takes the settings file's model over.
+    auto settings = std::make_shared<tw::SettingsFile>(settingsPath);
+    tw::AppConfig config = tw::readAppConfig(settings->ini());
     config.settingsPath = settingsPath;
     config.historyPath = tw::historyFileFor(commandLine, settingsPath);
     config.recordFile = commandLine.recordFile;
@@ -70,7 +73,7 @@ int main(int argc, char* argv[]) {
 
     // The listener comes first, so its state is known when the window reports it.
     TDataFunctions DataFunctions(*platform, config.listener);
-    TfrmMain frmMain(*platform, &DataFunctions, config);
+    TfrmMain frmMain(*platform, &DataFunctions, config, std::move(settings));
     DataFunctions.MainWindow = &frmMain;
     window = &frmMain;
     runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });

@@ -12,6 +12,7 @@
 #include "LiquidationRows.h"
 #include "PriceChart.h"
 #include "ReplayFeed.h"
+#include "SettingsFile.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "VCDProgress.h"
@@ -69,8 +70,13 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
 
 TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
                    QWidget* parent)
+    : TfrmMain(platform, dataFunctions, config,
+               std::make_shared<tw::SettingsFile>(config.settingsPath), parent) {}
+
+TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
+                   std::shared_ptr<tw::SettingsFile> settings, QWidget* parent)
     : QMainWindow(parent), Platform_(platform), DataFunctions_(dataFunctions),
-      Config_(std::move(config)) {
+      Config_(std::move(config)), Settings_(std::move(settings)) {
     ErrorBox = [this](const QString& message) {
         QMessageBox::critical(this, QStringLiteral("Tidewatch"), message);
     };
@@ -470,6 +476,11 @@ void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) 
 
 void TfrmMain::AddEventRowNow(const QStringList& subItems) {
     Monitor_->addRowNow(subItems);
+}
+
+void TfrmMain::ReportSettingsWrite(const std::optional<QString>& failure) {
+    if (failure)
+        AddEventRowNow(tw::SettingsFile::failureRow(*failure));
 }
 
 void TfrmMain::rowAdded(const QString& caption, const QStringList& subItems, bool,

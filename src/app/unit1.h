@@ -47,6 +47,7 @@ class TVCDProgress;
 namespace tw {
 class ChartFeed;
 class ChartPane;
+class SettingsFile;
 class PriceChart;
 class IniFile;
 namespace forwarding {
@@ -84,6 +85,9 @@ public:
     // Builds every control, then runs FormCreate.
     TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
              QWidget* parent = nullptr);
+    // With the settings file as main read it at start: it is not read again.
+    TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
+             std::shared_ptr<tw::SettingsFile> settings, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
 private:
@@ -434,6 +438,10 @@ private:
     tw::Platform& Platform_;
     TDataFunctions* DataFunctions_ = nullptr;
     tw::AppConfig Config_;
+    // The one owner of whales.ini: read once, written only through it.
+    std::shared_ptr<tw::SettingsFile> Settings_;
+    // A failed write of the settings file: one row naming the file and the reason.
+    void ReportSettingsWrite(const std::optional<QString>& failure);
     tw::EventListModel* EventModel_ = nullptr;
     // The pipeline and its outputs, wired as --headless wires them.
     std::unique_ptr<tw::Monitor> Monitor_;

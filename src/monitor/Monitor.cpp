@@ -130,15 +130,14 @@ forwarding::SecretStore& Monitor::secretStore() {
     return *secrets_;
 }
 
-qsizetype Monitor::startForwarding() {
+qsizetype Monitor::startForwarding(const IniFile& settings) {
     if (listener_ && forwarder_ && listener_->Alerts == forwarder_.get())
         listener_->Alerts = nullptr;
     analytics_->setAlertSink(nullptr);
     forwarder_.reset();
     if (config_.settingsPath.empty())
         return 0;
-    const forwarding::ForwardingConfig config =
-        readForwardingConfig(IniFile::load(config_.settingsPath));
+    const forwarding::ForwardingConfig config = readForwardingConfig(settings);
     if (config.destinations.isEmpty())
         return 0;
     forwarder_ = std::make_unique<forwarding::Forwarder>(

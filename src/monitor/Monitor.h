@@ -28,6 +28,7 @@ class TDataFunctions;
 namespace tw {
 
 class EventHistory;
+class IniFile;
 class EventListModel;
 class LiquidationPipeline;
 class LiquidationRows;
@@ -88,7 +89,7 @@ public:
     // replay has played (true) or could not be read (false).
     void startRecordingAndReplay(std::function<void(bool played)> ended = {});
     // Reads the destinations and starts their delivery anew; how many there are.
-    qsizetype startForwarding();
+    qsizetype startForwarding(const IniFile& settings);
     // Starts the other venues' feeds that are not running (not during a replay).
     void startFeeds();
     // The saved markets in use at once; the feeds added are attached and,

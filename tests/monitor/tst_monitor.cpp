@@ -69,7 +69,7 @@ public:
                   list, nullptr, &parent) {
         monitor.startHistory();
         monitor.startRecordingAndReplay([this](bool played) { this->played = played; });
-        monitor.startForwarding();
+        monitor.startForwarding(tw::IniFile::load(config.settingsPath));
     }
 
     QString contractSymbol() const override { return QStringLiteral("XBTUSD"); }
