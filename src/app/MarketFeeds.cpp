@@ -3,6 +3,7 @@
 // contract box, and one status indicator per venue, all only when more than
 // one market is followed. The Markets page changes them while running.
 
+#include "BitmexAdapter.h"
 #include "BitmexStatus.h"
 #include "Controls.h"
 #include "EventListModel.h"
@@ -108,7 +109,7 @@ void TfrmMain::ShowMarketChoice() {
         FeedIndicators_.push_back(pane);
     };
     if (bitmexFollowed())
-        addIndicator(QStringLiteral("bitmex"), QStringLiteral("BitMEX"));
+        addIndicator(latin1(tw::venues::BitmexAdapter::Id), QStringLiteral("BitMEX"));
     for (const auto& feed : Monitor_->feeds())
         addIndicator(latin1(feed->adapter().id()), latin1(feed->adapter().name()));
     FeedTick_.start();

@@ -16,21 +16,6 @@ namespace tw {
 
 namespace {
 
-struct VenueDefault {
-    std::string_view venue;
-    qint64 thresholdUsd;
-};
-
-// clang-format off
-constexpr std::array VenueDefaults{
-    VenueDefault{"bitmex",   100000},
-    VenueDefault{"binance",  1000000},
-    VenueDefault{"bybit",    1000000},
-    VenueDefault{"okx",      1000000},
-    VenueDefault{"coinbase", 500000},
-};
-// clang-format on
-
 constexpr qint64 OtherVenueThresholdUsd = 1000000;
 
 QString text(std::string_view view) {
@@ -62,10 +47,9 @@ QTableWidgetItem* fixedItem(const QString& caption) {
 } // namespace
 
 qint64 defaultThresholdUsd(QStringView venue) {
-    for (const VenueDefault& d : VenueDefaults)
-        if (venue == QLatin1StringView(d.venue.data(), static_cast<qsizetype>(d.venue.size())))
-            return d.thresholdUsd;
-    return OtherVenueThresholdUsd;
+    // The venue's adapter knows it.
+    const auto adapter = venues::makeAdapter(venue.toString().toStdString());
+    return adapter ? adapter->defaultThresholdUsd() : OtherVenueThresholdUsd;
 }
 
 std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed,

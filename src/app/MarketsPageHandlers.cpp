@@ -3,6 +3,7 @@
 // use, and writing [liquidations] for the next start.
 
 #include "AppConfigFile.h"
+#include "BitmexAdapter.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
 #include "SettingsFile.h"
@@ -45,7 +46,7 @@ void TfrmMain::ShowMarketStates() {
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (bitmexFollowed())
-        TabMarkets->setState(QStringLiteral("bitmex"), bitmexStateText());
+        TabMarkets->setState(QString::fromLatin1(tw::venues::BitmexAdapter::Id), bitmexStateText());
     for (const auto& feed : Monitor_->feeds()) {
         const std::string_view id = feed->adapter().id();
         TabMarkets->setState(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),

@@ -2,6 +2,7 @@
 // tests address, the options and controls the stream reads through
 // StreamView, and the display tick that shows what the messages left.
 
+#include "BitmexAdapter.h"
 #include "NumberFormat.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
@@ -52,7 +53,7 @@ QString TfrmMain::contractSymbol() const {
     // Several BitMEX markets share one subscription: "XBTUSD,trade:ETHUSD".
     QStringList symbols;
     for (const tw::FollowedMarket& market : Monitor_->pipeline().markets())
-        if (market.venue == "bitmex")
+        if (market.venue == tw::venues::BitmexAdapter::Id)
             symbols << QString::fromStdString(market.symbol);
     return symbols.join(u",trade:");
 }

@@ -1,5 +1,6 @@
 #include "TradePipeline.h"
 
+#include "BitmexAdapter.h"
 #include "VenueList.h"
 
 #include <array>
@@ -63,7 +64,7 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
     const QString& side = sideText(order.side);
     const bool priced = showsPriceOf(order.venue, order.symbol);
     // The BitMEX reader has shown its price and moved the gauge on its way.
-    if (order.venue != "bitmex") {
+    if (order.venue != venues::BitmexAdapter::Id) {
         if (priced)
             showPrice(order, side);
         analysis_.FirstTradeGaugeStep(side);

@@ -1,5 +1,6 @@
 #include "Monitor.h"
 
+#include "BitmexAdapter.h"
 #include "DateTime.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
@@ -71,7 +72,7 @@ Monitor::Monitor(Platform& platform, const AppConfig& config, MonitorViews views
     stream_->setOrderSink(pipeline_.get());
     std::vector<std::string> bitmexSymbols;
     for (const FollowedMarket& market : pipeline_->markets())
-        if (market.venue == "bitmex")
+        if (market.venue == venues::BitmexAdapter::Id)
             bitmexSymbols.push_back(market.symbol);
     stream_->setMarketSymbols(std::move(bitmexSymbols));
     list_.setMarketColumn(pipeline_->severalMarkets());
@@ -163,7 +164,8 @@ void Monitor::buildLiquidations() {
     liquidations_ = std::make_unique<LiquidationPipeline>(liquidationMarkets(config_.liquidations),
                                                           *liquidationRows_);
     liquidations_->setOutput(this);
-    if (std::vector<std::string> bitmex = liquidations_->symbolsOf("bitmex"); !bitmex.empty())
+    if (std::vector<std::string> bitmex = liquidations_->symbolsOf(venues::BitmexAdapter::Id);
+        !bitmex.empty())
         stream_->followLiquidations(std::move(bitmex), *liquidations_);
 }
 
@@ -250,8 +252,9 @@ bool Monitor::replayStandsIn() const {
 }
 
 bool Monitor::bitmexFollowed() const {
-    return std::any_of(pipeline_->markets().begin(), pipeline_->markets().end(),
-                       [](const FollowedMarket& m) { return m.venue == "bitmex"; });
+    return std::any_of(
+        pipeline_->markets().begin(), pipeline_->markets().end(),
+        [](const FollowedMarket& m) { return m.venue == venues::BitmexAdapter::Id; });
 }
 
 void Monitor::replayMessage(const QByteArray& venue, const QByteArray& message) {
