@@ -59,10 +59,6 @@ void TfrmMain::ShowReplayMode() {
     SetMainCaption();
 }
 
-void TfrmMain::ReplayMessage(const QByteArray& venue, const QByteArray& message) {
-    tw::deliverReplayed(venue, message, Monitor_->stream(), *this, Monitor_->feeds());
-}
-
 bool TfrmMain::ReplayStandsIn() const {
     return Monitor_ && Monitor_->replayStandsIn();
 }

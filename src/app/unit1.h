@@ -241,7 +241,6 @@ public:
     // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
     const QTimer& displayTick() const { return FlushTimer_; }
-    const QTimer& titleTick() const { return TitlePace_.timer(); }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
@@ -337,8 +336,6 @@ public:
     // ---- Stored history, CSV export, recording and replay ----
     void StartHistoryAndReplay();
     void ExportHistoryClick(QObject* Sender);
-    // One line of a replay, to the feed of the venue it names.
-    void ReplayMessage(const QByteArray& venue, const QByteArray& message);
     // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
     bool ReplayStandsIn() const override;
     // Status pane, title and "Connect" tell that the stream is a replay.
