@@ -45,6 +45,11 @@ for fuzzer in "$build"/fuzz_*; do
     if [ "$name" = fuzz_bitmex_adapter ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 30
     fi
+    if [ "$name" = fuzz_usd_amount ] && [ -z "$(ls -A "$corpus")" ]; then
+        for amount in 250000 250,000 250k 1.5M '$2.5m' 1B; do
+            printf '%s' "$amount" >"$corpus/seed-$amount"
+        done
+    fi
     if [ "$name" = fuzz_replay_line ] && [ -z "$(ls -A "$corpus")" ]; then
         seed "$corpus" "$data/trade_messages.jsonl" 10
     fi
@@ -57,7 +62,10 @@ for fuzzer in "$build"/fuzz_*; do
             seed "$corpus" "$venues/liquidations_synthetic.jsonl" 40
         fi
         ;;
-    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter)
+    fuzz_binance_adapter | fuzz_bybit_adapter | fuzz_okx_adapter | fuzz_coinbase_adapter | \
+        fuzz_hyperliquid_adapter | fuzz_bitget_adapter | \
+        fuzz_deribit_adapter | \
+        fuzz_krakenfutures_adapter)
         limit="$venue_seconds"
         if [ -z "$(ls -A "$corpus")" ]; then
             venue=${name#fuzz_}

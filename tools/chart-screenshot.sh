@@ -24,7 +24,7 @@ import sys
 step = 1000 // int(sys.argv[1])
 for i, line in enumerate(sys.stdin):
     sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
-' "$rate" >"$work/session.txt"
+' "$rate" >"$work/whale-session.txt"
 
 start_display 130 1280x900
 
@@ -39,9 +39,12 @@ port=18081
 [chart]
 shown=1
 range=5
+[window]
+noticeDismissed=1
 INI
+# Replayed by its name alone: the pane and the rows name no temporary folder.
 cd "$work"
-QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
+QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay whale-session.txt \
     >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
 wait_for_window

@@ -13,7 +13,7 @@ output="$(realpath -m "${2:-$top/docs/liquidations.png}")"
 settle="${3:-232}"
 . "$top/tools/screenshot-session.sh"
 
-/usr/bin/python3 "$top/tools/make-liquidation-cascade.py" >"$work/session.txt"
+/usr/bin/python3 "$top/tools/make-liquidation-cascade.py" >"$work/liquidation-session.txt"
 
 start_display 140 1280x800
 
@@ -30,9 +30,12 @@ bitmex:XBTUSD=100000
 [chart]
 shown=1
 range=5
+[window]
+noticeDismissed=1
 INI
+# Replayed by its name alone: the pane and the rows name no temporary folder.
 cd "$work"
-QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
+QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay liquidation-session.txt \
     >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
 wait_for_window

@@ -7,7 +7,9 @@ The chart signals are a two-note chime: up for long.wav, down for short.wav.
 A liquidation cascade is a low, quick two-tone alarm (liquidation.wav),
 unlike either.
 
-Usage: make-sounds.py OUTPUT_FOLDER
+Usage: make-sounds.py OUTPUT_FOLDER [LIST]
+With LIST (packaging/sounds.txt) it fails unless the list names exactly the
+sounds it makes, so the installed set cannot drift from the built one.
 """
 
 import math
@@ -68,13 +70,25 @@ def sounds():
     return result
 
 
+def listed(path):
+    with open(path, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+    if len(sys.argv) not in (2, 3):
+        print(__doc__.strip().splitlines()[-3], file=sys.stderr)
         return 2
     folder = sys.argv[1]
+    made = sounds()
+    if len(sys.argv) == 3:
+        names = listed(sys.argv[2])
+        if names != set(made):
+            print(f"{sys.argv[2]}: not listed: {sorted(set(made) - names)}, "
+                  f"not made: {sorted(names - set(made))}", file=sys.stderr)
+            return 1
     os.makedirs(folder, exist_ok=True)
-    for name, samples in sounds().items():
+    for name, samples in made.items():
         write(os.path.join(folder, name), samples)
     return 0
 

@@ -51,6 +51,8 @@ cafile=$work/ca.pem
 [listener]
 address=127.0.0.1
 port=18080
+[window]
+noticeDismissed=1
 INI
 cd "$work"
 # Its own data folder too: no history of earlier runs in the picture.

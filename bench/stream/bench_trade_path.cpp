@@ -159,6 +159,24 @@ void BM_TradePath(benchmark::State& state) {
 }
 BENCHMARK(BM_TradePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the whale tape and its flow line shown (the radar is fed
+// either way; shown, the pane also follows it at its own pace).
+void BM_TradePathTapeShown(benchmark::State& state) {
+    const Stream stream = framedTrades(40);
+    Monitor& m = monitor();
+    m.form().cmdTapeClick(nullptr);
+    m.feed(stream.bytes); // warm up
+    const auto before = m.session().counters().tradeMessages;
+    for (auto _ : state)
+        m.feed(stream.bytes);
+    const auto read = m.session().counters().tradeMessages - before;
+    m.form().cmdTapeClick(nullptr); // hidden again for what follows
+    if (read != stream.messages * state.iterations())
+        state.SkipWithError("messages were lost");
+    state.SetItemsProcessed(static_cast<std::int64_t>(read));
+}
+BENCHMARK(BM_TradePathTapeShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_MillionMessagesHeapGrowth(benchmark::State& state) {
     const Stream stream = framedTrades(40);
     Monitor& m = monitor();

@@ -1,6 +1,9 @@
 // Each venue's parser on its recorded frames, alone and with the grouping
 // of fills into taker orders: messages per second and heap allocations per
 // message once the buffers are warm, and bytes per second of frames read.
+// A parser that remembers the trades it read (Hyperliquid) would drop every
+// one on the second pass: it reads each pass with a fresh adapter, whose
+// making counts in the figures.
 
 #include "OrderGrouper.h"
 #include "SampleMessages.h"
@@ -43,14 +46,16 @@ const std::vector<std::string>& recording(const std::string& file) {
     return lines;
 }
 
-void parse(benchmark::State& state, const char* venue, const char* file, bool group) {
-    const auto& messages = recording(file);
-    const auto adapter = tw::venues::makeAdapter(venue);
+void run(benchmark::State& state, const char* venue, const std::vector<std::string>& messages,
+         bool group, bool fresh = false) {
+    auto adapter = tw::venues::makeAdapter(venue);
     // One feed following every market of the recording: one pending order each.
     tw::venues::OrderGrouper grouper;
     std::vector<tw::venues::TakerFill> fills;
     std::vector<tw::TakerOrder> orders;
     const auto pass = [&] {
+        if (fresh)
+            adapter = tw::venues::makeAdapter(venue);
         for (const std::string& m : messages) {
             fills.clear();
             benchmark::DoNotOptimize(adapter->parse(m, fills));
@@ -79,6 +84,37 @@ void parse(benchmark::State& state, const char* venue, const char* file, bool gr
     state.counters["allocs_per_msg"] = double(allocations.load() - before) / double(read);
 }
 
+void parse(benchmark::State& state, const char* venue, const char* file, bool group,
+           bool fresh = false) {
+    run(state, venue, recording(file), group, fresh);
+}
+
+// Lines first to last (from 1) of a recording.
+struct Lines {
+    const char* file;
+    std::size_t first;
+    std::size_t last;
+};
+
+// Only the recorded trade frames of the venues whose recordings are mostly
+// something else (Kraken Futures: the snapshot sent once per subscription).
+void parseLines(benchmark::State& state, const char* venue, const std::vector<Lines>* lines,
+                bool group) {
+    std::vector<std::string> messages;
+    for (const Lines& range : *lines) {
+        const auto& all = recording(range.file);
+        for (std::size_t i = range.first; i <= range.last && i <= all.size(); ++i)
+            messages.push_back(all[i - 1]);
+    }
+    run(state, venue, messages, group);
+}
+
+const std::vector<Lines> DeribitFrames{{"crypto-msg-parser_new_venues_trade_messages.jsonl", 1, 2}};
+const std::vector<Lines> KrakenFuturesFrames{
+    {"crypto-msg-parser_new_venues_trade_messages.jsonl", 5, 5},
+    {"crypto-msg-parser_new_venues_trade_messages.jsonl", 7, 7},
+    {"kraken_futures_v1_trade_2021-07.jsonl", 22, 24}};
+
 } // namespace
 
 BENCHMARK_CAPTURE(parse, binance, "binance", "binance_usdm_aggTrade_2021-04.jsonl", false);
@@ -86,10 +122,24 @@ BENCHMARK_CAPTURE(parse, bybit, "bybit", "bybit_v5_linear_publicTrade_2026-08.js
 BENCHMARK_CAPTURE(parse, okx, "okx", "okx_v5_trades_2022-05.jsonl", false);
 BENCHMARK_CAPTURE(parse, coinbase, "coinbase", "coinbase_advtrade_market_trades_2026-08.jsonl",
                   false);
+BENCHMARK_CAPTURE(parseLines, deribit, "deribit", &DeribitFrames, false);
+BENCHMARK_CAPTURE(parseLines, krakenfutures, "krakenfutures", &KrakenFuturesFrames, false);
 BENCHMARK_CAPTURE(parse, binance_grouped, "binance", "binance_usdm_aggTrade_2021-04.jsonl", true);
 BENCHMARK_CAPTURE(parse, bybit_grouped, "bybit", "bybit_v5_linear_publicTrade_2026-08.jsonl", true);
 BENCHMARK_CAPTURE(parse, okx_grouped, "okx", "okx_v5_trades_2022-05.jsonl", true);
 BENCHMARK_CAPTURE(parse, coinbase_grouped, "coinbase",
                   "coinbase_advtrade_market_trades_2026-08.jsonl", true);
+BENCHMARK_CAPTURE(parse, hyperliquid, "hyperliquid", "hyperliquid_trades_synthetic.jsonl", false,
+                  true);
+BENCHMARK_CAPTURE(parse, hyperliquid_grouped, "hyperliquid", "hyperliquid_trades_synthetic.jsonl",
+                  true, true);
+BENCHMARK_CAPTURE(parse, bitget, "bitget", "bitget_trade_synthetic.jsonl", false);
+BENCHMARK_CAPTURE(parse, bitget_grouped, "bitget", "bitget_trade_synthetic.jsonl", true);
+BENCHMARK_CAPTURE(parse, bitget_v1_grouped, "bitget", "bitget_v1_mix_trade_2022-04.jsonl", true);
+BENCHMARK_CAPTURE(parseLines, deribit_grouped, "deribit", &DeribitFrames, true);
+BENCHMARK_CAPTURE(parseLines, krakenfutures_grouped, "krakenfutures", &KrakenFuturesFrames, true);
+// The whole recording, ten 100-trade snapshots among its 24 frames.
+BENCHMARK_CAPTURE(parse, krakenfutures_with_snapshots, "krakenfutures",
+                  "kraken_futures_v1_trade_2021-07.jsonl", true);
 
 BENCHMARK_MAIN();

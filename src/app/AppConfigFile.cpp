@@ -5,6 +5,7 @@
 #include "LiquidationParser.h"
 #include "ListenerSecret.h"
 #include "RegularFile.h"
+#include "SignalSecret.h"
 #include "VenueList.h"
 
 #include <QCoreApplication>
@@ -152,10 +153,17 @@ AppConfig readAppConfig(const IniFile& ini) {
     config.liquidations = readLiquidations(ini, config.markets, config.notes);
     config.venueStreams = readVenueStreams(ini, config.notes);
     if (const auto secret = ini.value("listener", "secret")) {
-        if (*secret == ListenerSecretMarker)
+        if (*secret == ListenerSecretMarker) {
             config.listener.secretKept = true;
-        else
+        } else if (!listener::secretFitsInSignal(QByteArrayView(*secret))) {
+            // Kept, it would match nothing; dropped, signals would go unguarded.
+            config.listener.secretKept = true;
+            config.listener.secretTooLong = true;
+            config.notes << listenerSecretTooLong(QStringLiteral("in the settings file")) +
+                                QStringLiteral(": signals are refused until a shorter one is set");
+        } else {
             config.listener.secret = QByteArray::fromStdString(*secret);
+        }
     }
     return config;
 }

@@ -1,7 +1,10 @@
 #include "CaptionAccessible.h"
 
+#include "ApplicationAccessible.h"
 #include "Controls.h"
 #include "VCDProgressAccessible.h"
+
+#include <QApplication>
 
 namespace tw {
 
@@ -28,6 +31,15 @@ void installAccessibleFactories() {
     // Qt keeps each factory once, however often it is installed.
     QAccessible::installFactory(&TCaptionAccessible::create);
     QAccessible::installFactory(&TVCDProgressAccessible::create);
+    QAccessible::installFactory(&TApplicationAccessible::create);
+    // The bridge may have asked for the application's interface before: the
+    // one it got then gives way to the one that lists open menus.
+    if (QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+        app && !dynamic_cast<TApplicationAccessible*>(app)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(app));
+        QAccessible::queryAccessibleInterface(qApp);
+    }
+    TApplicationAccessible::announcePopups();
 }
 
 } // namespace tw

@@ -18,7 +18,8 @@ public:
     static QAccessibleInterface* create(const QString& className, QObject* object);
 };
 
-// Installs the interfaces of the window's self-painting widgets (once).
+// Installs the interfaces of the window's self-painting widgets and of the
+// application with its open menus (once).
 void installAccessibleFactories();
 
 } // namespace tw

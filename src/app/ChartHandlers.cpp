@@ -9,6 +9,7 @@
 #include "EventListView.h"
 #include "IniFile.h"
 #include "PriceChart.h"
+#include "Radar.h"
 #include "SceneBuilder.h"
 #include "SettingsFile.h"
 #include "unit1.h"
@@ -16,8 +17,8 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +34,7 @@ std::int64_t nowMs() {
 void TfrmMain::BuildChart() {
     ChartPane1 = new tw::ChartPane(TabSheet1);
     ChartPane1->hide();
-    auto* page = static_cast<QVBoxLayout*>(TabSheet1->layout());
-    page->insertWidget(page->count() - 1, ChartPane1, 1); // above the event list
+    PageSplitter->insertWidget(0, ChartPane1); // above the event list
 
     StripChart = new tw::PriceChart(centralWidget());
     StripChart->setObjectName(QStringLiteral("StripChart"));
@@ -64,9 +64,6 @@ void TfrmMain::BuildChart() {
     QHBoxLayout* row = Statusbar->row();
     row->insertWidget(row->indexOf(cmdExpand) + 1, cmdChart);
     connect(cmdChart, &QPushButton::clicked, this, [this] { cmdChartClick(cmdChart); });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
-    shortcut->setObjectName(QStringLiteral("scChart"));
-    connect(shortcut, &QShortcut::activated, this, [this] { cmdChartClick(cmdChart); });
 
     connect(ChartPane1, &tw::ChartPane::rangeChanged, this, [this](int minutes) {
         if (minutes == Monitor_->chart().rangeMinutes)
@@ -77,6 +74,7 @@ void TfrmMain::BuildChart() {
     });
     connect(LstMarketSentiment, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { LstMarketSentimentClick(index.row()); });
+    BuildTape();
 }
 
 void TfrmMain::chartTicked() {
@@ -95,6 +93,8 @@ bool TfrmMain::chartShown() const {
 void TfrmMain::cmdChartClick(QObject*) {
     const bool show = !chartShown();
     ChartPane1->setVisible(show);
+    if (show)
+        SharePage();
     if (Statusbar->Tag == 1) { // compact: the strip follows the pane
         auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
         StripChart->setVisible(show);
@@ -118,6 +118,14 @@ void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceSh
 
 void TfrmMain::liquidationShown(const tw::Liquidation& liquidation) {
     Monitor_->liquidationShown(liquidation);
+}
+
+void TfrmMain::orderCounted(const tw::TakerOrder& order, bool whale) {
+    Radar_->order(order, whale, nowMs());
+}
+
+void TfrmMain::liquidationCounted(const tw::Liquidation& liquidation) {
+    Radar_->liquidation(liquidation, nowMs());
 }
 
 void TfrmMain::whaleWindowOpened() {

@@ -118,7 +118,8 @@ CommandLine parseLatin1(const QStringList& arguments) {
                   config = QStringLiteral("config"),
                   exportHistory = QStringLiteral("export-history"),
                   record = QStringLiteral("record"), replay = QStringLiteral("replay"),
-                  speed = QStringLiteral("speed"), headless = QStringLiteral("headless");
+                  speed = QStringLiteral("speed"), headless = QStringLiteral("headless"),
+                  tray = QStringLiteral("tray");
     if (parser.isSet(help))
         return exitWith(0, helpText(parser));
     if (parser.isSet(version))
@@ -140,6 +141,10 @@ CommandLine parseLatin1(const QStringList& arguments) {
         return refuse(QStringLiteral("--record and --replay cannot be used together"));
     if (parser.isSet(speed) && !parser.isSet(replay))
         return refuse(QStringLiteral("--speed needs --replay"));
+    if (parser.isSet(tray))
+        for (const QString& name : {headless, exportHistory})
+            if (parser.isSet(name))
+                return refuse(u"--tray cannot be used with --" % name);
 
     CommandLine result;
     if (parser.isSet(config)) {
@@ -159,6 +164,7 @@ CommandLine parseLatin1(const QStringList& arguments) {
     }
     result.exportHistoryFile = bytesOf(parser.value(exportHistory));
     result.headless = parser.isSet(headless);
+    result.tray = parser.isSet(tray);
     result.recordFile = bytesOf(parser.value(record));
     result.replayFile = bytesOf(parser.value(replay));
     if (parser.isSet(speed)) {

@@ -29,6 +29,8 @@ struct CommandLine {
     double replaySpeed = 1.0;
     // --headless: no window and no display; status lines on stderr.
     bool headless = false;
+    // --tray: the window starts hidden in the tray.
+    bool tray = false;
 };
 
 // Exit status of a usage mistake that a second look at the options mends:

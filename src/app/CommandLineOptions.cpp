@@ -59,6 +59,12 @@ constexpr std::array Options{
         "the replay has played and its last whale window is summed up (exit status 0), or at "
         "once with exit status 1 when FILE cannot be read. It reads the same settings file as "
         "the window."},
+    CommandLineOption{"", "tray", "",
+        "Start with the window hidden in the tray (minimised where the desktop has no tray).",
+        "Start with the window hidden: the tray icon shows it (a left click), and so does "
+        "starting Tidewatch again. Where the desktop has no tray the window starts minimised. "
+        "\"start in the tray\" on the settings page writes it into the desktop's autostart "
+        "entry. Cannot be combined with --headless or --export-history (exit status 2)."},
     CommandLineOption{"", "speed", "X",
         "Play --replay X times as fast as recorded; 0 plays as fast as possible. Default 1. "
         "No wait is longer than 10 s.",
@@ -70,7 +76,7 @@ constexpr std::array Options{
 };
 
 constexpr std::array<std::string_view, 4> Usages{
-    "[--config FILE] [--record FILE | --replay FILE [--speed X]]",
+    "[--config FILE] [--tray] [--record FILE | --replay FILE [--speed X]]",
     "[--config FILE] --headless [--record FILE | --replay FILE [--speed X]]",
     "[--config FILE] --export-history FILE",
     "--help | --version",
@@ -88,7 +94,9 @@ std::span<const std::string_view> commandLineUsages() {
 }
 
 std::string_view commandLineDescription() {
-    return "Watches the XBTUSD trade stream for whale orders and alerts on them.";
+    return "Watches the trade streams of BitMEX, Binance, Bybit, OKX and Coinbase for whale\n"
+           "orders and liquidations, with alerts, a price chart and forwarding; in a window\n"
+           "or headless.";
 }
 
 } // namespace tw

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int SettingsPanelWidth = 742;
-constexpr int SettingsPanelHeight = 500;
+constexpr int SettingsPanelHeight = 530; // the listener's group goes below
 const QString SnoozeTimeFormat = QStringLiteral("HH:mm");
 constexpr qint64 MaxTimerMs = std::numeric_limits<int>::max();
 
@@ -89,10 +89,20 @@ void TfrmMain::BuildDesk() {
     auto* topBar = static_cast<QHBoxLayout*>(chkNoAudioAlert->parentWidget()->layout());
     topBar->insertWidget(topBar->indexOf(chkNoAudioAlert) + 1, btnSnooze);
 
+    // Sounds that cannot play are said here, not in the event list.
+    txtSoundOff = named(new tw::TStatusPane(QStringLiteral("No sound"), Statusbar), "txtSoundOff");
+    txtSoundOff->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    txtSoundOff->setAlignment(Qt::AlignCenter);
+    txtSoundOff->setMinimumWidth(
+        txtSoundOff->fontMetrics().horizontalAdvance(txtSoundOff->caption()) + 12);
+    txtSoundOff->hide();
+    Platform_.setSoundOutputHandler([this] { ShowSoundOutputState(); });
+
     txtSnoozed = named(new QLabel(Statusbar), "txtSnoozed");
     txtSnoozed->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     btnEndSnooze = named(new QPushButton(QStringLiteral("End snooze"), Statusbar), "btnEndSnooze");
     QHBoxLayout* row = Statusbar->row();
+    row->insertWidget(row->indexOf(btnToggle), txtSoundOff);
     row->insertWidget(row->indexOf(btnToggle), txtSnoozed);
     row->insertWidget(row->indexOf(btnToggle), btnEndSnooze);
     txtSnoozed->hide();
@@ -111,11 +121,20 @@ void TfrmMain::BuildDesk() {
     BuildPlayButtons();
     BuildShortcuts();
     BuildTrayMenu();
+    ShowSoundOutputState();
+}
+
+void TfrmMain::ShowSoundOutputState() {
+    const QString problem = Platform_.soundOutputProblem();
+    txtSoundOff->setVisible(!problem.isEmpty());
+    const QString text = problem.isEmpty() ? QString() : tw::soundOutputText(problem);
+    txtSoundOff->setToolTip(text);
+    txtSoundOff->setAccessibleDescription(text);
 }
 
 void TfrmMain::BuildDeskSettings(QWidget* panel) {
     GroupBoxDesk = named(new QGroupBox(QStringLiteral("At the desk"), panel), "GroupBoxDesk");
-    GroupBoxDesk->setGeometry(16, 392, 710, 100);
+    GroupBoxDesk->setGeometry(16, 392, 710, 130);
     auto* grid = new QGridLayout(GroupBoxDesk);
     grid->setContentsMargins(6, 3, 6, 3);
 
@@ -154,6 +173,19 @@ void TfrmMain::BuildDeskSettings(QWidget* panel) {
     grid->addWidget(volumeLabel, 1, 0);
     grid->addWidget(trkVolume, 1, 1, 1, 3);
     grid->addWidget(txtVolume, 1, 4);
+    // Written as the desktop's autostart entry by "Save & Go Back".
+    chkAutostart = named(new tw::TCheckBox(QStringLiteral("Start with the desktop"), GroupBoxDesk),
+                         "chkAutostart");
+    chkAutostartTray = named(new tw::TCheckBox(QStringLiteral("start in the tray"), GroupBoxDesk),
+                             "chkAutostartTray");
+    chkAutostart->setToolTip(QStringLiteral("Starts Tidewatch when you log in (an autostart "
+                                            "entry of the desktop)"));
+    chkAutostartTray->setToolTip(QStringLiteral("Started with the desktop, the window waits "
+                                                "hidden in the tray"));
+    chkAutostartTray->setEnabled(false);
+    connect(chkAutostart, &QCheckBox::toggled, chkAutostartTray, &QWidget::setEnabled);
+    grid->addWidget(chkAutostart, 2, 0);
+    grid->addWidget(chkAutostartTray, 2, 1, 1, 4);
     grid->setColumnStretch(4, 1);
 
     for (QObject* control :
@@ -224,9 +256,15 @@ void TfrmMain::BuildShortcuts() {
     action("actPreferences", QStringLiteral("Preferences"), [this] { Button3Click(Button3); });
     action("actQuit", QStringLiteral("Quit"), [this] { QuitClick(nullptr); });
     action("actCompactMode", QStringLiteral("Compact mode"), [this] { cmdExpandClick(cmdExpand); });
+    // The chart's button is made later, with the chart; the key finds it then.
+    action("actChart", QStringLiteral("Show or hide the price chart"),
+           [this] { cmdChartClick(cmdChart); });
+    action("actTape", QStringLiteral("Whale tape"), [this] { cmdTapeClick(cmdTape); });
 
-    const std::pair<const char*, QWidget*> buttons[] = {
-        {"actMute", chkNoAudioAlert}, {"actPreferences", Button3}, {"actCompactMode", cmdExpand}};
+    const std::pair<const char*, QWidget*> buttons[] = {{"actMute", chkNoAudioAlert},
+                                                        {"actPreferences", Button3},
+                                                        {"actCompactMode", cmdExpand},
+                                                        {"actTape", cmdTape}};
     for (const tw::DeskShortcut& shortcut : tw::DeskShortcuts) {
         const QKeySequence keys(latin1(shortcut.keys));
         auto* item = findChild<QAction*>(latin1(shortcut.action), Qt::FindDirectChildrenOnly);
@@ -352,7 +390,9 @@ void TfrmMain::btnPlaySoundClick(QObject* Sender) {
     const tw::SoundFolders folders = tw::soundFolders();
     if (const auto file = tw::findSound(name, folders))
         Platform_.playSound(QString::fromStdString(*file));
-    txtSoundFound->setText(tw::soundSourceText(name, folders, QDir::homePath()));
+    ShowSoundOutputState();
+    txtSoundFound->setText(tw::playNote(tw::soundSourceText(name, folders, QDir::homePath()),
+                                        Platform_.soundOutputProblem()));
 }
 
 bool TfrmMain::deskAllowsNotifications() const {

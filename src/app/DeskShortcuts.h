@@ -14,12 +14,14 @@ struct DeskShortcut {
 };
 
 // clang-format off
-inline constexpr std::array<DeskShortcut, 5> DeskShortcuts{{
+inline constexpr std::array<DeskShortcut, 7> DeskShortcuts{{
     {"Ctrl+M", "actMute",        "Mute alerts"},
     {"Ctrl+E", "actExportCsv",   "Export to CSV"},
     {"Ctrl+,", "actPreferences", "Preferences"},
     {"Ctrl+Q", "actQuit",        "Quit"},
     {"F11",    "actCompactMode", "Compact mode"},
+    {"Ctrl+G", "actChart",       "Show or hide the price chart"},
+    {"Ctrl+T", "actTape",        "Show or hide the whale tape"},
 }};
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "EventListModel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -75,9 +76,43 @@ EventListView::EventListView(QWidget* parent) : QTreeView(parent) {
         if (!sharing_ && column + 1 < header()->count())
             sizedByUser_ = true;
     });
+    applyLook();
+}
+
+EventListView::Look EventListView::lookFor(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    if (text.lightness() <= base.lightness())
+        return {};
+    return {rgbColor(base.red(), base.green(), base.blue()),
+            rgbColor(text.red(), text.green(), text.blue())};
+}
+
+void EventListView::applyLook() {
+    if (applyingLook_)
+        return;
+    applyingLook_ = true;
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    look_ = lookFor(inherited);
     QPalette pal = palette();
-    pal.setColor(QPalette::Base, toQColor(clSilver, pal));
+    pal.setColor(QPalette::Base, toQColor(look_.background));
+    pal.setColor(QPalette::Text, toQColor(look_.text));
     setPalette(pal);
+    applyingLook_ = false;
+    viewport()->update();
+}
+
+void EventListView::changeEvent(QEvent* event) {
+    QTreeView::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::ParentChange:
+        applyLook();
+        break;
+    default:
+        break;
+    }
 }
 
 void EventListView::setEventModel(EventListModel* model) {
@@ -127,6 +162,13 @@ CellStyle EventListView::styleFor(int row, int column) const {
     CellStyle style;
     if (customDraw_)
         customDraw_(row, column, style);
+    // A cell the rules left alone takes the list's look; one they gave a
+    // background keeps its text colour (black unless a rule said white).
+    if (style.background == CellStyle{}.background) {
+        style.background = look_.background;
+        if (style.textColor == CellStyle{}.textColor)
+            style.textColor = look_.text;
+    }
     return style;
 }
 

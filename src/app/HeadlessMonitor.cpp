@@ -1,5 +1,6 @@
 #include "HeadlessMonitor.h"
 
+#include "Counted.h"
 #include "DateTime.h"
 #include "EventHistory.h"
 #include "EventListModel.h"
@@ -11,6 +12,7 @@
 #include "LiquidationRows.h"
 #include "ListenerSecret.h"
 #include "Platform.h"
+#include "RadarSettings.h"
 #include "ReplayFeed.h"
 #include "SettingsKeys.h"
 #include "StreamConnection.h"
@@ -38,7 +40,7 @@ bool option(const IniFile& settings, std::string_view key) {
 HeadlessMonitor::HeadlessMonitor(Platform& platform, TDataFunctions* listener, AppConfig config,
                                  const IniFile& settings, std::FILE* status)
     : platform_(platform), listener_(listener), config_(std::move(config)), status_(status),
-      onlyPumpDump_(option(settings, "OnlyPumps")),
+      tiers_(readTiers(settings, config_.notes)), onlyPumpDump_(option(settings, "OnlyPumps")),
       buyingPressure_(option(settings, "togglesentiment")), settings_(settings),
       list_(std::make_unique<EventListModel>()) {
     monitor_ = std::make_unique<Monitor>(platform_, config_,
@@ -134,9 +136,9 @@ void HeadlessMonitor::startForwarding() {
     const qsizetype destinations = monitor_->startForwarding(settings_);
     if (destinations == 0)
         return;
-    AddEventRowNow({QStringLiteral("Forwarding to %1 destinations through %2")
-                        .arg(destinations)
-                        .arg(monitor_->secretStore().where())});
+    AddEventRowNow({QStringLiteral("Forwarding to %1 through %2")
+                        .arg(counted(destinations, u"destination", u"destinations"),
+                             monitor_->secretStore().where())});
 }
 
 QString HeadlessMonitor::contractSymbol() const {
@@ -160,8 +162,37 @@ void HeadlessMonitor::whaleWindowClosed(std::string_view word, std::uint64_t bou
     monitor_->whaleWindowClosed(word, bought, sold);
 }
 
+void HeadlessMonitor::orderCounted(const TakerOrder& order, bool whale) {
+    if (!whale || !status_)
+        return;
+    const QByteArray line = whaleJournalLine(
+        order, tiers_.tierOf(radarAssets_.assetOf(order.venue, order.symbol), order.usd));
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+    std::fflush(status_);
+}
+
 void HeadlessMonitor::AddEventRow(const QString& caption, const QStringList& subItems) {
     monitor_->addRow(caption, subItems, caption == DateTimeToStr(Now()));
+    // The summary of a window over several markets is followed by a line that
+    // names its numbers; the row's own line stays as it was for those who read it.
+    constexpr std::int32_t SummaryTick = 9;
+    if (!status_ || !monitor_->pipeline().severalMarkets() ||
+        TotalPurchaseCounterReset != SummaryTick || subItems.size() < 3 ||
+        subItems[0] != TimeToStr(PurchaseElapsed))
+        return;
+    QString asset;
+    for (const FollowedMarket& market : monitor_->pipeline().markets()) {
+        const QString of =
+            QString::fromStdString(radarAssets_.assetOf(market.venue, market.symbol));
+        asset = asset.isEmpty() || asset == of ? of : QStringLiteral("\n");
+    }
+    if (asset == QStringLiteral("\n"))
+        asset.clear(); // markets of several assets: the window is not one asset's
+    const QByteArray line =
+        summaryJournalLine(asset, subItems[0], double(TotalPurchaseBuys),
+                           double(TotalPurchaseSells), subItems.value(3), subItems.value(4));
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), status_);
+    std::fflush(status_);
 }
 
 void HeadlessMonitor::AddEventRowNow(const QStringList& subItems) {

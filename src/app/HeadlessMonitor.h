@@ -9,10 +9,12 @@
 
 #include "AnalyticsView.h"
 #include "AppConfig.h"
+#include "AssetBook.h"
 #include "IniFile.h"
 #include "Monitor.h"
 #include "MonitorState.h"
 #include "SignalSink.h"
+#include "SizeTiers.h"
 #include "StreamView.h"
 
 #include <QElapsedTimer>
@@ -119,9 +121,10 @@ public:
     bool deskAllowsNotifications() const override { return false; }
     void playTradingViewAlert(const QString&, bool, QString) override {}
 
-    // ---- MonitorFace: each row is a journal line ----
+    // ---- MonitorFace: each row is a journal line, and each whale order ----
     void rowAdded(const QString& caption, const QStringList& subItems, bool captionIsTime,
                   std::uint64_t cascadeId) override;
+    void orderCounted(const TakerOrder& order, bool whale) override;
 
 private:
     void startForwarding();
@@ -135,6 +138,8 @@ private:
     TDataFunctions* listener_;
     AppConfig config_;
     std::FILE* status_;
+    radar::SizeTiers tiers_; // [tiers]: the whale lines' tier
+    radar::AssetBook radarAssets_;
     bool onlyPumpDump_ = false;
     bool buyingPressure_ = false;
     QString whaleCount_;

@@ -2,9 +2,9 @@
 
 #include "AppConfigFile.h"
 #include "HeadlessMonitor.h"
+#include "HeadlessPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
-#include "NullPlatform.h"
 #include "RunningCopy.h"
 #include "StartGuard.h"
 #include "StopSignals.h"
@@ -59,7 +59,7 @@ int runHeadless(const CommandLine& commandLine, int argc, char* argv[]) {
                   .arg(QStringLiteral(TW_VERSION), QString::fromStdString(settingsPath.string())));
     int result = 0;
     {
-        NullPlatform platform; // no sounds, no notifications
+        HeadlessPlatform platform; // no sounds, no notifications
         TDataFunctions listener(platform, config.listener);
         HeadlessMonitor monitor(platform, &listener, config, settings, stderr);
         // A replay's end ends the run; quit() before exec() would be lost.

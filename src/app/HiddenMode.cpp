@@ -1,20 +1,17 @@
+#include "TradingKeys.h"
 #include "unit1.h"
 
 #include <string_view>
 
 namespace {
 
-// clang-format off
-constexpr int HotkeyVirtualKeyB = 66;
-constexpr int HotkeyVirtualKeyS = 83;
-constexpr int BuyClickX         = 1450;
-constexpr int SellClickX        = 1600;
-constexpr int LimitClickY       = 600;
-constexpr int MarketClickY      = 550;
+using tw::BuyClickX;
+using tw::LimitClickY;
+using tw::MarketClickY;
+using tw::SellClickX;
 
 constexpr int AutoCopyAsk = 1;
 constexpr int AutoCopyBid = 2;
-// clang-format on
 
 // The exchange writes sides in any case; compare ASCII letters only, so that
 // no locale turns another letter into one of these.
@@ -39,11 +36,22 @@ void TfrmMain::InitRiskyFunctions() {
         return;
     }
     txtLimitOrder->setVisible(true);
+    // Said where a user looks: the pane names the file, the keys and their clicks.
+    ShowTradingKeysState();
+    connect(chkLimit, &tw::TRadioGroup::clicked, this, [this] { ShowTradingKeysState(); });
     // The results are not looked at: a key another program holds is simply never delivered.
     id1 = Platform_.addHotkeyAtom(QStringLiteral("Hotkey1"));
-    Platform_.registerHotkey(id1, tw::Platform::ModAlt, HotkeyVirtualKeyB);
+    Platform_.registerHotkey(id1, tw::Platform::ModAlt, tw::TradingKeyB);
     id2 = Platform_.addHotkeyAtom(QStringLiteral("Hotkey2"));
-    Platform_.registerHotkey(id2, tw::Platform::ModAlt, HotkeyVirtualKeyS);
+    Platform_.registerHotkey(id2, tw::Platform::ModAlt, tw::TradingKeyS);
+}
+
+void TfrmMain::ShowTradingKeysState() {
+    const QString text = tw::tradingKeysText(TradingKeysMarkerPath(), chkLimit->itemIndex());
+    txtLimitOrder->setToolTip(text);
+    txtLimitOrder->setAccessibleDescription(text);
+    chkLimit->setToolTip(text);
+    chkLimit->setAccessibleDescription(text);
 }
 
 void TfrmMain::WMHotKey(int id) {

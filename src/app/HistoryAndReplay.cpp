@@ -25,6 +25,7 @@ constexpr int MaxReplayPaneWidth = 300;
 
 void TfrmMain::StartHistoryAndReplay() {
     Monitor_->startHistory();
+    FillTapeFromHistory();
 
     ExportFileDialog = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Export to CSV"),

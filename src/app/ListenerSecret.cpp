@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "SecretStore.h"
+#include "SignalSecret.h"
 
 #include <QPointer>
 
@@ -15,6 +16,12 @@ QString fromStd(const std::string& text) {
 
 } // namespace
 
+QString listenerSecretTooLong(const QString& where) {
+    return QStringLiteral("Listener secret %1 is longer than a signal can carry (at most %2 bytes)")
+        .arg(where)
+        .arg(listener::longestSecretBytes());
+}
+
 ListenerSecret::ListenerSecret(forwarding::SecretStore& store, std::filesystem::path settingsPath,
                                Row row, Use use, QObject* parent)
     : QObject(parent), store_(store), settingsPath_(std::move(settingsPath)), row_(std::move(row)),
@@ -22,6 +29,9 @@ ListenerSecret::ListenerSecret(forwarding::SecretStore& store, std::filesystem::
 
 void ListenerSecret::start(const ListenerConfig& config) {
     set_ = config.secretKept || !config.secret.isEmpty();
+    // Already said at reading; nothing to read or move.
+    if (config.secretTooLong)
+        return;
     QPointer<ListenerSecret> self = this;
     if (config.secretKept) {
         readKept();
@@ -81,6 +91,11 @@ void ListenerSecret::set(const QString& secret) {
     }
     QPointer<ListenerSecret> self = this;
     const QByteArray bytes = secret.toUtf8();
+    if (!listener::secretFitsInSignal(bytes)) {
+        row_(listenerSecretTooLong(QStringLiteral("not set: the one typed")) +
+             (set_ ? QStringLiteral("; the one before stays") : QString()));
+        return;
+    }
     keep(bytes, [self, bytes](bool stored) {
         if (!self || !stored)
             return;

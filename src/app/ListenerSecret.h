@@ -21,6 +21,10 @@ inline constexpr std::string_view ListenerSecretMarker = "(secret store)";
 // The listener's entry in the secret store, beside the destinations' ones.
 inline const QString ListenerSecretKey = QStringLiteral("listener.secret");
 
+// "Listener secret <where> is longer than a signal can carry (at most N
+// bytes)": why a secret is refused, never the secret itself.
+QString listenerSecretTooLong(const QString& where);
+
 // Keeps the listener's secret out of the settings file. A secret written
 // there in the clear is used at once and moved to the secret store; once the
 // store has it, the line holds the marker instead. With the marker the
@@ -37,7 +41,8 @@ public:
 
     // At start, with what the settings file said.
     void start(const ListenerConfig& config);
-    // From the settings page: a new secret, or none when empty.
+    // From the settings page: a new secret, or none when empty. A secret no
+    // signal can carry is refused with a row; the one before stays.
     void set(const QString& secret);
     // Whether signals must carry a secret (the page shows only this).
     bool isSet() const { return set_; }

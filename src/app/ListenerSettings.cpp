@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int GroupTop = 500;
+constexpr int GroupGap = 8;
 constexpr int GroupHeight = 64;
 
 template <typename W> W* named(W* widget, const char* name) {
@@ -23,10 +23,13 @@ template <typename W> W* named(W* widget, const char* name) {
 
 void TfrmMain::BuildListenerSettings() {
     auto* panel = TabSheet4->findChild<QScrollArea*>()->widget();
-    panel->setMinimumHeight(GroupTop + GroupHeight + 8);
+    // Below the desk's group, whatever it holds.
+    const int groupTop =
+        GroupBoxDesk->geometry().y() + GroupBoxDesk->geometry().height() + GroupGap;
+    panel->setMinimumHeight(groupTop + GroupHeight + GroupGap);
     GroupBoxListener =
         named(new QGroupBox(QStringLiteral("Signal listener"), panel), "GroupBoxListener");
-    GroupBoxListener->setGeometry(16, GroupTop, 710, GroupHeight);
+    GroupBoxListener->setGeometry(16, groupTop, 710, GroupHeight);
     auto* row = new QHBoxLayout(GroupBoxListener);
     auto* label = new QLabel(QStringLiteral("Listener secret"), GroupBoxListener);
     // Never filled with the stored secret: typing replaces it.

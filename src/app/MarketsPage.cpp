@@ -1,6 +1,8 @@
 #include "MarketsPage.h"
 
 #include "LiquidationParser.h"
+#include "NumberFormat.h"
+#include "UsdAmount.h"
 #include "VenueList.h"
 
 #include <QHBoxLayout>
@@ -31,11 +33,20 @@ bool hasLiquidations(const QString& venue) {
     return venues::makeLiquidationParser(venue.toStdString(), {}) != nullptr;
 }
 
-// Whole USD above 0 as typed, or the one it had.
+UsdAmountReading reading(const QTableWidgetItem* item) {
+    return readUsdAmount(item->text().toStdString());
+}
+
+// The amount as typed, or the one it had when the text does not read.
 qint64 typedUsd(const QTableWidgetItem* item, qint64 otherwise) {
-    bool whole = false;
-    const qint64 typed = item->text().trimmed().toLongLong(&whole);
-    return whole && typed > 0 ? typed : otherwise;
+    return reading(item).usd.value_or(otherwise);
+}
+
+// A threshold cell's text is read: its tooltip says what it was read as.
+bool isAmountCell(const QTableWidgetItem* item) {
+    return (item->column() == MarketsPage::ThresholdColumn ||
+            item->column() == MarketsPage::LiquidationColumn) &&
+           (item->flags() & Qt::ItemIsEditable);
 }
 
 QTableWidgetItem* fixedItem(const QString& caption) {
@@ -95,6 +106,7 @@ MarketsPage::MarketsPage(QWidget* parent)
     save_->setObjectName(QStringLiteral("btnMarketsSave"));
     back_->setObjectName(QStringLiteral("btnMarketsBack"));
     note_->setObjectName(QStringLiteral("lblMarketsNote"));
+    note_->setWordWrap(true); // the page must not widen the window
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add_);
@@ -104,7 +116,65 @@ MarketsPage::MarketsPage(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(table_, 1);
     column->addLayout(buttons);
+    reading_ = new QLabel(this);
+    reading_->setObjectName(QStringLiteral("lblMarketsReading"));
+    reading_->setWordWrap(true);
+    reading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reading_->hide(); // the page looks as before until an amount is edited
+    column->insertWidget(1, reading_);
     connect(add_, &QPushButton::clicked, this, [this] { addMarket(); });
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (isAmountCell(item))
+            showReading(item);
+    });
+}
+
+QString MarketsPage::rowName(int row) const {
+    const QString symbol = table_->item(row, SymbolColumn)->text().trimmed();
+    const QString venue = table_->item(row, VenueColumn)->text();
+    return symbol.isEmpty() ? venue : venue + QLatin1Char(' ') + symbol;
+}
+
+void MarketsPage::showReading(QTableWidgetItem* item) {
+    const UsdAmountReading read = reading(item);
+    const QString what = item->column() == ThresholdColumn ? QStringLiteral("threshold")
+                                                           : QStringLiteral("liquidations from");
+    const QString said =
+        read.usd ? QStringLiteral("%1 %2: reads as %3")
+                       .arg(rowName(item->row()), what, formatUsd(static_cast<double>(*read.usd)))
+                 : QStringLiteral("%1 %2: %3")
+                       .arg(rowName(item->row()), what, QString::fromStdString(read.problem));
+    item->setToolTip(said);
+    const QString problems = unreadAmounts();
+    reading_->setText(problems.isEmpty() ? said : problems);
+    reading_->show();
+}
+
+QString MarketsPage::unreadAmounts() const {
+    QStringList problems;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (table_->item(r, SymbolColumn)->text().trimmed().isEmpty())
+            continue;
+        for (const int c : {int(ThresholdColumn), int(LiquidationColumn)}) {
+            const QTableWidgetItem* item = table_->item(r, c);
+            if (!item || !isAmountCell(item) ||
+                (c == LiquidationColumn && item->checkState() != Qt::Checked))
+                continue;
+            const UsdAmountReading read = reading(item);
+            if (!read.usd)
+                problems << QStringLiteral("%1 %2: %3")
+                                .arg(rowName(r),
+                                     c == ThresholdColumn ? QStringLiteral("threshold")
+                                                          : QStringLiteral("liquidations from"),
+                                     QString::fromStdString(read.problem));
+        }
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+void MarketsPage::refuseSave() {
+    reading_->setText(QStringLiteral("Not saved: ") + unreadAmounts());
+    reading_->show();
 }
 
 void MarketsPage::setRows(const std::vector<MarketRow>& rows) {
@@ -112,6 +182,8 @@ void MarketsPage::setRows(const std::vector<MarketRow>& rows) {
     table_->setRowCount(0);
     for (const MarketRow& row : rows)
         addRow(row);
+    reading_->clear();
+    reading_->hide();
 }
 
 void MarketsPage::addRow(const MarketRow& row) {

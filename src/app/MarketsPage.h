@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace tw {
 
@@ -49,9 +50,14 @@ public:
 
     void setRows(const std::vector<MarketRow>& rows);
     // The rows as edited; a row without a symbol is left out, a threshold
-    // that is not a whole number keeps the one it had (liquidations switched
+    // that does not read (readUsdAmount) keeps the one it had (liquidations switched
     // on without one: the suggested threshold).
     std::vector<MarketRow> rows() const;
+    // One line per amount of a row with a symbol that does not read (which
+    // row, which column, why); empty when every row reads and Save may write.
+    QString unreadAmounts() const;
+    // Save was refused: says so beside the rows that do not read.
+    void refuseSave();
     // The live state of the venue's connection, in every row of that venue.
     void setState(const QString& venue, const QString& state);
 
@@ -63,9 +69,13 @@ public:
 private:
     void addRow(const MarketRow& row);
     void addMarket(); // another market of the selected row's venue
+    QString rowName(int row) const;
+    // What an edited amount was read as, or why it was not (tooltip and label).
+    void showReading(QTableWidgetItem* item);
 
     QTableWidget* table_;
     QLabel* note_;
+    QLabel* reading_; // what the last edited amount reads as
     QPushButton* add_;
     QPushButton* save_;
     QPushButton* back_;

@@ -55,6 +55,11 @@ void TfrmMain::ShowMarketStates() {
 }
 
 void TfrmMain::btnMarketsSaveClick(QObject*) {
+    // Nothing is written while an amount does not read.
+    if (!TabMarkets->unreadAmounts().isEmpty()) {
+        TabMarkets->refuseSave();
+        return;
+    }
     std::vector<tw::MarketConfig> on;
     std::vector<tw::MarketConfig> off;
     std::vector<tw::MarketConfig> liquidationsOn;

@@ -1,5 +1,7 @@
 #include "ReplayFeed.h"
 
+#include "Counted.h"
+
 #include <QDir>
 #include <QFile>
 #include <memory>
@@ -46,8 +48,8 @@ void ReplayFeed::startReplay(const std::filesystem::path& path, double speed, De
     QObject::connect(
         source_.get(), &replay::ReplaySource::finished, source_.get(),
         [this, name, tell](qint64 played) {
-            addRow_(
-                QStringLiteral("Replay ended: %1 messages played from %2").arg(played).arg(name));
+            addRow_(QStringLiteral("Replay ended: %1 played from %2")
+                        .arg(counted(played, u"message", u"messages"), name));
             tell(true);
         });
     QObject::connect(source_.get(), &replay::ReplaySource::failed, source_.get(),

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "SettingsFile.h"
 #include "SettingsKeys.h"
+#include "WindowSettings.h"
 #include "unit1.h"
 
 #include <QPushButton>
@@ -29,6 +30,12 @@ void TfrmMain::LoadSettings() {
             ->setChecked(ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
     LoadDeskSettings(ini);
+    LoadAutostart();
+    // The place and split from the state file, the notice from the settings.
+    Window_ = tw::readWindowSettings(tw::IniFile::load(tw::windowStatePath(Config_.settingsPath)));
+    const tw::WindowSettings notice = tw::readWindowSettings(ini);
+    Window_.noticeDismissed = notice.noticeDismissed;
+    Window_.noticeTradingKeysSeen = notice.noticeTradingKeysSeen;
     chkStayOnTopClick(chkStayOnTop);
     chkTransparencyClick(chkTransparency);
     chkHideOnMinimizeClick(chkHideOnMinimize);
@@ -60,6 +67,13 @@ void TfrmMain::RzButton1Click(QObject*) {
         SaveListenerSecret();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
+    }
+    // Apart from the options: a failure here keeps none of them from being saved.
+    try {
+        SaveAutostart();
+    } catch (const std::exception& e) {
+        failure += (failure.isEmpty() ? QString() : QStringLiteral("\n")) +
+                   QString::fromStdString(e.what());
     }
     MainPageControl->setCurrentIndex(0);
     if (!failure.isEmpty())

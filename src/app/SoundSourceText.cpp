@@ -31,4 +31,14 @@ QString soundSourceText(std::string_view name, const SoundFolders& folders, cons
     return u"No " % file % u" found in " % where;
 }
 
+QString playNote(const QString& source, const QString& outputProblem) {
+    if (outputProblem.isEmpty())
+        return source;
+    return source % u". " % soundOutputText(outputProblem);
+}
+
+QString soundOutputText(const QString& outputProblem) {
+    return u"Sounds cannot play: " % outputProblem % u'.';
+}
+
 } // namespace tw

@@ -1,5 +1,6 @@
 #include "AppConfigFile.h"
 #include "Application.h"
+#include "Autostart.h"
 #include "CommandLine.h"
 #include "DesktopPlatform.h"
 #include "HeadlessRun.h"
@@ -14,6 +15,7 @@
 #include "unit1.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -69,6 +71,10 @@ int main(int argc, char* argv[]) {
     config.replayFile = commandLine.replayFile;
     config.replaySpeed = commandLine.replaySpeed;
     config.reportMissingSounds = true;
+    config.firstStartNotice = true;
+    config.autostartFile = tw::autostartFileFor(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    config.startInTray = commandLine.tray;
     const std::unique_ptr<tw::Platform> platform = tw::createDesktopPlatform();
 
     // The listener comes first, so its state is known when the window reports it.
@@ -77,6 +83,6 @@ int main(int argc, char* argv[]) {
     DataFunctions.MainWindow = &frmMain;
     window = &frmMain;
     runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });
-    frmMain.show();
+    frmMain.ShowAtStart();
     return QApplication::exec();
 }

@@ -11,14 +11,17 @@
 #include "LiquidationPipeline.h"
 #include "LiquidationRows.h"
 #include "PriceChart.h"
+#include "Radar.h"
 #include "ReplayFeed.h"
 #include "SettingsFile.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
+#include "TradingKeys.h"
 #include "VCDProgress.h"
 #include "VenueFeed.h"
 #include "datamod.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QSslSocket>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
@@ -38,7 +42,6 @@ namespace {
 
 constexpr int ClientWidth = 870;
 constexpr int ClientHeight = 549;
-constexpr int MinWidth = 722;
 constexpr int NormalMinHeight = 334;
 constexpr int CompactHeight = 85;
 constexpr int StatusBarHeight = 19;
@@ -86,6 +89,9 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
     ConnectHandlers();
     BuildDesk();
     BuildListenerSettings();
+    BuildSettingsPageCancel();
+    // A quit that closes no window (the tray's, a signal's) keeps the place too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { SaveWindowGeometry(); });
     FormCreate();
 }
 
@@ -93,6 +99,7 @@ TfrmMain::~TfrmMain() {
     for (const auto& feed : Monitor_->feeds())
         feed->statusChanged = {};
     Platform_.setHotkeyHandler({});
+    Platform_.setSoundOutputHandler({});
     Platform_.setNotificationFallback({});
     Monitor_.reset(); // the recording, the chart's last second and the history close
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
@@ -123,7 +130,8 @@ void TfrmMain::BuildControls() {
     BuildChart();
 
     resize(ClientWidth, ClientHeight);
-    setMinimumSize(MinWidth, NormalMinHeight);
+    BaseMinHeight_ = NormalMinHeight;
+    setMinimumSize(MinimumWidth, NormalMinHeight);
 }
 
 void TfrmMain::BuildPage0() {
@@ -148,9 +156,10 @@ void TfrmMain::BuildPage0() {
     btnConnect = button(topBarWidget, "btnConnect", QStringLiteral("Connect"), 75);
     chkNoAudioAlert =
         named(new tw::TCheckBox(QStringLiteral("Mute alerts"), topBarWidget), "chkNoAudioAlert");
-    Button8 = button(topBarWidget, "Button8", QStringLiteral("Binance"), 102, true);
-    Button7 = button(topBarWidget, "Button7", QStringLiteral("ByBit referal"), 93, true);
-    Button2 = button(topBarWidget, "Button2", QStringLiteral("Donate"), 118, true);
+    // As wide as their captions: the bar must fit the window's minimum width.
+    Button8 = button(topBarWidget, "Button8", QStringLiteral("Binance"), 0, true);
+    Button7 = button(topBarWidget, "Button7", QStringLiteral("ByBit referal"), 0, true);
+    Button2 = button(topBarWidget, "Button2", QStringLiteral("Donate"), 0, true);
     Button3 = button(topBarWidget, "Button3", QStringLiteral("Preferences"), 75);
     topBar->addWidget(txtCOuples);
     topBar->addWidget(btnConnect);
@@ -215,7 +224,11 @@ void TfrmMain::BuildPage0() {
     bottomRow->addWidget(RzButton3);
     bottomRow->addStretch(1);
     listColumn->addWidget(bottomBar);
-    page->addWidget(listFrame, 1);
+    // The chart pane joins above the list; the user drags the share.
+    PageSplitter = named(new QSplitter(Qt::Vertical, TabSheet1), "PageSplitter");
+    PageSplitter->setChildrenCollapsible(false);
+    PageSplitter->addWidget(listFrame);
+    page->addWidget(PageSplitter, 1);
 }
 
 void TfrmMain::BuildSettingsPage() {
@@ -445,7 +458,7 @@ void TfrmMain::FormCreate() {
     BullBuy = 50;
     MainPageControl->setCurrentIndex(0);
     // A folder does not count; a link counts when its target exists.
-    RiskyFunctions = QFileInfo(QStringLiteral("credits.txt")).isFile();
+    RiskyFunctions = QFileInfo(QString::fromLatin1(tw::TradingKeysMarker)).isFile();
     chkLimit->setVisible(RiskyFunctions);
     InitRiskyFunctions();
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
@@ -457,6 +470,7 @@ void TfrmMain::FormCreate() {
     // The power panel is double-buffered by Qt's backing store already.
     LoadSettings();
     LoadChartSettings();
+    LoadTapeSettings();
     if (Config_.reportMissingSounds)
         ReportMissingSounds();
     flushDisplay(); // the window opens with the values the settings left
@@ -468,6 +482,7 @@ void TfrmMain::FormCreate() {
     else
         AddEventRowNow({QStringLiteral("Socket"), QStringLiteral("listening"),
                         QStringLiteral("for alerts "), QStringLiteral("on port ") + port});
+    ShowFirstStartNotice();
 }
 
 void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) {
@@ -495,6 +510,8 @@ bool TfrmMain::signalAlertWanted(bool Long) const {
 }
 
 void TfrmMain::Button3Click(QObject*) {
+    if (MainPageControl->currentIndex() != 1)
+        RememberSettingsPage(); // what Esc goes back to
     MainPageControl->setCurrentIndex(1);
 }
 
@@ -517,6 +534,7 @@ void TfrmMain::cmdExpandClick(QObject*) {
             column->setStretchFactor(Statusbar, 1);
         }
         Statusbar->Tag = 1;
+        BaseMinHeight_ = CompactHeight;
         setMinimumHeight(CompactHeight);
         resize(width(), CompactHeight);
     } else {
@@ -525,6 +543,7 @@ void TfrmMain::cmdExpandClick(QObject*) {
         Statusbar->setFixedHeight(StatusBarHeight);
         MainPageControl->show();
         resize(width(), NormalMinHeight);
+        BaseMinHeight_ = NormalMinHeight;
         setMinimumHeight(NormalMinHeight);
         Statusbar->Tag = 0;
     }
@@ -576,10 +595,12 @@ QString TfrmMain::titleSuffix() const {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     FormCloseQuery(this, canClose);
-    if (canClose)
+    if (canClose) {
+        SaveWindowGeometry();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmMain::changeEvent(QEvent* event) {
@@ -608,6 +629,7 @@ void TfrmMain::StartAfterFirstPaint() {
 
 void TfrmMain::paintEvent(QPaintEvent* event) {
     QMainWindow::paintEvent(event);
+    RefitIfFramed();
     // Once this paint is on screen, not inside it.
     if (!StartedAfterFirstPaint_)
         QTimer::singleShot(0, this, [this] { StartAfterFirstPaint(); });
@@ -618,17 +640,5 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (Centred_)
         return;
     Centred_ = true;
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        // A scaled screen may be smaller than the built size: shrink to fit
-        // the area, down to the minimum size, then centre.
-        const QSize decoration = frameGeometry().size() - size();
-        resize(size().boundedTo(available.size() - decoration).expandedTo(minimumSize()));
-        QRect frame = frameGeometry();
-        frame.moveCenter(available.center());
-        // Too big even at its minimum: keep the title bar on the screen.
-        frame.moveTopLeft(QPoint(std::max(frame.left(), available.left()),
-                                 std::max(frame.top(), available.top())));
-        move(frame.topLeft());
-    }
+    PlaceOnFirstShow();
 }

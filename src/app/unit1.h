@@ -16,10 +16,13 @@
 #include "SignalSink.h"
 #include "StreamView.h"
 #include "WhaleAnalytics.h"
+#include "WindowFit.h"
+#include "WindowSettings.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -37,6 +40,7 @@ class QMenu;
 class QNetworkAccessManager;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTimeEdit;
 class QSslSocket;
 class QStackedWidget;
@@ -46,8 +50,13 @@ class TVCDProgress;
 
 namespace tw {
 class ChartFeed;
+class FirstStartNotice;
 class ChartPane;
 class SettingsFile;
+class TapePane;
+namespace radar {
+class Radar;
+}
 class PriceChart;
 class IniFile;
 namespace forwarding {
@@ -108,6 +117,7 @@ private:
     tw::TPanel* check = nullptr;
     tw::EventListView* LstMarketSentiment = nullptr;
     QPushButton* RzButton3 = nullptr;
+    QSplitter* PageSplitter = nullptr; // the chart pane above the event list frame
 
     QGroupBox* GroupBox1 = nullptr;
     tw::TCheckBox* chkAutoconnect = nullptr;
@@ -158,9 +168,12 @@ private:
     QTimeEdit* txtQuietFrom = nullptr;
     QTimeEdit* txtQuietTo = nullptr;
     tw::TCheckBox* chkQuietNotifications = nullptr;
+    tw::TCheckBox* chkAutostart = nullptr;     // "Start with the desktop"
+    tw::TCheckBox* chkAutostartTray = nullptr; // "start in the tray"
     QSlider* trkVolume = nullptr;
     QLabel* txtVolume = nullptr;
     QLabel* txtSoundFound = nullptr;
+    tw::TStatusPane* txtSoundOff = nullptr; // shown while sounds cannot play
 
 public:
     // ---- Components the stream and the analysis own ----
@@ -194,13 +207,26 @@ public:
     // Runs once, at the turn after the first paint; tests call it directly.
     void StartAfterFirstPaint();
     void RzButton1Click(QObject* Sender);
+    // Esc on the Settings page: back without saving, the page's options as
+    // they were when "Preferences" opened it.
+    void SettingsPageCancel(QObject* Sender);
 
     // ---- Event list colouring ----
     void LstMarketSentimentCustomDrawSubItem(QObject* Sender, int Item, int SubItem,
                                              tw::CellStyle& Canvas, bool& DefaultDraw);
 
+    // ---- First start: a notice that says what is followed and what to set up ----
+    // Shown until dismissed, and once more when the trading keys come on.
+    void ShowFirstStartNotice();
+    void btnDismissNoticeClick(QObject* Sender);
+    tw::FirstStartNotice* Notice = nullptr;
+
     // ---- Trading hotkeys and clipboard ----
     void InitRiskyFunctions();
+    // The marker file that switches the trading keys on, as a full path.
+    QString TradingKeysMarkerPath() const;
+    // The order-kind pane says why the keys are on and what they click.
+    void ShowTradingKeysState();
     void WMHotKey(int id);
     void FormCloseQuery(QObject* Sender, bool& CanClose);
     void chkLimitClick(QObject* Sender);
@@ -299,6 +325,8 @@ public:
                   std::uint64_t cascadeId) override;
     void chartChanged() override;
     void chartTicked() override;
+    void orderCounted(const tw::TakerOrder& order, bool whale) override;
+    void liquidationCounted(const tw::Liquidation& liquidation) override;
     void whaleWindowOpened() override;
     void whaleWindowClosed(std::string_view word, std::uint64_t bought,
                            std::uint64_t sold) override;
@@ -308,6 +336,17 @@ public:
     void SaveChartSettings();
     bool chartShown() const;
     tw::ChartFeed& chartFeed() const { return Monitor_->chart(); }
+
+    // ---- Whale tape and flow counters (TapeHandlers.cpp) ----
+    // Shows or hides the tape pane beside the chart (the "Tape" button and
+    // its key) and remembers it, with the pane's filters, in [tape].
+    void cmdTapeClick(QObject* Sender);
+    bool tapeShown() const;
+    void LoadTapeSettings();
+    void SaveTapeSettings();
+    tw::radar::Radar& radar() const { return *Radar_; }
+    tw::TapePane* TapePane1 = nullptr;
+    QPushButton* cmdTape = nullptr;
 
     // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
     void BuildFeeds();
@@ -351,12 +390,21 @@ public:
     // "Play" beside a level, long or short box: the sound that box would play.
     void btnPlaySoundClick(QObject* Sender);
     void trkVolumeChange(QObject* Sender);
+    // The status bar's "No sound" with the platform's reason, or nothing.
+    void ShowSoundOutputState();
     void QuietHoursChange(QObject* Sender);
     // The tray icon's left click shows or hides the window.
     void MyTrayiconClick(QObject* Sender);
     void QuitClick(QObject* Sender);
     // Shows the window in front, restored: the tray and a second start ask.
     void BringToFront();
+    // The first show: as built, or with --tray hidden in the tray (minimised
+    // without one).
+    void ShowAtStart();
+    // "Start with the desktop": the boxes from the entry there, and the
+    // entry written or removed by "Save & Go Back".
+    void LoadAutostart();
+    void SaveAutostart();
     // Ends the program after the window closed; tests replace it.
     std::function<void()> QuitProgram;
     // ---- Forwarding to chat services and webhooks ----
@@ -381,6 +429,19 @@ public:
     QLabel* txtListenerSecretState = nullptr;
     QPushButton* btnListenerSecretClear = nullptr;
 
+    static constexpr int MinimumWidth = 722;
+    // ---- Window geometry: the first show, what is remembered, controls kept apart ----
+    // Fits the window into its screen's free area, frame included, where it
+    // was left or centred; once more when the window manager's frame turns
+    // out larger than assumed.
+    void PlaceOnFirstShow();
+    // Size, position and the page's split, written to [window] at close.
+    void SaveWindowGeometry();
+    // The window never gets narrower than its controls need.
+    void KeepControlsApart();
+    // The chart pane and the event list share the page: as last left, else half and half.
+    void SharePage();
+
     // ---- Services handed in from main ----
     tw::Platform& platform() const { return Platform_; }
     const tw::AppConfig& config() const { return Config_; }
@@ -401,6 +462,9 @@ signals:
     void displayRendered();
 
 protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -418,6 +482,17 @@ private:
     bool renderChart();
     void invalidateCharts();
     void BuildDesk();
+    void BuildSettingsPageCancel();
+    void RememberSettingsPage();
+    struct SettingsPageState {
+        bool taken = false;
+        std::vector<std::pair<QString, bool>> boxes;
+        std::vector<std::pair<QString, int>> groups;
+        QTime quietFrom;
+        QTime quietTo;
+        int volume = 100;
+    };
+    SettingsPageState SettingsAsOpened_;
     void BuildDeskSettings(QWidget* panel);
     void BuildListenerSettings();
     void ShowListenerSecretState();
@@ -447,6 +522,9 @@ private:
     std::unique_ptr<tw::BitmexStatus> BitmexStatus_;
     QStringList TextCouples_; // the contract box as it is filled at start
     int TextCouplesWidth_ = 0;
+    std::unique_ptr<tw::radar::Radar> Radar_; // fed beside the chart, shown by the tape
+    void BuildTape();
+    void FillTapeFromHistory();
     std::uint64_t ChartRevision_ = 0;
     QElapsedTimer ChartDrawn_;
     static constexpr int ChartRefreshMs = 250;
@@ -477,5 +555,11 @@ private:
     bool HideOnMinimize_ = false;
     std::array<bool, 5> PlayBear_{}; // a level's "Play" takes turns: buy side, sell side
     bool Centred_ = false;
+    bool RefitWhenFramed_ = false; // placed with an assumed frame; the real one may differ
+    tw::WindowFitRequest FitRequest_;
+    void RefitIfFramed();
+    tw::WindowSettings Window_; // [window] as read at start and last written
+    int BaseMinHeight_ = 0;     // the minimum height the mode asks for
+    QSize NormalSize_;          // the client size outside compact mode
     bool StartedAfterFirstPaint_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "AxisSteps.h"
 #include "ColumnReduction.h"
+#include "Counted.h"
 #include "NumberFormat.h"
 
 #include <QDateTime>
@@ -261,9 +262,9 @@ Scene buildScene(const ChartData& data, const SceneRequest& request) {
         scene.spans.push_back(std::move(span));
     }
     if (request.highlightedWindow && !highlightSeen && *request.highlightedWindow < view.startMs)
-        scene.notice = QStringLiteral("The whale window of %1 is older than the %2 minutes shown")
-                           .arg(clockText(*request.highlightedWindow, request.utcOffsetMs, false))
-                           .arg(request.rangeMs / Minute);
+        scene.notice = QStringLiteral("The whale window of %1 is older than the %2 shown")
+                           .arg(clockText(*request.highlightedWindow, request.utcOffsetMs, false),
+                                counted(request.rangeMs / Minute, u"minute", u"minutes"));
 
     const double pStep = priceStep(low, high, view.plot.height(), MinPriceTickSpacing);
     const int decimals = stepDecimals(pStep);

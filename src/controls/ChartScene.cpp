@@ -1,5 +1,7 @@
 #include "ChartScene.h"
 
+#include "Counted.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,12 +72,12 @@ QString describeScene(const Scene& scene) {
     QString text = scene.title + QStringLiteral(": ");
     if (!scene.lastPrice.isEmpty())
         text += QStringLiteral("price %1 on %2, ").arg(scene.lastPrice, scene.market);
-    text += QStringLiteral("prices from %1 to %2, %3 whale orders, ")
-                .arg(scene.priceTicks.front().label, scene.priceTicks.back().label)
-                .arg(whales);
+    text += QStringLiteral("prices from %1 to %2, %3, ")
+                .arg(scene.priceTicks.front().label, scene.priceTicks.back().label,
+                     counted(whales, u"whale order", u"whale orders"));
     if (liquidations > 0)
-        text += QStringLiteral("%1 liquidations, ").arg(liquidations);
-    text += QStringLiteral("%1 whale windows").arg(scene.spans.size());
+        text += counted(liquidations, u"liquidation", u"liquidations") + QStringLiteral(", ");
+    text += counted(static_cast<long long>(scene.spans.size()), u"whale window", u"whale windows");
     if (!scene.notice.isEmpty())
         text += QStringLiteral(". ") + scene.notice;
     return text;

@@ -27,6 +27,9 @@ struct ListenerConfig {
     // The secret is kept in the secret store: until it is read from there,
     // and when it is not there, every signal is refused.
     bool secretKept = false;
+    // The settings file's secret is longer than a signal can carry: it is not
+    // used nor stored, and (with secretKept) every signal is refused.
+    bool secretTooLong = false;
 };
 
 // One line of [markets] or [liquidations]: "venue:symbol=threshold", the
@@ -70,6 +73,14 @@ struct AppConfig {
     // Whether the start names the sounds the enabled options need and no
     // folder has; the program sets it, tests that do not look leave it off.
     bool reportMissingSounds = false;
+    // Whether the window shows the first-start notice until it is dismissed;
+    // the program sets it, tests that do not look leave it off.
+    bool firstStartNotice = false;
+    // The desktop's autostart entry that "Start with the desktop" writes;
+    // empty: the options are not offered (tests that do not look).
+    std::filesystem::path autostartFile;
+    // --tray: the window starts hidden in the tray.
+    bool startInTray = false;
 
     // From the command line; empty: none. Tests leave the history off.
     QString historyPath;              // the event history store

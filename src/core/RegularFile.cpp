@@ -134,7 +134,8 @@ FileRead readRegularFile(const std::filesystem::path& path) {
     return result;
 }
 
-FileReplacement::FileReplacement(const std::filesystem::path& path, Nodes nodes) {
+FileReplacement::FileReplacement(const std::filesystem::path& path, Nodes nodes,
+                                 unsigned newFileMode) {
     const Target target = resolveLinks(path);
     target_ = target.path;
     if (target.error != 0) {
@@ -178,9 +179,9 @@ FileReplacement::FileReplacement(const std::filesystem::path& path, Nodes nodes)
             .append(std::to_string(random() & 0xFFFFFF))
             .append(".tmp");
         temporary_ = folder / name;
-        // 0666 less the umask, as for any new file; an existing file's mode below.
-        fd_ =
-            ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // The new file's mode less the umask; an existing file's mode below.
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                     static_cast<mode_t>(newFileMode));
         if (fd_ < 0 && errno != EEXIST) {
             temporary_.clear();
             fail(errno);

@@ -38,11 +38,15 @@ struct FileWrite {
 // What is not a regular file is refused too, unless `nodes` is WriteInto:
 // then a character device (/dev/null) or a named pipe is written directly and
 // never replaced; a pipe nobody reads is refused at once instead of waiting.
+// A new file gets `newFileMode` less the umask (OwnerOnly: the user's alone).
 class FileReplacement {
 public:
     enum class Nodes { Refuse, WriteInto };
+    static constexpr unsigned AnyoneMayRead = 0666;
+    static constexpr unsigned OwnerOnly = 0600;
 
-    explicit FileReplacement(const std::filesystem::path& path, Nodes nodes = Nodes::Refuse);
+    explicit FileReplacement(const std::filesystem::path& path, Nodes nodes = Nodes::Refuse,
+                             unsigned newFileMode = AnyoneMayRead);
     // Writes into a descriptor the caller keeps open (standard output).
     explicit FileReplacement(int descriptor);
     ~FileReplacement();

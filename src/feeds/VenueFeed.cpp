@@ -240,7 +240,8 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
             tap_(text);
     };
     // A liquidation goes to its own sink and never to the trade parser: it
-    // is no taker order and never counts as one.
+    // is no taker order and never counts as one. (A trade the venue marks as
+    // a liquidation is both, and goes on.)
     if (current && liquidations_ &&
         liquidations_->read(text, QDateTime::currentMSecsSinceEpoch(), unreadable_)) {
         tap();
@@ -248,6 +249,10 @@ void VenueFeed::message(Link& link, std::string_view text, bool fromVenue) {
     }
     fills_.clear();
     const venues::MessageKind kind = adapter_->parse(text, fills_);
+    // The venue asked for an answer on this connection (a replay asks nothing).
+    if (kind == venues::MessageKind::Control && fromVenue && link.session.reading())
+        if (const std::string_view answer = adapter_->answer(); !answer.empty())
+            link.session.sendText(answer);
     // Trades of a market not followed never reach the grouping (nor the
     // repeat check), where they would hand on or hold up a followed one.
     std::erase_if(fills_,

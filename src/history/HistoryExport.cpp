@@ -104,7 +104,8 @@ ExportResult exportHistory(HistoryStore& store, const std::filesystem::path& tar
     if (toStandardOutput)
         file.emplace(STDOUT_FILENO);
     else
-        file.emplace(target, FileReplacement::Nodes::WriteInto);
+        // The history's rows are the user's alone, in the export too.
+        file.emplace(target, FileReplacement::Nodes::WriteInto, FileReplacement::OwnerOnly);
     const auto writeFailed = [&] {
         result.error =
             QStringLiteral("cannot write %1: %2").arg(name, QString::fromStdString(file->error()));

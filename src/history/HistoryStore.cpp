@@ -1,6 +1,7 @@
 #include "HistoryStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -10,6 +11,8 @@
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tw::history {
 
@@ -176,6 +179,14 @@ std::optional<HistoryStore::OpenError> HistoryStore::open(const QString& path, M
         }
     }
     lock_ = std::move(lock);
+    // SQLite would make a new store 0644; the rows are the user's alone (its
+    // journal files take the store's mode).
+    if (!info.exists()) {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     return openOrFail();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <optional>
 
 namespace tw::listener {
@@ -22,6 +23,8 @@ public:
     // The text buffered without a line end; the buffer is empty afterwards.
     QByteArray takeRest();
     qsizetype buffered() const { return line_.size(); }
+    // The text buffered so far (edited), without a line end.
+    QByteArrayView pending() const { return line_; }
     // Whether a line has ever run past MaxLineBytes and been dropped.
     bool overflowed() const { return overflowed_; }
 

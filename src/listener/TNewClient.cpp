@@ -1,6 +1,9 @@
 #include "TNewClient.h"
 
+#include "UsageReply.h"
+
 #include <QTimer>
+#include <sys/socket.h>
 
 TNewClient::TNewClient(QObject* parent) : QTcpSocket(parent), IdleTimer_(new QTimer(this)) {
     IdleTimer_->setSingleShot(true);
@@ -17,12 +20,33 @@ TNewClient::~TNewClient() {
     disconnect(this, &QAbstractSocket::disconnected, this, &TNewClient::PeerClosed);
 }
 
-void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit) {
-    Reader_ = tw::listener::SignalRequestReader(tw::listener::LineReader(lineEnd, lineEdit));
+void TNewClient::SetLineMode(const QByteArray& lineEnd, bool lineEdit,
+                             tw::listener::LineSignals lineSignals) {
+    Reader_ =
+        tw::listener::SignalRequestReader(tw::listener::LineReader(lineEnd, lineEdit), lineSignals);
     Reading_ = true;
     // Bytes that came with the connection arrive before any readyRead of ours.
     if (bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &TNewClient::ReadPending, Qt::QueuedConnection);
+}
+
+void TNewClient::GreetTypedClients(std::function<void(TNewClient* Client)> greet) {
+    Greet_ = std::move(greet);
+    GreetingTimer_ = new QTimer(this);
+    GreetingTimer_->setSingleShot(true);
+    connect(GreetingTimer_, &QTimer::timeout, this, [this] { MaybeGreet(true); });
+    GreetingTimer_->start(GreetingGraceMs);
+}
+
+void TNewClient::MaybeGreet(bool graceOver) {
+    if (!Greet_ || Greeted_ || Delivered_ || Releasing_)
+        return;
+    using Form = tw::listener::SignalRequestReader::Form;
+    const Form form = Reader_.form();
+    if (form == Form::Typed || (graceOver && form == Form::Undecided && Silent_)) {
+        Greeted_ = true;
+        Greet_(this);
+    }
 }
 
 void TNewClient::ReadPending() {
@@ -36,6 +60,10 @@ void TNewClient::ReadPending() {
     if (!Reading_)
         return;
     Reader_.feed(readAll());
+    // A final answer already given makes an interim one meaningless.
+    if (Reader_.takeContinueDue() && !Greeted_)
+        write(tw::listener::continueReply());
+    MaybeGreet(false);
     if (Reader_.complete())
         Deliver();
     else if (Reader_.tooLong())
@@ -73,6 +101,7 @@ void TNewClient::PeerClosed() {
 }
 
 void TNewClient::Deliver() {
+    MaybeGreet(false);
     Delivered_ = true;
     if (!OnDataAvailable)
         return;
@@ -87,15 +116,30 @@ void TNewClient::Deliver() {
     }
 }
 
-void TNewClient::ShutdownAndRelease() {
+void TNewClient::ShutdownAndRelease(bool drainInput) {
     Releasing_ = true;
     // The idle timer stays: it also ends a peer that never takes the reply.
     if (state() == QAbstractSocket::UnconnectedState) {
         deleteLater();
         return;
     }
+    if (!drainInput) {
+        flush();
+        disconnectFromHost(); // PeerClosed releases once the last byte is out
+        return;
+    }
+    // Closing with unread input would reset the connection, and the peer's
+    // stack could drop the answer unread; PeerClosed releases at its close.
+    connect(this, &QIODevice::bytesWritten, this, &TNewClient::HalfCloseWhenSent);
     flush();
-    disconnectFromHost(); // PeerClosed releases once the last byte is out
+    HalfCloseWhenSent();
+}
+
+void TNewClient::HalfCloseWhenSent() {
+    if (HalfClosed_ || bytesToWrite() > 0)
+        return;
+    HalfClosed_ = true;
+    ::shutdown(static_cast<int>(socketDescriptor()), SHUT_WR);
 }
 
 void TNewClient::Drop() {

@@ -22,6 +22,10 @@ public:
     // has sent nothing at all gets less: a webhook sender gives up after 3 s.
     static constexpr int SilentTimeoutMs = 10000;
     static constexpr int IdleTimeoutMs = 30000;
+    // An HTTP sender sends its request with its connection, a typed client
+    // waits for the usage page: a client that has sent nothing by then is
+    // greeted with it.
+    static constexpr int GreetingGraceMs = 200;
 
     explicit TNewClient(QObject* parent = nullptr);
     ~TNewClient() override;
@@ -36,13 +40,25 @@ public:
     // The first line ran past the line limit; the client is dropped right after.
     std::function<void(QObject* Sender)> OnLineTooLong;
 
-    // Switches reading on: lines end with lineEnd; lineEdit applies backspace and tab.
-    void SetLineMode(const QByteArray& lineEnd, bool lineEdit);
+    // Switches reading on: lines end with lineEnd; lineEdit applies backspace
+    // and tab; lineSignals says whether an HTTP request line can be a signal.
+    void SetLineMode(const QByteArray& lineEnd, bool lineEdit,
+                     tw::listener::LineSignals lineSignals = tw::listener::LineSignals::Read);
+    // A typed client is greeted before its request: `greet` runs once, as
+    // soon as its bytes cannot begin an HTTP POST request, or when it has sent
+    // nothing within GreetingGraceMs. An HTTP client is answered after its
+    // request alone.
+    void GreetTypedClients(std::function<void(TNewClient* Client)> greet);
+    // The greeting has gone out: what follows it is no longer the answer.
+    bool Greeted() const { return Greeted_; }
     tw::listener::SignalRequest ReceiveRequest() { return Reader_.take(); }
 
     // Sends what is buffered, then closes; the client releases itself once the
-    // connection is closed, never inside the handler that asked.
-    void ShutdownAndRelease();
+    // connection is closed, never inside the handler that asked. With
+    // drainInput the sending side is shut first and what the peer still
+    // sends is read and dropped until it closes: a body it was refused
+    // cannot reset the answer away.
+    void ShutdownAndRelease(bool drainInput = false);
     // Closes at once, without a reply, and releases the client.
     void Drop();
     // The idle bound: the client is dropped.
@@ -61,9 +77,15 @@ private:
     void Deliver();
     void DropTooLong();
     void Heard();
+    void MaybeGreet(bool graceOver);
+    void HalfCloseWhenSent();
 
     tw::listener::SignalRequestReader Reader_;
     QTimer* IdleTimer_ = nullptr;
+    QTimer* GreetingTimer_ = nullptr;
+    std::function<void(TNewClient* Client)> Greet_;
+    bool Greeted_ = false;
+    bool HalfClosed_ = false;
     bool Reading_ = false;
     bool Delivered_ = false;
     bool Releasing_ = false;

@@ -56,9 +56,25 @@ QByteArrayList usageReplyHeaderLines(const QDateTime& now) {
     };
 }
 
-QByteArray forbiddenReply(const QDateTime& now) {
-    const QByteArray body = "Forbidden\r\n";
-    return "HTTP/1.1 403 Forbidden\r\n"
+QByteArray reasonPhrase(int status) {
+    // clang-format off
+    switch (status) {
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 411: return "Length Required";
+    case 413: return "Content Too Large";
+    case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    default:  return "Error";
+    }
+    // clang-format on
+}
+
+QByteArray statusReply(int status, const QDateTime& now) {
+    const QByteArray body = reasonPhrase(status) + "\r\n";
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+           "\r\n"
            "Date: " +
            httpDate(now) +
            "\r\n"
@@ -69,6 +85,14 @@ QByteArray forbiddenReply(const QDateTime& now) {
            "Connection: close\r\n"
            "\r\n" +
            body;
+}
+
+QByteArray forbiddenReply(const QDateTime& now) {
+    return statusReply(403, now);
+}
+
+QByteArray continueReply() {
+    return QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n");
 }
 
 } // namespace tw::listener

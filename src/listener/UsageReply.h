@@ -18,7 +18,14 @@ QByteArray httpDate(const QDateTime& when);
 // excluded), dated `now`.
 QByteArrayList usageReplyHeaderLines(const QDateTime& now);
 
-// The whole reply to a signal without the listener's secret.
+// The reason phrase of an error status the listener answers with.
+QByteArray reasonPhrase(int status);
+// The whole reply that ends a request with an error status: the reason
+// phrase as a plain-text page, and the close.
+QByteArray statusReply(int status, const QDateTime& now);
+// The whole reply to a signal without the listener's secret (403).
 QByteArray forbiddenReply(const QDateTime& now);
+// The interim answer a sender that expects it waits for before its body.
+QByteArray continueReply();
 
 } // namespace tw::listener

@@ -153,11 +153,16 @@ void TDataFunctions::MyServerClientConnect(QObject*, TNewClient* Client, std::ui
                 .arg(client ? client->peerAddress().toString() : QString())
                 .arg(tw::listener::MaxLineBytes));
     };
-    Client->SetLineMode(QByteArrayLiteral("\r\n"), true);
+    // With a secret, a secret in an HTTP request line would reach proxies'
+    // logs: only a body can carry one there.
+    Client->SetLineMode(QByteArrayLiteral("\r\n"), true,
+                        Guarded() ? tw::listener::LineSignals::NotFromHttpRequestLines
+                                  : tw::listener::LineSignals::Read);
     Client->ConnectTime = tw::Now();
-    // With a secret the answer waits for the request: it may be a 403.
+    // With a secret the answer waits for the request: it may be a 403. An
+    // HTTP request is answered once it is read: it may be unreadable.
     if (!Guarded())
-        SendUsagePage(Client);
+        Client->GreetTypedClients([this](TNewClient* client) { SendUsagePage(client); });
 }
 
 void TDataFunctions::setSecret(const QByteArray& secret, bool kept) {
@@ -183,11 +188,8 @@ bool TDataFunctions::RefuseWithoutSecret(TNewClient* Client, const tw::json::Val
         tw::json::TextBuffer buffer;
         const std::string_view given = Signal->memberText("secret", buffer);
         if (tw::listener::secretMatches(
-                QByteArrayView(given.data(), static_cast<qsizetype>(given.size())),
-                Config_.secret)) {
-            SendUsagePage(Client);
+                QByteArrayView(given.data(), static_cast<qsizetype>(given.size())), Config_.secret))
             return false;
-        }
     }
     platform().debugOutput(
         QStringLiteral("Signal listener: refused a signal from %1 without the listener's secret")
@@ -201,26 +203,40 @@ void TDataFunctions::ClientDataAvailable(QObject* Sender, std::uint16_t) {
     auto* Client = qobject_cast<TNewClient*>(Sender);
     if (!Client)
         return;
-    // Every request ends the same way, also when a step below throws; a
-    // refused one ends with its 403 alone.
+    const tw::listener::SignalRequest request = Client->ReceiveRequest();
+    // Every request ends the same way, also when a step below throws: the
+    // usage page unless it went out on connect, and the thanks; a refused
+    // one ends with its error status alone.
     bool refused = false;
-    const auto closing = qScopeGuard([this, Client, &refused] {
-        if (!refused)
+    const auto closing = qScopeGuard([this, Client, &refused, &request] {
+        if (!refused) {
+            if (!Client->Greeted())
+                SendUsagePage(Client);
             SendReplyLine(Client, QByteArrayLiteral("<br>Thank you<br>"));
-        Client->ShutdownAndRelease();
+        }
+        // A refused body may still be on its way.
+        Client->ShutdownAndRelease(request.status != 0);
     });
 
-    const tw::listener::SignalRequest request = Client->ReceiveRequest();
     if (!request.bodyUnread.isEmpty())
         platform().debugOutput(
             QStringLiteral("Signal listener: the body from %1 was not read (%2)")
                 .arg(Client->peerAddress().toString(), QString::fromLatin1(request.bodyUnread)));
+    // The sender learns that its signal was not read, unless the usage page
+    // already answered it (a request that came after the greeting).
+    if (request.status != 0 && !Client->Greeted()) {
+        refused = true;
+        if (Client->state() == QAbstractSocket::ConnectedState)
+            Client->write(
+                tw::listener::statusReply(request.status, QDateTime::currentDateTimeUtc()));
+        return;
+    }
     const QByteArray cut =
         request.body ? tw::listener::cutJsonObject(*request.body) : ExtractJsonBody(request.line);
     if (cut.isEmpty()) {
-        // Not a signal: the usage page, which a secret held back.
-        if (Guarded())
-            SendUsagePage(Client);
+        // A signal in an HTTP request line carries no secret that counts.
+        if (request.http && !ExtractJsonBody(request.line).isEmpty())
+            refused = RefuseWithoutSecret(Client, nullptr);
         return;
     }
     try {

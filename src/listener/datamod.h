@@ -66,7 +66,7 @@ private:
     void SendReplyLine(TNewClient* Client, const QByteArray& Text);
     void SendUsagePage(TNewClient* Client);
     // With a secret set: true, after a 403 and a debug line, when Signal (null:
-    // unreadable) lacks it; on a match the usage page goes out first.
+    // unreadable) lacks it.
     bool RefuseWithoutSecret(TNewClient* Client, const tw::json::Value* Signal);
     void MyServerIncoming(qintptr SocketDescriptor);
     // False when Client must be turned away; when every slot is taken it

@@ -239,11 +239,13 @@ ChartFeed::Closed Monitor::whaleWindowClosed(std::string_view word, std::uint64_
 
 void Monitor::orderPassed(const TakerOrder& order, bool whale, bool priceShown) {
     chart_.takerOrder(order, whale, nowMs(), priceShown);
+    views_.face.orderCounted(order, whale);
     views_.face.chartChanged();
 }
 
 void Monitor::liquidationShown(const Liquidation& liquidation) {
     chart_.liquidation(liquidation, nowMs());
+    views_.face.liquidationCounted(liquidation);
     views_.face.chartChanged();
 }
 

@@ -54,6 +54,10 @@ public:
                           std::uint64_t cascadeId) = 0;
     // The chart's data took an order or a liquidation.
     virtual void chartChanged() {}
+    // Each counted taker order and each liquidation shown, after the chart
+    // has it (the window's whale tape).
+    virtual void orderCounted(const TakerOrder&, bool /*whale*/) {}
+    virtual void liquidationCounted(const Liquidation&) {}
     // The chart's clock moved on (once a second).
     virtual void chartTicked() {}
 

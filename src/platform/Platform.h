@@ -30,6 +30,11 @@ public:
     // scale a person hears; the layer turns it into the player's gain.
     virtual void setSoundVolume(double volume) = 0;
     virtual void beep() = 0;
+    // Why sounds cannot be heard now (no sound server, no output device), in
+    // words that follow "Sounds cannot play: "; empty when they can. The
+    // handler runs when that may have changed.
+    virtual QString soundOutputProblem() const { return {}; }
+    virtual void setSoundOutputHandler(std::function<void()> /*handler*/) {}
 
     // Progress of the program's taskbar or dock entry.
     virtual void setTaskbarProgress(std::int64_t value, std::int64_t maximum) = 0;

@@ -79,9 +79,10 @@ bool StreamRecorder::start(const std::filesystem::path& path) {
     name_ = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
     // Unbuffered by the system: our own buffer decides when bytes are written,
     // so that a write error shows at once. O_NONBLOCK: a pipe nobody reads
-    // fails here instead of holding the program.
+    // fails here instead of holding the program. A new recording is the
+    // user's alone (0600); an existing file keeps its mode.
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                 0666);
+                 0600);
     if (fd_ < 0) {
         fail(QStringLiteral("cannot open"), errorText(errno));
         return false;

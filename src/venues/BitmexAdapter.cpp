@@ -92,6 +92,15 @@ MessageKind BitmexAdapter::read(const json::Value& message, json::TextBuffer& bu
     return MessageKind::Trades;
 }
 
+std::string BitmexAdapter::baseAsset(std::string_view symbol) const {
+    constexpr std::string_view MonthCodes = "FGHJKMNQUVXZ";
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (symbol.size() > 3 && digit(symbol.back()) && digit(symbol[symbol.size() - 2]) &&
+        MonthCodes.find(symbol[symbol.size() - 3]) != std::string_view::npos)
+        symbol.remove_suffix(3);
+    return commonBaseAsset(symbol);
+}
+
 MessageKind BitmexAdapter::parse(std::string_view message, std::vector<TakerFill>& out) {
     // The reader's cut: frame bytes ahead of the first "{" are not the message.
     if (const auto brace = message.find('{'); brace != std::string_view::npos)

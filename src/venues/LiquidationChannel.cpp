@@ -24,6 +24,10 @@ bool LiquidationChannel::read(std::string_view message, std::int64_t receivedMs,
         for (const Liquidation& liquidation : records_)
             sink_.liquidation(liquidation);
         return true;
+    case LiquidationRead::TradesToo:
+        for (const Liquidation& liquidation : records_)
+            sink_.liquidation(liquidation);
+        return false;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 // A liquidation channel followed on a connection: its parser, its markets
 // and where the records go. A message of the channel never reaches the
-// trade parser.
+// trade parser, unless it is a trade message that marks liquidations.
 
 #include "LiquidationParser.h"
 
@@ -23,7 +23,8 @@ public:
     // to the messages sent after the upgrade.
     void subscribe(std::string& upgradeTarget, std::vector<std::string>& messages) const;
     // True when the message was the channel's: its records handed on or,
-    // unreadable, counted in `unreadable`.
+    // unreadable, counted in `unreadable`. A trade message that carries
+    // liquidations has them handed on and gives false: the trades are read too.
     bool read(std::string_view message, std::int64_t receivedMs, std::uint64_t& unreadable);
 
 private:

@@ -19,6 +19,10 @@ enum class LiquidationRead : std::uint8_t {
     Liquidations, // a liquidation message; its records appended (possibly none)
     Other,        // not of the liquidation channel: the trade adapter's
     Bad,          // of the channel, but not readable: nothing appended
+    // A trade message that marks some of its trades as liquidations (Deribit,
+    // Kraken Futures): their records appended, and the message still goes
+    // to the trade adapter, since each is also a taker's trade.
+    TradesToo,
 };
 
 class LiquidationParser {

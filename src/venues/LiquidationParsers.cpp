@@ -4,6 +4,10 @@
 #include "BitmexLiquidations.h"
 #include "BybitAdapter.h"
 #include "BybitLiquidations.h"
+#include "DeribitAdapter.h"
+#include "DeribitLiquidations.h"
+#include "KrakenFuturesAdapter.h"
+#include "KrakenFuturesLiquidations.h"
 #include "OkxAdapter.h"
 #include "OkxLiquidations.h"
 
@@ -19,6 +23,10 @@ std::unique_ptr<LiquidationParser> makeLiquidationParser(std::string_view venue,
         return std::make_unique<BybitLiquidations>();
     if (venue == OkxAdapter::Id)
         return std::make_unique<OkxLiquidations>(symbols);
+    if (venue == DeribitAdapter::Id)
+        return std::make_unique<DeribitLiquidations>(symbols);
+    if (venue == KrakenFuturesAdapter::Id)
+        return std::make_unique<KrakenFuturesLiquidations>(symbols);
     return nullptr;
 }
 

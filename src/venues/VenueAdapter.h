@@ -6,6 +6,7 @@
 // itself (TLS, upgrade, frames, reconnecting) is the stream's, the same for
 // every venue.
 
+#include "BaseAsset.h"
 #include "TakerFill.h"
 
 #include <cstdint>
@@ -65,11 +66,18 @@ public:
     // with another key comes first: as long as the venue may take to push
     // them. 0: the venue's orders come whole in one message.
     virtual int groupWindowMs() const = 0;
+    // The asset one of the venue's markets trades, under which the radar
+    // adds markets up across venues ("BTC" for BTCUSDT, XBTUSD, BTC-USD):
+    // the common reading unless the venue spells its symbols otherwise.
+    virtual std::string baseAsset(std::string_view symbol) const { return commonBaseAsset(symbol); }
 
     // Reads one text message; appends its taker fills to `out` (never
     // clears it). Keeps no state that a test could not rebuild by feeding
     // the same messages again.
     virtual MessageKind parse(std::string_view message, std::vector<TakerFill>& out) = 0;
+    // What to send back for the message parse() read last, when the venue
+    // asked for an answer (Deribit's test_request); empty for every other.
+    virtual std::string_view answer() const { return {}; }
 
 protected:
     VenueAdapter() = default;

@@ -1,9 +1,13 @@
 #include "VenueList.h"
 
 #include "BinanceAdapter.h"
+#include "BitgetAdapter.h"
 #include "BitmexAdapter.h"
 #include "BybitAdapter.h"
 #include "CoinbaseAdapter.h"
+#include "DeribitAdapter.h"
+#include "HyperliquidAdapter.h"
+#include "KrakenFuturesAdapter.h"
 #include "OkxAdapter.h"
 
 #include <array>
@@ -23,6 +27,10 @@ constexpr std::array Venues = {
     VenueEntry{BybitAdapter::Id,    &make<BybitAdapter>},
     VenueEntry{OkxAdapter::Id,      &make<OkxAdapter>},
     VenueEntry{CoinbaseAdapter::Id, &make<CoinbaseAdapter>},
+    VenueEntry{HyperliquidAdapter::Id, &make<HyperliquidAdapter>},
+    VenueEntry{BitgetAdapter::Id,   &make<BitgetAdapter>},
+    VenueEntry{DeribitAdapter::Id,  &make<DeribitAdapter>},
+    VenueEntry{KrakenFuturesAdapter::Id, &make<KrakenFuturesAdapter>},
 };
 // clang-format on
 

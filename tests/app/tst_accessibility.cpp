@@ -5,9 +5,15 @@
 #include "FormFixture.h"
 #include "VCDProgress.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using tw::test::FormFixture;
@@ -56,6 +62,54 @@ const QList<CaptionChange>& captionChanges() {
     return changes;
 }
 
+// The names of the menu items below `iface` that a walk down from it meets,
+// each under an open popup menu.
+void collectOpenMenuItems(QAccessibleInterface* iface, bool inPopup, QStringList& names,
+                          int depth = 0) {
+    if (!iface || depth > 40)
+        return;
+    const bool popup = iface->role() == QAccessible::PopupMenu && !iface->state().invisible;
+    if (inPopup && iface->role() == QAccessible::MenuItem)
+        names << iface->text(QAccessible::Name);
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectOpenMenuItems(iface->child(i), inPopup || popup, names, depth + 1);
+}
+
+// How each menu opens, as a user opens it; the call may run the menu's own loop.
+struct MenuOpening {
+    const char* name;
+    std::function<void(FormFixture&)> open;
+    QStringList items; // some of the items it must read
+};
+
+const QList<MenuOpening>& menuOpenings() {
+    const auto contextMenu = [](QWidget* widget) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                widget->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    static const QList<MenuOpening> openings{
+        {"snooze menu",
+         [](FormFixture& fx) { fx.control<QPushButton>("btnSnooze")->showMenu(); },
+         {"15 minutes", "1 hour", "Until 08:00", "End snooze"}},
+        {"tray menu",
+         [](FormFixture& fx) { fx.control<QMenu>("TrayMenu")->popup(QPoint(200, 200)); },
+         {"Hide", "Snooze alerts", "15 minutes"}},
+        {"event list's context menu",
+         [contextMenu](FormFixture& fx) {
+             // A right click lands on the list's viewport.
+             contextMenu(fx.control<QAbstractScrollArea>("LstMarketSentiment")->viewport());
+         },
+         {"Export to CSV…"}},
+        {"a text field's context menu",
+         [contextMenu](FormFixture& fx) {
+             contextMenu(fx.control<QLineEdit>("txtListenerSecret"));
+         },
+         {"Select All"}},
+    };
+    return openings;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -68,6 +122,8 @@ private slots:
     void captionWidgetsReadAsTheyShow();
     void gaugeReadsAsAProgressBar();
     void replayPaneReadsItsFile();
+    void openMenusAreOnTheTree_data();
+    void openMenusAreOnTheTree();
 };
 
 void TestAccessibility::initTestCase() {
@@ -163,6 +219,66 @@ void TestAccessibility::replayPaneReadsItsFile() {
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name),
              QStringLiteral("Replay: " TW_TEST_DATA_DIR "/exchange/trade_messages.jsonl"));
+}
+
+void TestAccessibility::openMenusAreOnTheTree_data() {
+    QTest::addColumn<int>("opening");
+    for (int i = 0; i < menuOpenings().size(); ++i)
+        QTest::newRow(menuOpenings().at(i).name) << i;
+}
+
+void TestAccessibility::openMenusAreOnTheTree() {
+    QFETCH(int, opening);
+    const MenuOpening& row = menuOpenings().at(opening);
+    FormFixture fx;
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(app);
+    QStringList closed;
+    collectOpenMenuItems(app, false, closed);
+    QVERIFY2(closed.isEmpty(), qPrintable(closed.join(u", ")));
+
+    // Read while it is open (inside its own loop, for those that have one).
+    QStringList read;
+    bool shown = false;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        shown = true;
+        reader.stop();
+        // The submenu opens inside its parent menu as a user would open it.
+        if (auto* menu = qobject_cast<QMenu*>(popup); menu && row.items.contains("15 minutes")) {
+            for (QAction* action : menu->actions()) {
+                if (action->menu())
+                    menu->setActiveAction(action);
+            }
+            if (QMenu* sub = menu->findChild<QMenu*>(); sub && !sub->isVisible())
+                sub->popup(menu->mapToGlobal(QPoint(menu->width(), 0)));
+        }
+        collectOpenMenuItems(app, false, read);
+        while (QWidget* open = QApplication::activePopupWidget())
+            open->close();
+    });
+    reader.start(20);
+    announced.clear();
+    row.open(fx);
+    QTRY_VERIFY_WITH_TIMEOUT(shown, 10000);
+    // An item's name may end in its shortcut, after a tab.
+    for (const QString& item : row.items)
+        QVERIFY2(std::any_of(read.cbegin(), read.cend(),
+                             [&](const QString& name) {
+                                 return name == item || name.startsWith(item + u'\t');
+                             }),
+                 qPrintable(item + u" not in " + read.join(u", ")));
+
+    QStringList afterwards;
+    collectOpenMenuItems(app, false, afterwards);
+    QVERIFY2(afterwards.isEmpty(), qPrintable(afterwards.join(u", ")));
+    // A reader that keeps the tree learns of the menu coming and going.
+    QVERIFY(wasAnnounced(qApp, QAccessible::ObjectReorder));
 }
 
 QTEST_MAIN(TestAccessibility)

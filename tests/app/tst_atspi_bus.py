@@ -4,8 +4,10 @@
 Runs under tests/common/a11y_session.py (its own X server, session bus and
 accessibility bus). Starts the program on a recorded stream with a whale
 order, finds its window through the registry and checks that the panels,
-the status panes and the gauge read as they show, and that changes are
-announced as name changes.
+the status panes and the gauge read as they show, that changes are
+announced as name changes, that the snooze menu, opened with a click,
+is on the tree and can be picked from there, and that the whale tape is a
+table with the whale order in it.
 
     tst_atspi_bus.py PROGRAM TRADE_FILE
 """
@@ -61,6 +63,71 @@ def by_description(nodes, description):
     return [n for n in nodes if n.description == description]
 
 
+def pump(seconds):
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+
+
+def open_menu_items(app):
+    """The menu items under an open popup menu, found walking down from the application."""
+    items = []
+
+    def walk(node, in_popup, depth):
+        if node is None or depth > 40:
+            return
+        popup = node.getRole() == pyatspi.ROLE_POPUP_MENU and node.getState().contains(
+            pyatspi.STATE_SHOWING)
+        if in_popup and node.getRole() == pyatspi.ROLE_MENU_ITEM:
+            items.append(node)
+        for i in range(node.childCount):
+            walk(node.getChildAtIndex(i), in_popup or popup, depth + 1)
+
+    walk(app, False, 0)
+    return items
+
+
+def check_snooze_menu(app):
+    """Opens the snooze menu as a user clicks it, reads it and picks "15 minutes"."""
+    nodes = descendants(app)
+    check(not open_menu_items(app), "no menu item on the tree while no menu is open")
+    button = [n for n in nodes
+              if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Snooze alerts"]
+    if not button:
+        check(False, "the snooze button is there")
+        return
+    x, y, width, height = button[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                    "click", "1"], check=True, timeout=20)
+    items = []
+    deadline = time.monotonic() + 10
+    while not items and time.monotonic() < deadline:
+        pump(0.2)
+        items = open_menu_items(app)
+    names = [item.name for item in items]
+    check({"15 minutes", "1 hour", "Until 08:00", "End snooze"} <= set(names),
+          f"the open snooze menu reads its items: {names}")
+    quarter = [item for item in items if item.name == "15 minutes"]
+    if not quarter:
+        return
+    action = quarter[0].queryAction()
+    action.doAction(0)
+    until = (datetime.now() + timedelta(minutes=15)).strftime("%H:%M")
+    picked = False
+    deadline = time.monotonic() + 10
+    while not picked and time.monotonic() < deadline:
+        pump(0.2)
+        picked = any(n.name == "Snoozed until " + until and n.getRole() == pyatspi.ROLE_LABEL
+                     for n in descendants(app))
+    check(picked, f"picking \"15 minutes\" snoozes until {until}")
+    pump(0.5)
+    left = [item.name for item in open_menu_items(app)]
+    check(not left, f"the menu leaves the tree once it closes: {left}")
+
+
 def main():
     program, trades = sys.argv[1], sys.argv[2]
     work = Path(tempfile.mkdtemp(prefix="tw-atspi-"))
@@ -69,7 +136,8 @@ def main():
     snooze_end = datetime.now(timezone.utc).replace(microsecond=0) + timedelta(hours=1)
     config.write_text("[default]\nautoconnect=0\nmarketprice=1\n"
                       f"[listener]\naddress=127.0.0.1\nport={free_port()}\n"
-                      f"[desk]\nsnoozeUntil={snooze_end.strftime('%Y-%m-%dT%H:%M:%SZ')}\n",
+                      f"[desk]\nsnoozeUntil={snooze_end.strftime('%Y-%m-%dT%H:%M:%SZ')}\n"
+                      "[tape]\nshown=1\n",
                       encoding="ascii")
     # Ten messages a second: the whale order (the sixth) opens a window that
     # counts down for about eleven seconds.
@@ -130,9 +198,24 @@ def main():
             check(value.maximumValue == 1000 and 0 <= value.currentValue <= 1000,
                   f"gauge value {value.currentValue} of {value.maximumValue}")
 
+        tapes = [n for n in nodes if n.getRole() == pyatspi.ROLE_TABLE and n.name == "Whale tape"]
+        check(len(tapes) == 1, f"the whale tape is a table: {[t.name for t in tapes]}")
+        if tapes:
+            table = tapes[0].queryTable()
+            check(table.nRows == 1 and table.nColumns == 8,
+                  f"the tape has the whale order: {table.nRows} rows, {table.nColumns} columns")
+            check(table.getColumnDescription(4) == "USD",
+                  f"its columns are named: {table.getColumnDescription(4)!r}")
+            if table.nRows == 1:
+                venue, usd = table.getAccessibleAt(0, 1), table.getAccessibleAt(0, 4)
+                check(venue.name == "BitMEX" and usd.name.startswith("$"),
+                      f"its cells read as shown: {venue.name!r}, {usd.name!r}")
+
         announced = {description for description, _ in renamed}
         check("Whale window countdown" in announced or "Click to copy the price" in announced,
               f"changes are announced as name changes: {sorted(announced)}")
+
+        check_snooze_menu(app)
     finally:
         tidewatch.terminate()
         try:

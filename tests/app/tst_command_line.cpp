@@ -90,6 +90,13 @@ void TestCommandLine::answersWithoutADisplay_data() {
         QTest::addRow("--export-history with %s", other)
             << QStringList{"--export-history", "out.csv", other, "x"} << 2 << QByteArray()
             << QByteArray("tidewatch: --export-history cannot be used with ") + other + "\n";
+    for (const char* other : {"--headless", "--export-history=out.csv"})
+        QTest::addRow("--tray with %s", other)
+            << QStringList{"--tray", other} << 2 << QByteArray()
+            << QByteArray("tidewatch: --tray cannot be used with ") +
+                   QByteArray(other).split('=').first() + "\n";
+    QTest::newRow("--help lists --tray")
+        << QStringList{"--help"} << 0 << QByteArray("--tray") << QByteArray();
     QTest::newRow("--record and --replay")
         << QStringList{"--record", "a.txt", "--replay", "b.txt"} << 2 << QByteArray()
         << QByteArray("--record and --replay cannot be used together");
@@ -170,6 +177,8 @@ void TestCommandLine::recordAndReplayOptions_data() {
                           << "s.txt" << 0.0;
     QTest::newRow("slow") << QStringList{"--speed=0.5", "--replay=s.txt"} << ""
                           << "s.txt" << 0.5;
+    QTest::newRow("in the tray") << QStringList{"--tray", "--replay", "s.txt"} << ""
+                                 << "s.txt" << 1.0;
 }
 
 void TestCommandLine::recordAndReplayOptions() {
@@ -182,6 +191,7 @@ void TestCommandLine::recordAndReplayOptions() {
     QCOMPARE(QString::fromStdString(parsed.recordFile.string()), record);
     QCOMPARE(QString::fromStdString(parsed.replayFile.string()), replay);
     QCOMPARE(parsed.replaySpeed, speed);
+    QCOMPARE(parsed.tray, arguments.contains("--tray"));
 }
 
 void TestCommandLine::relativeConfigIsMadeAbsolute() {

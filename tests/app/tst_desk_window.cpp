@@ -2,13 +2,19 @@
 // "Play" buttons, the tray menu, quiet hours and the keyboard shortcuts.
 
 #include "DeskShortcuts.h"
+#include "EventListModel.h"
 #include "FileContents.h"
 #include "FormFixture.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -46,6 +52,9 @@ private slots:
     void farSnoozeIsReachedInSteps();
     void quietHoursAndVolumeAreSavedInTheirOwnSection();
     void playButtonsSayWhereTheSoundWasFound();
+    void soundsThatCannotPlayAreSaidWithoutRows();
+    void startWithTheDesktop();
+    void startInTheTrayWithoutATray();
     void trayMenu();
     void shortcuts_data();
     void shortcuts();
@@ -183,6 +192,117 @@ void TestDeskWindow::playButtonsSayWhereTheSoundWasFound() {
         QCOMPARE(fx.control<QPushButton>(name)->text(), u"Play"_s);
 }
 
+void TestDeskWindow::soundsThatCannotPlayAreSaidWithoutRows() {
+    const QString reason = u"no sound server is running (PipeWire or PulseAudio)"_s;
+    const QString said = u"Sounds cannot play: "_s + reason + u'.';
+    int heardRows = 0;
+    {
+        FormFixture heard;
+        heardRows = heard->eventList().count();
+        QVERIFY(heard.control<tw::TStatusPane>("txtSoundOff")->isHidden());
+    }
+    FormOptions options;
+    options.filesInWorkingDir = {u"Level3Bull.wav"_s};
+    options.soundProblem = reason;
+    FormFixture fx(options);
+    auto* pane = fx.control<tw::TStatusPane>("txtSoundOff");
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->caption(), u"No sound"_s);
+    QCOMPARE(pane->toolTip(), said);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(pane);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), u"No sound"_s);
+    QCOMPARE(face->text(QAccessible::Description), said);
+    // No row says it: the list is as it is where sounds play.
+    QCOMPARE(fx->eventList().count(), heardRows);
+
+    // "Play" still tries, and its note says the sound was not heard.
+    fx.control<QPushButton>("btnPlayLevel3")->click();
+    QCOMPARE(fx.platform.sounds, QStringList{u"Level3Bull.wav"_s});
+    QCOMPARE(fx.control<QLabel>("txtSoundFound")->text(),
+             u"Level3Bull.wav from the working directory ("_s + fx.dir.path() + u"). "_s + said);
+
+    // A sound server that comes up takes the word away; one that goes brings it back.
+    fx.platform.setSoundProblem({});
+    QVERIFY(pane->isHidden());
+    QVERIFY(pane->toolTip().isEmpty());
+    fx.platform.setSoundProblem(u"the sound server offers no output device"_s);
+    QVERIFY(!pane->isHidden());
+    QCOMPARE(pane->toolTip(), u"Sounds cannot play: the sound server offers no output device."_s);
+    QCOMPARE(fx->eventList().count(), heardRows);
+}
+
+void TestDeskWindow::startWithTheDesktop() {
+    QTemporaryDir config;
+    const QString entry = config.filePath(u"autostart/tidewatch.desktop"_s);
+    FormOptions options;
+    options.iniText = "[default]\nautoconnect=0\n";
+    options.configure = [&entry](tw::AppConfig& c) { c.autostartFile = entry.toStdString(); };
+    {
+        FormFixture plain;
+        QVERIFY(plain.control<tw::TCheckBox>("chkAutostart")->isHidden());
+    }
+    FormFixture fx(options);
+    fx->show(); // Esc is a shortcut of a shown window
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    auto* start = fx.control<tw::TCheckBox>("chkAutostart");
+    auto* tray = fx.control<tw::TCheckBox>("chkAutostartTray");
+    QVERIFY(!start->isHidden() && !start->isChecked());
+    QVERIFY(!tray->isEnabled());
+    const auto save = [&fx] {
+        fx.control<QPushButton>("Button3")->click();
+        fx.control<QPushButton>("RzButton1")->click();
+    };
+
+    fx.control<QPushButton>("Button3")->click();
+    start->setChecked(true);
+    QVERIFY(tray->isEnabled());
+    fx.control<QPushButton>("RzButton1")->click();
+    const QString settings = QString::fromStdString(fx.config.settingsPath.string());
+    QByteArray text = fileContents(entry);
+    QVERIFY2(text.contains("\nExec=") &&
+                 text.contains(QByteArray(" --config " + settings.toUtf8() + "\n")),
+             text.constData());
+    QVERIFY(!text.contains("--tray"));
+
+    tray->setChecked(true);
+    save();
+    QVERIFY(fileContents(entry).contains(" --tray\n"));
+
+    // Esc leaves the entry as it is and the boxes as they were.
+    fx.control<QPushButton>("Button3")->click();
+    start->setChecked(false);
+    QTest::keyClick(start, Qt::Key_Escape);
+    QVERIFY(start->isChecked() && tray->isChecked());
+    QVERIFY(QFile::exists(entry));
+
+    {
+        // The next start reads the entry.
+        FormOptions again = options;
+        again.iniText = fileContents(fx.settingsPath());
+        FormFixture next(again);
+        QVERIFY(next.control<tw::TCheckBox>("chkAutostart")->isChecked());
+        QVERIFY(next.control<tw::TCheckBox>("chkAutostartTray")->isChecked());
+    }
+    start->setChecked(false);
+    save();
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!tray->isEnabled());
+}
+
+void TestDeskWindow::startInTheTrayWithoutATray() {
+    FormOptions options;
+    options.startAsPainted = false;
+    options.iniText = "[default]\nautoconnect=0\n";
+    options.configure = [](tw::AppConfig& c) { c.startInTray = true; };
+    FormFixture fx(options);
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    fx->ShowAtStart();
+    // No tray to bring it back: minimised, and started as if painted.
+    QTRY_VERIFY(fx->isMinimized());
+    QTRY_VERIFY(fx->WebSockets != nullptr);
+}
+
 void TestDeskWindow::trayMenu() {
     FormFixture fx;
     auto* menu = fx.control<QMenu>("TrayMenu");
@@ -223,7 +343,9 @@ void TestDeskWindow::shortcuts_data() {
     QTest::newRow("preferences") << u"Ctrl+,"_s << u"settings page"_s << u"Button3"_s;
     QTest::newRow("quit") << u"Ctrl+Q"_s << u"quit"_s << QString();
     QTest::newRow("compact mode") << u"F11"_s << u"compact"_s << u"cmdExpand"_s;
-    QCOMPARE(tw::DeskShortcuts.size(), 5u);
+    QTest::newRow("chart") << u"Ctrl+G"_s << u"chart shown"_s << u"cmdChart"_s;
+    QTest::newRow("tape") << u"Ctrl+T"_s << u"tape shown"_s << u"cmdTape"_s;
+    QCOMPARE(tw::DeskShortcuts.size(), 7u);
 }
 
 void TestDeskWindow::shortcuts() {
@@ -249,6 +371,8 @@ void TestDeskWindow::shortcuts() {
         {u"settings page"_s, fx.control<QStackedWidget>("MainPageControl")->currentIndex() == 1},
         {u"quit"_s, quit && !fx->isVisible()},
         {u"compact"_s, fx.control<tw::TStatusBar>("Statusbar")->Tag == 1},
+        {u"chart shown"_s, !fx.control<QWidget>("ChartPane1")->isHidden()},
+        {u"tape shown"_s, !fx.control<QWidget>("TapePane1")->isHidden()},
     };
     for (auto it = effects.begin(); it != effects.end(); ++it)
         QVERIFY2(it.value() == (it.key() == effect), qPrintable(it.key()));

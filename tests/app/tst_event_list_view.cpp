@@ -49,6 +49,8 @@ private slots:
     void clippedCellsGiveTheirText();
     void tooltipShowsTheWholeText();
     void columnsShareTheWidthUntilTheUserDrags();
+    void followsADarkPalette_data();
+    void followsADarkPalette();
 };
 
 void TestEventListView::clippedCellsGiveTheirText_data() {
@@ -133,6 +135,69 @@ void TestEventListView::columnsShareTheWidthUntilTheUserDrags() {
     fx->resize(fx->width() - 100, fx->height());
     QTest::qWait(20);
     QCOMPARE(header->sectionSize(0), before + 80);
+}
+
+void TestEventListView::followsADarkPalette_data() {
+    QTest::addColumn<QStringList>("subItems");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("paletteBackground");
+    QTest::addColumn<uint>("background");
+    QTest::addColumn<uint>("text");
+    const uint themed = 0; // the palette's base and text
+    QTest::newRow("caption") << QStringList{"Socket", "listening", "for alerts ", "on port 80"} << 0
+                             << true << themed << themed;
+    QTest::newRow("no sentiment word")
+        << QStringList{"0:00:11", "1.00", "2.00"} << 4 << true << themed << themed;
+    QTest::newRow("bullish keeps black on light blue")
+        << QStringList{"0:00:11", "500,004.00", "0.00", "Bullish"} << 4 << false
+        << uint{tw::clBuyers} << uint{tw::clBlack};
+    QTest::newRow("borish keeps black on white")
+        << QStringList{"0:00:11", "1.00", "1.00", "Borish"} << 4 << false << uint{tw::clWhite}
+        << uint{tw::clBlack};
+    QTest::newRow("bearish keeps white on orange red")
+        << QStringList{"0:00:11", "0.00", "500,004.00", "Bearish"} << 4 << false
+        << uint{tw::clSellers} << uint{tw::clWhite};
+}
+
+void TestEventListView::followsADarkPalette() {
+    QFETCH(QStringList, subItems);
+    QFETCH(int, column);
+    QFETCH(bool, paletteBackground);
+    QFETCH(uint, background);
+    QFETCH(uint, text);
+    const QPalette light = QApplication::palette();
+    FormFixture fx;
+    tw::EventListView* list = listOf(fx);
+    fx->AddEventRowNow(subItems);
+    // The light palette of the platform: the list's silver and black.
+    const tw::CellStyle before = list->styleFor(0, column);
+    if (paletteBackground) {
+        QCOMPARE(uint{before.background}, uint{tw::clSilver});
+        QCOMPARE(uint{before.textColor}, uint{tw::clBlack});
+    }
+
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x22, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(uint{list->look().background}, uint{tw::rgbColor(0x20, 0x22, 0x24)});
+    const tw::CellStyle style = list->styleFor(0, column);
+    const tw::TColor darkBase = tw::rgbColor(0x20, 0x22, 0x24);
+    const tw::TColor darkText = tw::rgbColor(0xE0, 0xE0, 0xE0);
+    QCOMPARE(uint{style.background}, paletteBackground ? uint{darkBase} : background);
+    QCOMPARE(uint{style.textColor}, paletteBackground ? uint{darkText} : text);
+    // The space below the rows is the dark base too.
+    QCOMPARE(list->viewport()->palette().color(QPalette::Base), QColor(0x20, 0x22, 0x24));
+    const QImage shot = list->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 3).rgb(),
+             QColor(0x20, 0x22, 0x24).rgb());
+
+    // And back to the light look with the light palette.
+    QApplication::setPalette(light);
+    QTRY_COMPARE(uint{list->styleFor(0, column).background},
+                 paletteBackground ? uint{tw::clSilver} : background);
 }
 
 QTEST_MAIN(TestEventListView)

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -123,6 +124,45 @@ private slots:
         QTEST(tw::journalLine(caption, subItems, captionIsTime), "line");
     }
 
+    void whaleLines_data() {
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("buy");
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("fills");
+        QTest::addColumn<QByteArray>("line");
+        // clang-format off
+        QTest::newRow("binance") << "binance" << "BTCUSDT" << true << 1250000.4 << 96393.3 << 13
+            << QByteArray("<6>Whale Buy $1,250,000 Binance BTCUSDT @ 96,393.3, 13 fills, tier 1M\n");
+        QTest::newRow("okx sell") << "okx" << "BTC-USDT-SWAP" << false << 250000.0 << 96000.0 << 2
+            << QByteArray("<6>Whale Sell $250,000 OKX BTC-USDT-SWAP @ 96,000, 2 fills, tier 250k\n");
+        QTest::newRow("one fill") << "bitmex" << "XBTUSD" << true << 10000000.0 << 42000.5 << 1
+            << QByteArray("<6>Whale Buy $10,000,000 BitMEX XBTUSD @ 42,000.5, 1 fill, tier 10M\n");
+        QTest::newRow("below the tiers") << "coinbase" << "ETH-USD" << false << 60000.0 << 3300.25 << 4
+            << QByteArray("<6>Whale Sell $60,000 Coinbase ETH-USD @ 3,300.25, 4 fills\n");
+        QTest::newRow("small price") << "bybit" << "1000PEPEUSDT" << true << 150000.0 << 0.0123 << 7
+            << QByteArray("<6>Whale Buy $150,000 Bybit 1000PEPEUSDT @ 0.0123, 7 fills, tier 100k\n");
+        // clang-format on
+    }
+    void whaleLines() {
+        QFETCH(QString, venue);
+        QFETCH(QString, symbol);
+        QFETCH(bool, buy);
+        QFETCH(double, usd);
+        QFETCH(double, price);
+        QFETCH(int, fills);
+        tw::TakerOrder order;
+        order.venue = venue.toStdString();
+        order.symbol = symbol.toStdString();
+        order.side = buy ? tw::TakerSide::Buy : tw::TakerSide::Sell;
+        order.usd = usd;
+        order.price = price;
+        order.fills = static_cast<std::uint32_t>(fills);
+        const tw::radar::SizeTiers tiers;
+        QTEST(tw::whaleJournalLine(order, tiers.tierOf("BTC", usd)), "line");
+    }
+
     void replaysAndForwardsWithoutADisplay() {
         QVERIFY2(certs_.ok(), qPrintable(certs_.error()));
         const auto identity = certs_.server("localhost", "localhost", "DNS:localhost");
@@ -156,7 +196,8 @@ private slots:
                  qPrintable(texts()));
 
         // The replay played and its window summed up and forwarded: the run ends.
-        QVERIFY(tidewatch.waitForFinished(20000));
+        // Bounded by the forwarding wait (one request timeout) with room for a slow sanitizer run.
+        QVERIFY(tidewatch.waitForFinished(60000));
         QCOMPARE(tidewatch.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tidewatch.exitCode(), 0);
         const QByteArray err = tidewatch.readAllStandardError();
@@ -190,10 +231,12 @@ private slots:
         const QByteArray stopped = "<6>Tidewatch stopped\n";
         QTest::newRow("no whale") << QByteArray() << trade(100, "Buy") + '\n'
                                   << 0
-                                  << QByteArrayList{"<6>Replay ended: 1 messages played", stopped};
+                                  << QByteArrayList{"<6>Replay ended: 1 message played", stopped};
         QTest::newRow("a whale window")
             << QByteArray() << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
-            << 0 << QByteArrayList{"<6>Replay ended: 2 messages played", " Bullish\n", stopped};
+            << 0
+            << QByteArrayList{"<6>Whale Buy $500,000 BitMEX XBTUSD @ 42,000, 1 fill, tier 250k\n",
+                              "<6>Replay ended: 2 messages played", " Bullish\n", stopped};
         // The venue's order is still being grouped when the file ends.
         QTest::newRow("a venue's order at the end")
             << QByteArray("[markets]\nbinance:BTCUSDT=100000\n")
@@ -201,7 +244,29 @@ private slots:
                           "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
                           "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
                           "\"m\":false}}\n")
-            << 0 << QByteArrayList{"<6>Replay ended: 1 messages played", " Bullish\n", stopped};
+            << 0
+            << QByteArrayList{"<6>Replay ended: 1 message played",
+                              "<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
+                              " Bullish\n", stopped};
+        // Several markets: the summary's numbers are named, with the asset and markets.
+        QTest::newRow("several markets")
+            << QByteArray("[markets]\nbitmex:XBTUSD=100000\nbinance:BTCUSDT=100000\n")
+            << QByteArray("1767225600000\tbinance\t{\"stream\":\"btcusdt@aggTrade\",\"data\":{"
+                          "\"e\":\"aggTrade\",\"E\":1767225600005,\"a\":1,\"s\":\"BTCUSDT\","
+                          "\"p\":\"90000.0\",\"q\":\"2\",\"f\":10,\"l\":10,\"T\":1767225600000,"
+                          "\"m\":false}}\n")
+            << 0
+            << QByteArrayList{"<6>Whale Buy $180,000 Binance BTCUSDT @ 90,000, 1 fill, tier 100k\n",
+                              " 180,002.00 0.00 Bullish Binance BTCUSDT\n", // as before
+                              "<6>Whale window BTC 00:00:",
+                              ": bought $180,002, sold $0, Bullish (Binance BTCUSDT)\n", stopped};
+        // [tiers] names the tier of the asset's orders.
+        QTest::newRow("own tiers")
+            << QByteArray("[tiers]\nBTC=50k 400k\n")
+            << trade(500000, "Buy") + '\n' + trade(20, "Sell") + '\n'
+            << 0
+            << QByteArrayList{"<6>Whale Buy $500,000 BitMEX XBTUSD @ 42,000, 1 fill, tier 400k\n",
+                              stopped};
         QTest::newRow("no such file") << QByteArray() << QByteArray() << 1
                                       << QByteArrayList{"<4>Replay failed: cannot read ", stopped};
         QTest::newRow("a folder") << QByteArray() << QByteArray("/") << 1
@@ -292,6 +357,56 @@ private slots:
 
     // SIGINT too ends the run cleanly, with the recording of a live stream
     // written to its last message.
+    void listenerDiagnosticsAsInTheWindow() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("whales.ini");
+        const quint16 port = tw::test::closedLoopbackPort();
+        writeFile(ini, "[default]\nautoconnect=0\n[stream]\nhost=127.0.0.1\nport=" +
+                           QByteArray::number(tw::test::closedLoopbackPort()) +
+                           "\n[listener]\naddress=127.0.0.1\nport=" + QByteArray::number(port) +
+                           "\nallow=127.0.0.1/32\n");
+        QProcess tidewatch;
+        QProcessEnvironment env = withoutDisplay();
+        env.insert("QT_LOGGING_RULES", "tidewatch.debugger=true");
+        tidewatch.setProcessEnvironment(env);
+        tidewatch.setWorkingDirectory(dir.path());
+        tidewatch.start(TW_PROGRAM, {"--config", ini, "--headless"});
+        QVERIFY(tidewatch.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            tidewatch.kill();
+            tidewatch.waitForFinished();
+        });
+        const auto send = [port](const char* from, const QByteArray& bytes) {
+            QTcpSocket socket;
+            socket.bind(QHostAddress(QString::fromLatin1(from)));
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (!socket.waitForConnected(1000))
+                return false;
+            socket.write(bytes);
+            // Served or turned away, the listener closes the connection.
+            return QTest::qWaitFor(
+                [&] {
+                    socket.readAll();
+                    return socket.state() == QAbstractSocket::UnconnectedState;
+                },
+                10000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(send("127.0.0.2", "POST {\"signal\":\"long\"}\r\n"), 30000);
+        QVERIFY(send("127.0.0.1", "POST / HTTP/1.1\r\nContent-Length: 99999\r\n\r\n"));
+        ::kill(pid_t(tidewatch.processId()), SIGTERM);
+        QVERIFY(tidewatch.waitForFinished(20000));
+        const QByteArray err = tidewatch.readAllStandardError();
+        // The lines the window writes, in its category and words.
+        for (const QByteArray& line :
+             {QByteArray("tidewatch.debugger: I am \""),
+              QByteArray("tidewatch.debugger: IP: 127.0.0.1\r\n"),
+              QByteArray("tidewatch.debugger: Signal listener: refused 127.0.0.2, not in the "
+                         "allow-list\n"),
+              QByteArray("tidewatch.debugger: Signal listener: the body from 127.0.0.1 was not "
+                         "read (over 65536 bytes)\n")})
+            QVERIFY2(err.contains(line), err.constData());
+    }
+
     void interruptWritesTheRecording() {
         if (!QFile::exists("/usr/bin/python3"))
             QSKIP("/usr/bin/python3 is not installed");

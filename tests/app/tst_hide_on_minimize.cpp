@@ -118,6 +118,7 @@ private slots:
     void withoutATrayTheWindowIsOnlyMinimised();
     void withATrayOnlyTheTrayIconIsLeft();
     void aTrayGoneSinceStartUpNoLongerHides();
+    void startedInTheTrayTheWindowWaitsHidden();
 };
 
 void TestHideOnMinimize::withoutATrayTheWindowIsOnlyMinimised() {
@@ -153,6 +154,24 @@ void TestHideOnMinimize::aTrayGoneSinceStartUpNoLongerHides() {
     tray.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
     QVERIFY(staysVisibleWhenMinimised(fx));
+}
+
+void TestHideOnMinimize::startedInTheTrayTheWindowWaitsHidden() {
+    TrayStandIn tray;
+    QVERIFY(tray.owns());
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+    FormOptions options = noAutoconnect();
+    options.startAsPainted = false;
+    options.configure = [](tw::AppConfig& config) { config.startInTray = true; };
+    FormFixture fx(options);
+    fx->ShowAtStart();
+    // Never shown, yet started as a painted window would be.
+    QTRY_VERIFY(fx->WebSockets != nullptr);
+    QVERIFY(!fx->isVisible());
+    QVERIFY(fx.control<QSystemTrayIcon>("MyTrayicon")->isVisible());
+    // The tray icon's click shows it.
+    fx->MyTrayiconClick(nullptr);
+    QTRY_VERIFY(fx->isVisible() && !fx->isMinimized());
 }
 
 QTEST_MAIN(TestHideOnMinimize)

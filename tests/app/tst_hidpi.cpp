@@ -16,6 +16,7 @@ private slots:
     void initTestCase();
     void firstShowFitsTheScreen();
     void gaugePaintsAtTheDevicePixelRatio();
+    void tapeFitsAndDrawsAtTheDevicePixelRatio();
 };
 
 void TestHiDpi::initTestCase() {
@@ -55,6 +56,24 @@ void TestHiDpi::gaugePaintsAtTheDevicePixelRatio() {
     QCOMPARE(shown.devicePixelRatio(), 2.0);
     QCOMPARE(shown.size(), image.size());
     QCOMPARE(shown, image);
+}
+
+// The tape and the chart open side by side still fit the small screen, and
+// the tape is drawn at the screen's device pixel ratio.
+void TestHiDpi::tapeFitsAndDrawsAtTheDevicePixelRatio() {
+    tw::test::FormOptions options;
+    options.iniText = "[default]\nautoconnect=0\n[chart]\nshown=1\n[tape]\nshown=1\n";
+    FormFixture fx(options);
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    QWidget* tape = fx.control<QWidget>("tblTape");
+    QVERIFY(tape->isVisible());
+    QVERIFY2(fx->screen()->availableGeometry().contains(fx->frameGeometry()),
+             qPrintable(QStringLiteral("%1 wide").arg(fx->frameGeometry().width())));
+    QVERIFY(fx->width() >= fx->minimumWidth());
+    const QImage shown = tape->grab().toImage();
+    QCOMPARE(shown.devicePixelRatio(), 2.0);
+    QCOMPARE(shown.size(), tape->size() * 2);
 }
 
 int main(int argc, char** argv) {

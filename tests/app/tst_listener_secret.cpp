@@ -12,6 +12,7 @@
 #include "ListenerSecret.h"
 #include "SecretStore.h"
 #include "SignalAnswer.h"
+#include "SignalSecret.h"
 #include "TNewClient.h"
 
 #include <QDirIterator>
@@ -48,7 +49,9 @@ FormOptions fromFile(const QByteArray& iniText) {
     options.listener = tw::ListenerConfig();
     options.configure = [](tw::AppConfig& config) {
         const auto folder = config.settingsPath.parent_path();
-        config.listener = tw::readAppConfig(tw::IniFile::load(config.settingsPath)).listener;
+        const tw::AppConfig read = tw::readAppConfig(tw::IniFile::load(config.settingsPath));
+        config.listener = read.listener;
+        config.notes = read.notes;
         config.listener.address = QStringLiteral("127.0.0.1");
         config.listener.port = 0;
         config.historyPath = QString::fromStdString((folder / "history.sqlite").string());
@@ -98,6 +101,8 @@ private slots:
     void settingsPageSetsAndClears();
     void unreadableStoreIsKept_data();
     void unreadableStoreIsKept();
+    void tooLongInTheFileIsRefused();
+    void tooLongOnThePageIsRefused();
 };
 
 void TestListenerSecret::clearSecretMovesToTheStore() {
@@ -245,6 +250,55 @@ void TestListenerSecret::unreadableStoreIsKept() {
     QCOMPARE(sendSignal(fx, withTheSecret()), withSecret);
     QCOMPARE(tw::test::fileContents(storeFile(fx)), broken);
     QCOMPARE(tw::test::fileContents(fx.settingsPath()), settingsWith(secretLine));
+}
+
+// The body limit bounds what a signal can carry.
+const QByteArray TooLong(tw::listener::longestSecretBytes() + 1, 's');
+
+void TestListenerSecret::tooLongInTheFileIsRefused() {
+    const QByteArray text = settingsWith("secret=" + TooLong);
+    FormFixture fx(fromFile(text));
+    QVERIFY(fx->config().listener.secretTooLong);
+    const QString said =
+        QStringLiteral("Settings error   Listener secret in the settings file is longer than a "
+                       "signal can carry (at most %1 bytes): signals are refused "
+                       "until a shorter one is set")
+            .arg(tw::listener::longestSecretBytes());
+    QVERIFY2(hasRow(fx, said), qPrintable(rowTexts(fx).join(u'\n')));
+    // Not stored to match nothing, not dropped to let every signal in.
+    QCOMPARE(stored(fx), std::optional<QString>());
+    QCOMPARE(tw::test::fileContents(fx.settingsPath()), text);
+    QCOMPARE(sendSignal(fx, {}), QByteArray("HTTP/1.1 403 Forbidden"));
+    QCOMPARE(fx.control<QLabel>("txtListenerSecretState")->text(),
+             QStringLiteral("a secret is set"));
+    for (const QString& line : fx.platform.debugLines + rowTexts(fx))
+        QVERIFY(!line.contains(QString::fromLatin1(TooLong.first(64))));
+
+    // A secret that fits, set on the page, takes its place.
+    fx.control<QLineEdit>("txtListenerSecret")->setText(QString::fromUtf8(Secret));
+    fx.control<QPushButton>("RzButton1")->click();
+    QCOMPARE(stored(fx), std::optional<QString>(QString::fromUtf8(Secret)));
+    QCOMPARE(sendSignal(fx, withTheSecret()), QByteArray("HTTP/1.1 200 OK"));
+}
+
+void TestListenerSecret::tooLongOnThePageIsRefused() {
+    FormFixture fx(fromFile(settingsWith("port=0")));
+    auto* field = fx.control<QLineEdit>("txtListenerSecret");
+    field->setText(QString::fromUtf8(Secret));
+    fx.control<QPushButton>("RzButton1")->click();
+    QCOMPARE(stored(fx), std::optional<QString>(QString::fromUtf8(Secret)));
+    const QByteArray fileBefore = tw::test::fileContents(fx.settingsPath());
+
+    // Three bytes a character: under the field's 32767 characters, over the body limit.
+    field->setText(QString(tw::listener::longestSecretBytes() / 3 + 1, QChar(0x20AC)));
+    fx.control<QPushButton>("RzButton1")->click();
+    const QString said = QStringLiteral("Listener secret not set: the one typed is longer than a "
+                                        "signal can carry (at most %1 bytes); the one before stays")
+                             .arg(tw::listener::longestSecretBytes());
+    QVERIFY2(hasRow(fx, said), qPrintable(rowTexts(fx).join(u'\n')));
+    QCOMPARE(stored(fx), std::optional<QString>(QString::fromUtf8(Secret)));
+    QCOMPARE(tw::test::fileContents(fx.settingsPath()), fileBefore);
+    QCOMPARE(sendSignal(fx, withTheSecret()), QByteArray("HTTP/1.1 200 OK"));
 }
 
 QTEST_MAIN(TestListenerSecret)

@@ -5,6 +5,7 @@
 #include "FileContents.h"
 #include "IniFile.h"
 #include "ListenerSecret.h"
+#include "LoopbackPort.h"
 #include "RecordingPlatform.h"
 #include "SecretServiceSession.h"
 #include "SecretStore.h"
@@ -19,9 +20,13 @@ namespace {
 
 const QByteArray Secret = "s3cret-Ä";
 const QByteArray WithSecret = ", \"secret\": \"" + Secret + '"';
-const QByteArray Settings = "[listener]\n"
-                            "address=127.0.0.1\n"
-                            "port=0\n";
+// A free port: "port=0" reads as the default 80, which only root may bind.
+QByteArray settingsText(quint16 port) {
+    return "[listener]\n"
+           "address=127.0.0.1\n"
+           "port=" +
+           QByteArray::number(port) + "\n";
+}
 
 // A listener and its secret's keeper as the program starts them from the file.
 struct Start {
@@ -65,6 +70,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("whales.ini");
         const std::filesystem::path settings = path.toStdString();
+        const QByteArray Settings = settingsText(tw::test::closedLoopbackPort());
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -105,7 +111,7 @@ private slots:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(Settings + "secret=(secret store)\n");
+            file.write(settingsText(tw::test::closedLoopbackPort()) + "secret=(secret store)\n");
         }
         const std::unique_ptr<tw::forwarding::SecretStore> store =
             tw::forwarding::openSecretStore(dir.filePath("secrets.json").toStdString());

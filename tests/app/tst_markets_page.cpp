@@ -13,6 +13,7 @@
 #include "VenueFeed.h"
 #include "VenueTestServer.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -60,6 +61,8 @@ private slots:
     void editedSymbolSwitchesTheOldOneOff();
     void savedMarketsApplyAtOnce();
     void liquidationsAreSavedForTheNextStart();
+    void thresholdsSaveOnlyWhenEveryRowReads_data();
+    void thresholdsSaveOnlyWhenEveryRowReads();
 };
 
 void TestMarketsPage::rowsStartFromTheSettings() {
@@ -70,7 +73,9 @@ void TestMarketsPage::rowsStartFromTheSettings() {
     QCOMPARE(shown(*page),
              (QStringList{"bitmex:XBTUSD on 100000", "binance:BTCUSDT off 1000000",
                           "bybit:BTCUSDT off 1000000", "okx:BTC-USDT-SWAP off 1000000",
-                          "coinbase:BTC-USD off 500000"}));
+                          "coinbase:BTC-USD off 500000", "hyperliquid:BTC off 500000",
+                          "bitget:BTCUSDT off 1000000", "deribit:BTC-PERPETUAL off 500000",
+                          "krakenfutures:PF_XBTUSD off 250000"}));
     QTableWidget* table = page->table();
     QCOMPARE(table->item(0, tw::MarketsPage::VenueColumn)->text(), QStringLiteral("BitMEX"));
     QCOMPARE(table->item(0, tw::MarketsPage::StateColumn)->text(), QStringLiteral("not connected"));
@@ -98,8 +103,7 @@ void TestMarketsPage::saveWritesTheMarketsForTheNextStart() {
     table->item(1, tw::MarketsPage::OnColumn)->setCheckState(Qt::Checked);
     table->item(1, tw::MarketsPage::ThresholdColumn)->setText(QStringLiteral("2000000"));
     table->item(4, tw::MarketsPage::OnColumn)->setCheckState(Qt::Checked);
-    table->item(4, tw::MarketsPage::ThresholdColumn)
-        ->setText(QStringLiteral("lots")); // kept: 500000
+    table->item(4, tw::MarketsPage::ThresholdColumn)->setText(QStringLiteral("500k"));
     fx.control<QPushButton>("btnMarketsSave")->click();
 
     const QByteArray text = fileText(fx);
@@ -115,6 +119,49 @@ void TestMarketsPage::saveWritesTheMarketsForTheNextStart() {
     QCOMPARE(fx->feeds().size(), 2u);
     for (const auto& feed : fx->feeds())
         QCOMPARE(feed->status().state, tw::VenueFeed::State::Idle);
+}
+
+void TestMarketsPage::thresholdsSaveOnlyWhenEveryRowReads_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("saved"); // 0: refused, the file untouched
+    QTest::addColumn<QString>("shown");
+    // clang-format off
+    QTest::newRow("plain")   << "250000"  << qint64(250000)  << "BitMEX XBTUSD threshold: reads as $250,000";
+    QTest::newRow("commas")  << "250,000" << qint64(250000)  << "BitMEX XBTUSD threshold: reads as $250,000";
+    QTest::newRow("k")       << "250k"    << qint64(250000)  << "BitMEX XBTUSD threshold: reads as $250,000";
+    QTest::newRow("M")       << "1.5M"    << qint64(1500000) << "BitMEX XBTUSD threshold: reads as $1,500,000";
+    QTest::newRow("word")    << "lots"    << qint64(0)       << "BitMEX XBTUSD threshold: \"lots\" is not an amount";
+    QTest::newRow("grouping") << "2,50,000" << qint64(0)     << "BitMEX XBTUSD threshold: \"2,50,000\": commas go";
+    QTest::newRow("zero")    << "0"       << qint64(0)       << "BitMEX XBTUSD threshold: \"0\": the amount must be above $0";
+    // clang-format on
+}
+
+void TestMarketsPage::thresholdsSaveOnlyWhenEveryRowReads() {
+    QFETCH(QString, typed);
+    QFETCH(qint64, saved);
+    QFETCH(QString, shown);
+    FormFixture fx(noAutoconnect());
+    fx->btnMarketsClick(fx.control<QPushButton>("btnMarkets"));
+    auto* page = fx.control<tw::MarketsPage>("TabMarkets");
+    const QByteArray before = fileText(fx);
+    auto* reading = fx.control<QLabel>("lblMarketsReading");
+    QVERIFY(reading->isHidden()); // the page as before until an amount is edited
+    page->table()->item(0, tw::MarketsPage::ThresholdColumn)->setText(typed);
+    QVERIFY(!reading->isHidden());
+    QVERIFY2(reading->text().startsWith(shown), qPrintable(reading->text()));
+    QCOMPARE(page->table()->item(0, tw::MarketsPage::ThresholdColumn)->toolTip().isEmpty(), false);
+    fx.control<QPushButton>("btnMarketsSave")->click();
+    const QByteArray after = fileText(fx);
+    if (saved == 0) {
+        QCOMPARE(after, before);
+        QCOMPARE(fx.control<QStackedWidget>("MainPageControl")->currentWidget(), page);
+        QVERIFY2(reading->text().startsWith(QStringLiteral("Not saved: ") + shown),
+                 qPrintable(reading->text()));
+        QCOMPARE(fx->config().markets.front().thresholdUsd, 100000);
+    } else {
+        QVERIFY2(after.contains(QByteArray("bitmex:XBTUSD=" + QByteArray::number(saved) + "\n")),
+                 after.constData());
+    }
 }
 
 void TestMarketsPage::editedSymbolSwitchesTheOldOneOff() {

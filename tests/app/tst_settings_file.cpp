@@ -7,7 +7,9 @@
 #include "SmallDisk.h"
 #include "Unprivileged.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
 #include <sys/stat.h>
@@ -51,6 +53,7 @@ private slots:
     void resetOptionRestoresHalfTheGauge();
     void failedWriteReportsAndStillReturns();
     void unsavedChangesAreLost();
+    void escapeGoesBackWithoutSaving();
     void unusableFile_data();
     void unusableFile();
     void fullDiskKeepsTheOldFile();
@@ -184,6 +187,50 @@ void TestSettingsFile::unsavedChangesAreLost() {
     QCOMPARE(fileContents(fx.settingsPath()), text);
     TfrmMain again(fx.platform, fx.data.get(), fx.config);
     QVERIFY(!tw::test::control<tw::TCheckBox>(again, "chkStayOnTop")->isChecked());
+}
+
+void TestSettingsFile::escapeGoesBackWithoutSaving() {
+    const QByteArray text = "[default]\nautoconnect=0\nStayOnTop=0\n";
+    FormOptions options;
+    options.iniText = text;
+    FormFixture fx(options);
+    fx->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+    auto* pages = fx.control<QStackedWidget>("MainPageControl");
+    // Esc on the first page does nothing.
+    QTest::keyClick(fx.form.get(), Qt::Key_Escape);
+    QCOMPARE(pages->currentIndex(), 0);
+
+    fx.control<QPushButton>("Button3")->click();
+    QCOMPARE(pages->currentIndex(), 1);
+    auto* onTop = fx.control<tw::TCheckBox>("chkStayOnTop");
+    auto* colours = fx.control<tw::TCheckBox>("chkNoColors");
+    auto* volume = fx.control<QSlider>("trkVolume");
+    onTop->setChecked(true);
+    colours->setChecked(true);
+    volume->setValue(40);
+    fx.control<QLineEdit>("txtListenerSecret")->setText("typed, not saved");
+    QVERIFY(fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // applied at once
+    colours->setFocus();
+    QTest::keyClick(colours, Qt::Key_Escape);
+
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(fileContents(fx.settingsPath()), text);
+    // As they were when the page opened, their click actions run again.
+    QVERIFY(!onTop->isChecked());
+    QVERIFY(!fx->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!colours->isChecked());
+    QCOMPARE(volume->value(), 100);
+    QCOMPARE(fx.platform.soundVolumes.back(), 1.0);
+    QVERIFY(fx.control<QLineEdit>("txtListenerSecret")->text().isEmpty());
+
+    // "Save & Go Back" keeps what the page shows, as before.
+    fx.control<QPushButton>("Button3")->click();
+    colours->setChecked(true);
+    fx.control<QPushButton>("RzButton1")->click();
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(fileContents(fx.settingsPath()).contains("nocolors=1"));
+    QVERIFY(colours->isChecked());
 }
 
 void TestSettingsFile::unusableFile_data() {

@@ -33,6 +33,8 @@ struct FormOptions {
     std::filesystem::path settingsPath;
     // What the first paint starts (the socket, autoconnect) starts at once.
     bool startAsPainted = true;
+    // Why the desktop cannot play sounds at start; empty: it can.
+    QString soundProblem;
     // Last word on the configuration (history store, replay file ...).
     std::function<void(AppConfig&)> configure;
 };
@@ -64,6 +66,7 @@ public:
         }
         if (options.configure)
             options.configure(config);
+        platform.soundProblem = options.soundProblem;
         if (options.withDataModule) {
             data = std::make_unique<TDataFunctions>(platform, config.listener);
             if (!options.listener)

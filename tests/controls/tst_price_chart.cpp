@@ -82,6 +82,38 @@ private slots:
         QTRY_COMPARE(chart.hover().kind, Hit::Kind::Span);
     }
 
+    // Every count with its noun in the right number.
+    void descriptionCounts_data() {
+        QTest::addColumn<int>("whales");
+        QTest::addColumn<int>("liquidations");
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("none") << 0 << 0 << 0 << "0 whale orders, 0 whale windows";
+        QTest::newRow("one each") << 1 << 1 << 1 << "1 whale order, 1 liquidation, 1 whale window";
+        QTest::newRow("two each") << 2 << 2 << 2
+                                  << "2 whale orders, 2 liquidations, 2 whale windows";
+        QTest::newRow("mixed") << 1 << 3 << 0 << "1 whale order, 3 liquidations, 0 whale windows";
+        QTest::newRow("many") << 11 << 0 << 21 << "11 whale orders, 21 whale windows";
+    }
+    void descriptionCounts() {
+        QFETCH(int, whales);
+        QFETCH(int, liquidations);
+        QFETCH(int, windows);
+        QFETCH(QString, counts);
+        Scene scene = sampleScene(QRectF(0, 0, 400, 200));
+        scene.markers.clear();
+        scene.spans.clear();
+        for (int i = 0; i < whales; ++i)
+            scene.markers.push_back({MarkerKind::WhaleBuy, 10.0 + i, 50, 8, 0, {}});
+        for (int i = 0; i < liquidations; ++i)
+            scene.markers.push_back({MarkerKind::LongLiquidated, 10.0 + i, 80, 6, 0, {}});
+        for (int i = 0; i < windows; ++i)
+            scene.spans.push_back(
+                {10.0 * i, 10.0 * i + 5, QStringLiteral("Bullish"), {}, clBuyers, false, false, 1});
+        QCOMPARE(describeScene(scene),
+                 QStringLiteral("XBTUSD 5 min: prices from 64,100 to 64,300, ") + counts);
+    }
+
     void tellsAssistiveTechnology() {
         Counted counted;
         PriceChart chart;
@@ -94,10 +126,9 @@ private slots:
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
         chart.repaint();
-        QCOMPARE(
-            iface->text(QAccessible::Description),
-            QStringLiteral(
-                "XBTUSD 5 min: prices from 64,100 to 64,300, 1 whale orders, 1 whale windows"));
+        QCOMPARE(iface->text(QAccessible::Description),
+                 QStringLiteral(
+                     "XBTUSD 5 min: prices from 64,100 to 64,300, 1 whale order, 1 whale window"));
     }
 
     // The live price and its market, but at a pace: a burst of trades is
@@ -119,7 +150,7 @@ private slots:
         chart.repaint();
         QCOMPARE(chart.accessibleDescription(),
                  QStringLiteral("XBTUSD 5 min: price 64200 on XBTUSD (bitmex), prices from 64,100 "
-                                "to 64,300, 1 whale orders, 1 liquidations, 1 whale windows"));
+                                "to 64,300, 1 whale order, 1 liquidation, 1 whale window"));
         int changes = 0;
         QString last = chart.accessibleDescription();
         QElapsedTimer burst;

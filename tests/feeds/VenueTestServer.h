@@ -10,6 +10,16 @@
 //   okx       {"op":"subscribe"} answered, "ping" answered with "pong"
 //   coinbase  market_trades answered with its subscriptions and a snapshot
 //             (holding a whale-sized past trade); heartbeats every pingEveryMs
+//   hyperliquid {"method":"subscribe"} answered, then recent trades (a
+//             whale-sized one among them); {"method":"ping"} answered
+//   bitget    {"op":"subscribe"} answered, then a snapshot of past trades
+//             (a whale-sized one among them); "ping" answered with "pong"
+//   deribit   public/subscribe and public/set_heartbeat answered; then a
+//             test_request every pingEveryMs, answered by public/test, and
+//             the connection closed after MaxUnansweredTests without one
+//   krakenfutures  info on connect; trade subscribe answered, then a
+//             trade_snapshot (holding a whale-sized past trade); the feed's
+//             WebSocket pings are answered by the server's own pongs
 
 #include "TakerOrder.h"
 #include "TestCertificates.h"
@@ -39,7 +49,9 @@ public:
     quint16 port() const { return port_ ? port_ : server_.serverPort(); }
 
     // Behaviour.
-    bool answerKeepAlive = true; // pongs, heartbeats, server pings
+    bool answerKeepAlive = true; // pongs, heartbeats, server pings, test_requests
+    // Deribit closes a connection whose test_requests go unanswered.
+    static constexpr int MaxUnansweredTests = 4;
     int pingEveryMs = 1000;
     // A new connection leaves the earlier ones open (a client that opens the
     // next before the last ends); they are numbered from 1 by sendTo().
@@ -121,6 +133,9 @@ private:
                 subscribed = target.contains(QLatin1String("@aggTrade"));
                 keepAliveTimer_.start(pingEveryMs);
             }
+            unansweredTests_ = 0;
+            if (venue_ == QLatin1String("krakenfutures"))
+                s->sendTextMessage(QStringLiteral(R"({"event":"info","version":1})"));
         }
     }
 
@@ -147,6 +162,32 @@ private:
                 if (answerKeepAlive)
                     send(QStringLiteral("pong"));
             }
+        } else if (venue_ == QLatin1String("hyperliquid")) {
+            if (text.contains(QLatin1String(R"("method":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(R"({"channel":"subscriptionResponse","data":%1})").arg(text));
+                // Recent trades, one of them whale-sized: must never raise anything.
+                send(hyperliquidTrades(TakerSide::Buy, 9000000, 900000000000001));
+            } else if (text == QLatin1String(R"({"method":"ping"})")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral(R"({"channel":"pong"})"));
+            }
+        } else if (venue_ == QLatin1String("bitget")) {
+            if (text.contains(QLatin1String(R"("op":"subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"event":"subscribe","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"}})"));
+                // Past trades, one of them whale-sized: must never raise anything.
+                send(
+                    QStringLiteral(
+                        R"({"action":"snapshot","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"},"data":[{"ts":"%1","price":"100000","size":"90","side":"buy","tradeId":"1"}],"ts":%1})")
+                        .arg(QDateTime::currentMSecsSinceEpoch()));
+            } else if (text == QLatin1String("ping")) {
+                ++keepAlivesSeen;
+                if (answerKeepAlive)
+                    send(QStringLiteral("pong"));
+            }
         } else if (venue_ == QLatin1String("coinbase")) {
             if (text.contains(QLatin1String(R"("channel":"market_trades")"))) {
                 subscribed = true;
@@ -162,6 +203,33 @@ private:
             } else if (text.contains(QLatin1String(R"("channel":"heartbeats")"))) {
                 keepAliveTimer_.start(pingEveryMs);
             }
+        } else if (venue_ == QLatin1String("deribit")) {
+            if (text.contains(QLatin1String(R"("method":"public/subscribe")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"jsonrpc":"2.0","id":1,"result":["trades.BTC-PERPETUAL.100ms"],"usIn":1,"usOut":2,"usDiff":1,"testnet":false})"));
+            } else if (text.contains(QLatin1String(R"("method":"public/set_heartbeat")"))) {
+                send(QStringLiteral(R"({"jsonrpc":"2.0","id":2,"result":"ok"})"));
+                keepAliveTimer_.start(pingEveryMs);
+            } else if (text.contains(QLatin1String(R"("method":"public/test")"))) {
+                ++keepAlivesSeen;
+                unansweredTests_ = 0;
+                if (answerKeepAlive)
+                    send(QStringLiteral(
+                        R"({"jsonrpc":"2.0","id":3,"result":{"version":"1.2.26"},"usIn":1,"usOut":2,"usDiff":1,"testnet":false})"));
+            }
+        } else if (venue_ == QLatin1String("krakenfutures")) {
+            if (text.contains(QLatin1String(R"("event":"subscribe")")) &&
+                text.contains(QLatin1String(R"("feed":"trade")"))) {
+                subscribed = true;
+                send(QStringLiteral(
+                    R"({"event":"subscribed","feed":"trade","product_ids":["PF_XBTUSD"]})"));
+                // Past trades, one of them whale-sized: must never raise anything.
+                send(
+                    QStringLiteral(
+                        R"({"feed":"trade_snapshot","product_id":"PF_XBTUSD","trades":[{"feed":"trade","product_id":"PF_XBTUSD","uid":"old","side":"buy","type":"fill","seq":1,"time":%1,"qty":90,"price":100000}]})")
+                        .arg(QDateTime::currentMSecsSinceEpoch()));
+            }
         }
     }
 
@@ -170,7 +238,13 @@ private:
             return;
         if (venue_ == QLatin1String("binance"))
             client_->ping("keep");
-        else if (venue_ == QLatin1String("coinbase"))
+        else if (venue_ == QLatin1String("deribit")) {
+            if (++unansweredTests_ > MaxUnansweredTests)
+                dropClient();
+            else
+                send(QStringLiteral(
+                    R"({"jsonrpc":"2.0","method":"heartbeat","params":{"type":"test_request"}})"));
+        } else if (venue_ == QLatin1String("coinbase"))
             send(
                 QStringLiteral(
                     R"({"channel":"heartbeats","client_id":"","timestamp":"%1","sequence_num":%2,"events":[{"current_time":"%1","heartbeat_counter":"%2"}]})")
@@ -211,6 +285,30 @@ public:
                 .arg(QString::number(usd / (0.01 * Price), 'f', 2),
                      buy ? QStringLiteral("buy") : QStringLiteral("sell"))
                 .arg(now);
+        if (venue_ == QLatin1String("hyperliquid"))
+            return hyperliquidTrades(side, usd, sequence_);
+        if (venue_ == QLatin1String("bitget"))
+            return QStringLiteral(
+                       R"({"action":"update","arg":{"instType":"USDT-FUTURES","channel":"trade","instId":"BTCUSDT"},"data":[{"ts":"%1","price":"100000","size":"%2","side":"%3","tradeId":"%4"}],"ts":%1})")
+                .arg(now)
+                .arg(coins, buy ? QStringLiteral("buy") : QStringLiteral("sell"))
+                .arg(sequence_);
+        // Numbers two apart: no two trades read as one taker's fills.
+        if (venue_ == QLatin1String("deribit"))
+            return QStringLiteral(
+                       R"({"jsonrpc":"2.0","method":"subscription","params":{"channel":"trades.BTC-PERPETUAL.100ms","data":[{"trade_seq":%1,"trade_id":"%1","timestamp":%2,"tick_direction":0,"price":100000.0,"mark_price":100000.0,"index_price":100000.0,"instrument_name":"BTC-PERPETUAL","direction":"%3","amount":%4,"contracts":%5}]}})")
+                .arg(2 * sequence_)
+                .arg(now)
+                .arg(buy ? QStringLiteral("buy") : QStringLiteral("sell"))
+                .arg(qint64(usd))
+                .arg(usd / 10);
+        if (venue_ == QLatin1String("krakenfutures"))
+            return QStringLiteral(
+                       R"({"feed":"trade","product_id":"PF_XBTUSD","uid":"t%1","side":"%2","type":"fill","seq":%1,"time":%3,"qty":%4,"price":100000})")
+                .arg(2 * sequence_ + 1)
+                .arg(buy ? QStringLiteral("buy") : QStringLiteral("sell"))
+                .arg(now)
+                .arg(coins);
         // Coinbase names the maker's side.
         return QStringLiteral(
                    R"({"channel":"market_trades","timestamp":"%1","sequence_num":%2,"events":[{"type":"update","trades":[{"product_id":"BTC-USD","trade_id":"%2","price":"100000","size":"%3","time":"%1","side":"%4"}]}]})")
@@ -232,6 +330,17 @@ public:
             .arg(side == TakerSide::Buy ? QStringLiteral("false") : QStringLiteral("true"));
     }
 
+    // One Hyperliquid trade in BTC with its own hash and tid.
+    QString hyperliquidTrades(TakerSide side, double usd, qint64 tid) {
+        const bool buy = side == TakerSide::Buy;
+        return QStringLiteral(
+                   R"({"channel":"trades","data":[{"coin":"BTC","side":"%1","px":"100000.0","sz":"%2","time":%3,"hash":"0x%4","tid":%4,"users":["0x9b54a1c0ffee00000000000000000000000f7e38","0x1111222233334444555566667777888899990000"]}]})")
+            .arg(buy ? QStringLiteral("B") : QStringLiteral("A"),
+                 QString::number(usd / Price, 'f', 8))
+            .arg(QDateTime::currentMSecsSinceEpoch())
+            .arg(tid);
+    }
+
 private:
     static QString isoNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -242,6 +351,7 @@ private:
     QTimer keepAliveTimer_;
     quint16 port_ = 0;
     qint64 sequence_ = 0;
+    int unansweredTests_ = 0;
 };
 
 } // namespace tw::test

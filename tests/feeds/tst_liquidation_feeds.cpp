@@ -76,6 +76,28 @@ QString longLiquidated(const QString& venue, double usd) {
         .arg(price);
 }
 
+// A taker's sell that the venue marks as a liquidation of a long, worth
+// `usd`, in the venue's trade feed.
+QString tradeMarkedLiquidation(const QString& venue, double usd) {
+    const QString now = QString::number(QDateTime::currentMSecsSinceEpoch());
+    static int seq = 1000;
+    seq += 10; // never consecutive: each its own taker
+    if (venue == QLatin1String("deribit"))
+        return QStringLiteral(
+                   R"({"jsonrpc":"2.0","method":"subscription","params":{"channel":)"
+                   R"("trades.BTC-PERPETUAL.100ms","data":[{"trade_seq":%1,"trade_id":"%1",)"
+                   R"("timestamp":%2,"price":50000.0,"instrument_name":"BTC-PERPETUAL",)"
+                   R"("direction":"sell","amount":%3,"liquidation":"T"}]}})")
+            .arg(seq)
+            .arg(now)
+            .arg(usd, 0, 'f', 0);
+    return QStringLiteral(R"({"feed":"trade","product_id":"PF_XBTUSD","uid":"l%1","side":"sell",)"
+                          R"("type":"liquidation","seq":%1,"time":%2,"qty":%3,"price":50000})")
+        .arg(seq)
+        .arg(now)
+        .arg(usd / 50000, 0, 'f', 4);
+}
+
 } // namespace
 
 class TestLiquidationFeeds : public QObject {
@@ -85,6 +107,8 @@ private slots:
     void initTestCase();
     void eachVenue_data();
     void eachVenue();
+    void tradesMarkedAsLiquidations_data();
+    void tradesMarkedAsLiquidations();
 
 private:
     TestCertificates certs_;
@@ -161,6 +185,52 @@ void TestLiquidationFeeds::eachVenue() {
     for (const tw::TakerOrder& o : orders.received)
         QCOMPARE(o.side, tw::TakerSide::Buy);
     QCOMPARE(rows.started, 1);
+    feed.stop();
+}
+
+void TestLiquidationFeeds::tradesMarkedAsLiquidations_data() {
+    QTest::addColumn<QString>("venue");
+    QTest::newRow("deribit") << "deribit";
+    QTest::newRow("krakenfutures") << "krakenfutures";
+}
+
+// Deribit and Kraken Futures mark liquidations inside their trades: nothing
+// more is subscribed, and each such trade is a liquidation row and a
+// taker's order both.
+void TestLiquidationFeeds::tradesMarkedAsLiquidations() {
+    QFETCH(QString, venue);
+    VenueTestServer server(venue, *identity_);
+    auto adapter = tw::venues::makeAdapter(venue.toStdString());
+    const std::string symbol = adapter->defaultSymbol();
+    tw::venues::Endpoint endpoint = adapter->defaultEndpoint();
+    endpoint.host = "127.0.0.1";
+    endpoint.port = server.port();
+    const std::vector<std::string> tradesOnly = adapter->subscribeMessages({&symbol, 1});
+    Orders orders;
+    Rows rows;
+    tw::LiquidationPipeline liquidations(
+        {{venue.toStdString(), symbol, 100000, tw::marketName(venue.toStdString(), symbol)}}, rows);
+    tw::VenueFeed feed(std::move(adapter), endpoint, certs_.caFile(), {symbol}, orders);
+    feed.followLiquidations(tw::venues::makeLiquidationParser(venue.toStdString(), {&symbol, 1}),
+                            {symbol}, liquidations);
+    feed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(server.subscribed && feed.status().state == tw::VenueFeed::State::Live,
+                             LongWait);
+    // The trade subscription alone (Deribit's test answers may follow).
+    QTRY_VERIFY_WITH_TIMEOUT(server.received.size() >= qsizetype(tradesOnly.size()), LongWait);
+    for (std::size_t i = 0; i < tradesOnly.size(); ++i)
+        QCOMPARE(server.received[qsizetype(i)].toStdString(), tradesOnly[i]);
+
+    server.send(tradeMarkedLiquidation(venue, 99000)); // below the row's threshold
+    server.send(tradeMarkedLiquidation(venue, 300000));
+    QTRY_COMPARE_WITH_TIMEOUT(rows.started, 1, LongWait);
+    QCOMPARE(rows.last.side, tw::LiquidatedSide::Long);
+    QCOMPARE(rows.last.usd, 300000.0);
+    QTRY_COMPARE_WITH_TIMEOUT(orders.received.size(), std::size_t(2), LongWait);
+    QCOMPARE(orders.received[0].side, tw::TakerSide::Sell);
+    QCOMPARE(orders.received[0].usd, 99000.0);
+    QCOMPARE(orders.received[1].usd, 300000.0);
+    QCOMPARE(feed.unreadable(), std::uint64_t(0));
     feed.stop();
 }
 

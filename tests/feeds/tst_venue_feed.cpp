@@ -263,6 +263,10 @@ void TestVenueFeed::eachVenuesWindow_data() {
     QTest::newRow("okx") << QByteArray("okx") << 100;
     QTest::newRow("bybit: orders come whole") << QByteArray("bybit") << 0;
     QTest::newRow("coinbase: orders come whole") << QByteArray("coinbase") << 0;
+    QTest::newRow("hyperliquid: orders come whole") << QByteArray("hyperliquid") << 0;
+    QTest::newRow("bitget") << QByteArray("bitget") << 100;
+    QTest::newRow("deribit: 100 ms pushes") << QByteArray("deribit") << 150;
+    QTest::newRow("krakenfutures") << QByteArray("krakenfutures") << 100;
 }
 
 void TestVenueFeed::eachVenuesWindow() {

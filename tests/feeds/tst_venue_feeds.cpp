@@ -58,13 +58,15 @@ public:
                                   std::vector<tw::venues::TakerFill>& out) override {
         return real_->parse(message, out);
     }
+    std::string_view answer() const override { return real_->answer(); }
 
 private:
     std::unique_ptr<tw::venues::VenueAdapter> real_;
     int silenceMs_;
 };
 
-const QStringList NewVenues{"binance", "bybit", "okx", "coinbase"};
+const QStringList NewVenues{"binance",     "bybit",  "okx",     "coinbase",
+                            "hyperliquid", "bitget", "deribit", "krakenfutures"};
 const QStringList AllVenues = QStringList{"bitmex"} + NewVenues;
 
 std::string idOf(const QString& venue) {
@@ -157,6 +159,8 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     Desk desk({venue});
     const auto feed = desk.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
     const QString market = desk.pipeline.markets().back().name;
+    std::vector<std::string> recorded; // what --record keeps
+    feed->setMessageTap([&](std::string_view m) { recorded.emplace_back(m); });
 
     // Subscribed the venue's way: in the target or by its messages, in order.
     feed->start();
@@ -179,9 +183,20 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensitySale, 1, LongWait);
     QCOMPARE(desk.whales(), 2);
 
-    // The venue's keep-alive runs: pings (or pongs to its pings) reach it.
-    if (feed->adapter().keepAlive().pingIntervalMs > 0 || venue == QLatin1String("binance"))
+    // The venue's keep-alive runs: pings (or pongs to its pings, or answers
+    // to its requests) reach it. A WebSocket ping the server answers itself
+    // (Kraken Futures): the feed's timer sends one every PingMs.
+    const KeepAlive keepAlive = feed->adapter().keepAlive();
+    if (keepAlive.pingIntervalMs > 0 && keepAlive.pingText.empty()) {
+        QVERIFY(feed->keepAliveTimer().isActive());
+        QCOMPARE(feed->keepAliveTimer().interval(), PingMs);
+    } else if (keepAlive.pingIntervalMs > 0 || venue == QLatin1String("binance") ||
+               venue == QLatin1String("deribit")) {
         QTRY_VERIFY_WITH_TIMEOUT(server.keepAlivesSeen >= 2, LongWait);
+    }
+    // Deribit's server closes a connection that leaves its test_requests
+    // unanswered: this one answered them and is still the first.
+    QCOMPARE(server.connections, 1);
 
     // A server that stops answering is dropped and the feed comes back by itself.
     server.answerKeepAlive = false;
@@ -190,6 +205,17 @@ void TestVenueFeeds::eachVenueEndToEnd() {
     server.sendTrade(TakerSide::Buy, 2000000);
     QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, 2, LongWait);
     feed->stop();
+
+    // Replayed, the recorded messages give the same whales and nothing more.
+    Desk replay({venue});
+    const auto replayed = replay.feedTo(venue, server.port(), certs_.caFile(), SilenceMs);
+    for (const std::string& m : recorded)
+        replayed->deliverMessage(m);
+    replayed->flushOrders();
+    QCOMPARE(replay.form.WhaleIntensityBuy, desk.form.WhaleIntensityBuy);
+    QCOMPARE(replay.form.WhaleIntensitySale, desk.form.WhaleIntensitySale);
+    QCOMPARE(server.connections, 2);
+    QVERIFY(replay.notified(market + QStringLiteral(" Buy 1500000")));
 }
 
 void TestVenueFeeds::fiveVenuesAtOnce() {
@@ -213,7 +239,7 @@ void TestVenueFeeds::fiveVenuesAtOnce() {
     for (std::size_t i = 0; i < servers.size(); ++i)
         if (i != Gone)
             servers[i]->sendTrade(TakerSide::Buy, 1200000);
-    QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, 4, LongWait);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.form.WhaleIntensityBuy, int(servers.size()) - 1, LongWait);
     QVERIFY(feeds[Gone]->status().state != tw::VenueFeed::State::Live);
     for (std::size_t i = 0; i < servers.size(); ++i) {
         const QString name = desk.pipeline.markets()[i].name;

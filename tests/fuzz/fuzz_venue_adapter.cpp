@@ -29,12 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind = adapter().parse(bytes, fills);
     if (kind != tw::venues::MessageKind::Trades && !fills.empty())
         std::abort();
+    // An answer only to a request the venue made (Deribit's test_request).
+    if (!adapter().answer().empty() && kind != tw::venues::MessageKind::Control)
+        std::abort();
 
     std::uint64_t trades = 0;
     for (const tw::venues::TakerFill& fill : fills) {
         const tw::TakerOrder& o = fill.order;
         if (!std::isfinite(o.usd) || o.usd < 0 || !std::isfinite(o.price) || o.price <= 0 ||
             o.fills < 1 || o.symbol.empty() || o.venue != TW_VENUE)
+            std::abort();
+        // A taker named is a whole address.
+        if (!o.taker.empty() && (o.taker.text().size() != tw::WalletAddress::Length ||
+                                 !o.taker.text().starts_with("0x")))
             std::abort();
         trades += o.fills;
     }

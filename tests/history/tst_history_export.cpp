@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -63,6 +64,7 @@ private slots:
     void nodesAreWrittenInto_data();
     void nodesAreWrittenInto();
     void readOnlyStoreExports();
+    void newFilesAreTheUsersAlone();
 
 private:
     QTemporaryDir dir_;
@@ -365,6 +367,32 @@ void TestHistoryExport::readOnlyStoreExports() {
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.rows, 1);
     QCOMPARE(readWithPython(csv).value(1).value(1), QStringLiteral("readable"));
+}
+
+// The history, its journal and an export are made 0600 whatever the umask;
+// an export over a file of the user's keeps the mode they gave it.
+void TestHistoryExport::newFilesAreTheUsersAlone() {
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                       : 01000'0000u;
+    };
+    const QString path = dir_.filePath("private/history.sqlite");
+    HistoryStore store;
+    QVERIFY(!store.open(path));
+    QVERIFY(store.append(0, "Socket", {"listening"}, RowKind::Listener));
+    const QString csv = dir_.filePath("private.csv");
+    QVERIFY(exportHistory(store, csv).ok);
+    const QString kept = dir_.filePath("kept.csv");
+    QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+    QCOMPARE(mode(kept), 0644u);
+    QVERIFY(exportHistory(store, kept).ok);
+
+    for (const QString& file : QStringList{path, path + u"-wal"_s, csv})
+        QVERIFY2(mode(file) == 0600u, qPrintable(file + u" "_s + QString::number(mode(file), 8)));
+    QCOMPARE(mode(kept), 0644u);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryExport)

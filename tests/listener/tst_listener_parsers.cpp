@@ -47,6 +47,12 @@ private slots:
     void httpRequestLine();
     void requestReader_data();
     void requestReader();
+    void requestLineSignals_data();
+    void requestLineSignals();
+    void continueDue_data();
+    void continueDue();
+    void readerForm_data();
+    void readerForm();
     void requestReaderAtClose_data();
     void requestReaderAtClose();
     void overLongFirstLineIsNoRequest_data();
@@ -57,8 +63,12 @@ private slots:
     void usagePage();
     void usageHeader();
     void forbiddenReply();
+    void statusReply_data();
+    void statusReply();
     void secretMatches_data();
     void secretMatches();
+    void secretFitsInSignal_data();
+    void secretFitsInSignal();
 
     void httpDate_data();
     void httpDate();
@@ -208,62 +218,142 @@ void TestListenerParsers::requestReader_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("hasBody");
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status"); // 0: the body was read
 
     const QByteArray json = R"({"signal": "long", "message": "from a webhook"})";
     const QByteArray length = QByteArray::number(json.size());
     const QByteArray post = "POST /hook HTTP/1.1\r\n";
+    const QByteArray chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    const auto chunk = [](const QByteArray& data) -> QByteArray {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    };
 
     QTest::newRow("typed signal, later lines ignored") << UsageExample + "\r\nsecond line\r\n"
                                                        << true << UsageExample + "\r\n"
-                                                       << false << QByteArray();
+                                                       << false << QByteArray() << 0;
     QTest::newRow("typed line not yet ended")
-        << UsageExample << false << QByteArray() << false << QByteArray();
+        << UsageExample << false << QByteArray() << false << QByteArray() << 0;
     QTest::newRow("GET request: its line only")
         << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << true
-        << QByteArray("GET / HTTP/1.1\r\n") << false << QByteArray();
+        << QByteArray("GET / HTTP/1.1\r\n") << false << QByteArray() << 0;
     QTest::newRow("request line holding braces is a typed line")
         << QByteArray("POST /{a} HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}") << true
-        << QByteArray("POST /{a} HTTP/1.1\r\n") << false << QByteArray();
+        << QByteArray("POST /{a} HTTP/1.1\r\n") << false << QByteArray() << 0;
     QTest::newRow("webhook") << post +
                                     "Host: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                     "Content-Length: " +
                                     length + "\r\n\r\n" + json
-                             << true << post << true << json;
+                             << true << post << true << json << 0;
     QTest::newRow("HTTP/1.0, header name in lower case, spaces around the value")
         << QByteArray("POST / HTTP/1.0\r\ncontent-length:   ") + length + " \r\n\r\n" + json << true
-        << QByteArray("POST / HTTP/1.0\r\n") << true << json;
+        << QByteArray("POST / HTTP/1.0\r\n") << true << json << 0;
     QTest::newRow("bytes after the body are not read")
         << post + "Content-Length: 2\r\n\r\n{}POST {\"signal\":\"long\"}\r\n"
-        << true << post << true << QByteArray("{}");
+        << true << post << true << QByteArray("{}") << 0;
     QTest::newRow("body taken raw: tab and backspace stay")
         << post + "Content-Length: 6\r\n\r\n{\t\b }\r" << true << post << true
-        << QByteArray("{\t\b }\r");
+        << QByteArray("{\t\b }\r") << 0;
     QTest::newRow("body not yet complete")
         << post + "Content-Length: " + length + "\r\n\r\n" + json.chopped(1) << false
-        << QByteArray() << false << QByteArray();
-    QTest::newRow("headers not yet complete") << post + "Content-Length: 2\r\n"
-                                              << false << QByteArray() << false << QByteArray();
-    QTest::newRow("no Content-Length")
-        << post + "Host: x\r\n\r\n" + json << true << post << true << QByteArray();
-    QTest::newRow("chunked") << post + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"
-                             << true << post << true << QByteArray();
-    QTest::newRow("chunked beside a length")
-        << post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}" << true << post
-        << true << QByteArray();
+        << QByteArray() << false << QByteArray() << 0;
+    QTest::newRow("headers not yet complete")
+        << post + "Content-Length: 2\r\n"
+        << false << QByteArray() << false << QByteArray() << 0;
     QTest::newRow("Content-Length 0") << post + "Content-Length: 0\r\n\r\n"
-                                      << true << post << true << QByteArray();
-    QTest::newRow("Content-Length not a number")
-        << post + "Content-Length: -2\r\n\r\n{}" << true << post << true << QByteArray();
-    QTest::newRow("two different lengths")
-        << post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} " << true << post << true
-        << QByteArray();
+                                      << true << post << true << QByteArray() << 0;
     QTest::newRow("largest body") << post + "Content-Length: 65536\r\n\r\n" +
                                          QByteArray(MaxBodyBytes, ' ')
-                                  << true << post << true << QByteArray(MaxBodyBytes, ' ');
+                                  << true << post << true << QByteArray(MaxBodyBytes, ' ') << 0;
+    QTest::newRow("Expect: 100-continue")
+        << post + "Expect: 100-continue\r\nContent-Length: " + length + "\r\n\r\n" + json << true
+        << post << true << json << 0;
+
+    // A body that cannot be read: its status, no body.
+    QTest::newRow("no Content-Length")
+        << post + "Host: x\r\n\r\n" + json << true << post << true << QByteArray() << 411;
+    QTest::newRow("Content-Length not a number")
+        << post + "Content-Length: -2\r\n\r\n{}" << true << post << true << QByteArray() << 400;
+    QTest::newRow("two different lengths")
+        << post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} " << true << post << true
+        << QByteArray() << 400;
     QTest::newRow("body over the limit")
-        << post + "Content-Length: 65537\r\n\r\n{}" << true << post << true << QByteArray();
-    QTest::newRow("endless headers")
-        << post + QByteArray(MaxHeaderBytes + 1, 'h') << true << post << true << QByteArray();
+        << post + "Content-Length: 65537\r\n\r\n{}" << true << post << true << QByteArray() << 413;
+    QTest::newRow("endless headers") << post + QByteArray(MaxHeaderBytes + 1, 'h') << true << post
+                                     << true << QByteArray() << 431;
+    QTest::newRow("other expectation")
+        << post + "Expect: something-else\r\nContent-Length: 2\r\n\r\n{}" << true << post << true
+        << QByteArray() << 417;
+
+    // Chunked bodies.
+    QTest::newRow("chunked") << chunked + chunk(json.first(10)) + chunk(json.sliced(10)) +
+                                    "0\r\n\r\n"
+                             << true << post << true << json << 0;
+    QTest::newRow("chunked, upper-case hex and an extension")
+        << chunked + "2F;name=value\r\n" + json.leftJustified(47, ' ', true) + "\r\n0\r\n\r\n"
+        << true << post << true << json.leftJustified(47, ' ', true) << 0;
+    QTest::newRow("chunked, leading zeros and trailer fields")
+        << chunked + "0002\r\n{}\r\n000\r\nX-Trailer: 1\r\n\r\n"
+        << true << post << true << QByteArray("{}") << 0;
+    QTest::newRow("chunked, coding name in capitals")
+        << post + "Transfer-Encoding: Chunked\r\n\r\n" + chunk("{}") + "0\r\n\r\n"
+        << true << post << true << QByteArray("{}") << 0;
+    QTest::newRow("chunked, bytes after the last chunk not read")
+        << chunked + chunk("{}") + "0\r\n\r\nPOST {\"signal\":\"long\"}\r\n"
+        << true << post << true << QByteArray("{}") << 0;
+    QTest::newRow("chunked, data raw") << chunked + chunk("{\t\b\r\n}") + "0\r\n\r\n"
+                                       << true << post << true << QByteArray("{\t\b\r\n}") << 0;
+    QTest::newRow("chunked with Expect")
+        << post + "Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n" + chunk(json) +
+               "0\r\n\r\n"
+        << true << post << true << json << 0;
+    QTest::newRow("chunked, largest body")
+        << chunked + chunk(QByteArray(MaxBodyBytes / 2, 'a')) +
+               chunk(QByteArray(MaxBodyBytes / 2, 'b')) + "0\r\n\r\n"
+        << true << post << true
+        << QByteArray(MaxBodyBytes / 2, 'a') + QByteArray(MaxBodyBytes / 2, 'b') << 0;
+    QTest::newRow("chunked, last chunk not yet come")
+        << chunked + chunk("{}") << false << QByteArray() << false << QByteArray() << 0;
+    QTest::newRow("chunked, trailers not yet ended")
+        << chunked + chunk("{}") + "0\r\n"
+        << false << QByteArray() << false << QByteArray() << 0;
+    QTest::newRow("chunked over the limit")
+        << chunked + chunk(QByteArray(MaxBodyBytes, 'a')) + chunk("b") + "0\r\n\r\n"
+        << true << post << true << QByteArray() << 413;
+    QTest::newRow("chunk size past every bound") << chunked + "FFFFFFFFFFFFFFFFFFFFFFFF\r\n"
+                                                 << true << post << true << QByteArray() << 413;
+    QTest::newRow("chunk size not hex") << chunked + "2x\r\n{}\r\n0\r\n\r\n"
+                                        << true << post << true << QByteArray() << 400;
+    QTest::newRow("chunk without its size") << chunked + "\r\n{}\r\n0\r\n\r\n"
+                                            << true << post << true << QByteArray() << 400;
+    QTest::newRow("chunk longer than its size") << chunked + "1\r\n{}\r\n0\r\n\r\n"
+                                                << true << post << true << QByteArray() << 400;
+    QTest::newRow("chunk size line ended by LF alone")
+        << chunked + "2\n{}\r\n0\r\n\r\n"
+        << true << post << true << QByteArray() << 400;
+    QTest::newRow("endless chunk extension") << chunked + "2;" + QByteArray(MaxChunkLineBytes, 'e')
+                                             << true << post << true << QByteArray() << 400;
+    QByteArray tinyChunks;
+    for (int i = 0; i < 20000; ++i)
+        tinyChunks += "1;x\r\na\r\n";
+    QTest::newRow("chunk framing past the header bound")
+        << chunked + tinyChunks + "0\r\n\r\n"
+        << true << post << true << QByteArray() << 413;
+    QTest::newRow("endless trailers") << chunked + "0\r\n" + QByteArray(MaxHeaderBytes + 1, 't')
+                                      << true << post << true << QByteArray() << 431;
+    QTest::newRow("chunked beside a length")
+        << post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}" << true << post
+        << true << QByteArray() << 400;
+    QTest::newRow("chunked in HTTP/1.0")
+        << QByteArray("POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n") + chunk("{}") +
+               "0\r\n\r\n"
+        << true << QByteArray("POST / HTTP/1.0\r\n") << true << QByteArray() << 400;
+    QTest::newRow("chunked twice")
+        << post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk("{}") +
+               "0\r\n\r\n"
+        << true << post << true << QByteArray() << 400;
+    QTest::newRow("a coding on top of chunked")
+        << post + "Transfer-Encoding: gzip, chunked\r\n\r\n" + chunk("{}") + "0\r\n\r\n"
+        << true << post << true << QByteArray() << 501;
 }
 
 void TestListenerParsers::requestReader() {
@@ -272,6 +362,7 @@ void TestListenerParsers::requestReader() {
     QFETCH(QByteArray, line);
     QFETCH(bool, hasBody);
     QFETCH(QByteArray, body);
+    QFETCH(int, status);
 
     // The same outcome whichever way the bytes are split; large inputs in steps.
     const qsizetype step = input.size() > 1000 ? input.size() / 7 : 1;
@@ -284,10 +375,111 @@ void TestListenerParsers::requestReader() {
             continue;
         const SignalRequest request = reader.take();
         QCOMPARE(request.line, line);
+        QCOMPARE(request.http, hasBody);
         QCOMPARE(request.body.has_value(), hasBody);
         if (hasBody)
             QCOMPARE(*request.body, body);
+        QCOMPARE(request.status, status);
+        QCOMPARE(request.bodyUnread.isEmpty(), status == 0);
     }
+}
+
+void TestListenerParsers::requestLineSignals_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("http");
+    QTest::addColumn<QByteArray>("body");
+
+    const QByteArray inLine = R"(POST /{"signal":"long","secret":"s"} HTTP/1.1)"
+                              "\r\n";
+    QTest::newRow("HTTP request line holding a signal: its body counts")
+        << inLine + "Content-Length: 2\r\n\r\n{}" << true << QByteArray("{}");
+    QTest::newRow("HTTP/1.0 request line holding a signal")
+        << QByteArray(R"(POST /{"signal":"long"} HTTP/1.0)"
+                      "\r\nContent-Length: 0\r\n\r\n")
+        << true << QByteArray();
+    QTest::newRow("typed signal stays a line")
+        << UsageExample + "\r\nContent-Length: 2\r\n\r\n{}" << false << QByteArray();
+}
+
+void TestListenerParsers::requestLineSignals() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, http);
+    QFETCH(QByteArray, body);
+    SignalRequestReader reader(LineReader(), LineSignals::NotFromHttpRequestLines);
+    reader.feed(input);
+    QVERIFY(reader.complete());
+    const SignalRequest request = reader.take();
+    QCOMPARE(request.http, http);
+    QCOMPARE(request.body.has_value(), http);
+    if (http)
+        QCOMPARE(*request.body, body);
+}
+
+void TestListenerParsers::continueDue_data() {
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("due");
+    const QByteArray post = "POST /hook HTTP/1.1\r\n";
+    QTest::newRow("HTTP/1.1 with a length")
+        << post + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n"
+        << true;
+    QTest::newRow("value in capitals") << post + "expect: 100-Continue\r\nContent-Length: 2\r\n\r\n"
+                                       << true;
+    QTest::newRow("chunked") << post + "Expect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n"
+                             << true;
+    QTest::newRow("no Expect") << post + "Content-Length: 2\r\n\r\n" << false;
+    QTest::newRow("HTTP/1.0")
+        << QByteArray("POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n")
+        << false;
+    QTest::newRow("body over the limit: the refusal instead")
+        << post + "Expect: 100-continue\r\nContent-Length: 65537\r\n\r\n"
+        << false;
+    QTest::newRow("no body to wait for")
+        << post + "Expect: 100-continue\r\nContent-Length: 0\r\n\r\n"
+        << false;
+    QTest::newRow("no length: the refusal instead") << post + "Expect: 100-continue\r\n\r\n"
+                                                    << false;
+}
+
+void TestListenerParsers::continueDue() {
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, due);
+    SignalRequestReader reader;
+    reader.feed(headers.chopped(1));
+    QVERIFY(!reader.takeContinueDue()); // not before the headers end
+    reader.feed(headers.last(1));
+    QCOMPARE(reader.takeContinueDue(), due);
+    QVERIFY(!reader.takeContinueDue()); // once
+}
+
+void TestListenerParsers::readerForm_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("form");
+    using Form = SignalRequestReader::Form;
+    const auto row = [](const char* name, QByteArray input, Form form) {
+        QTest::newRow(name) << std::move(input) << static_cast<int>(form);
+    };
+    row("nothing yet", {}, Form::Undecided);
+    row("method begun", "PO", Form::Undecided);
+    row("target begun", "POST /ho", Form::Undecided);
+    row("version begun", "POST /hook HTTP/1.", Form::Undecided);
+    row("request line ended", "POST /hook HTTP/1.1\r\n", Form::Http);
+    row("in the body", "POST /hook HTTP/1.1\r\nContent-Length: 9\r\n\r\n{", Form::Http);
+    row("another method", "GET / HTTP/1.1\r\n", Form::Typed);
+    row("lower-case method", "post", Form::Typed);
+    row("typed text", "hello", Form::Typed);
+    row("a word after the target", "POST /hook X", Form::Typed);
+    row("a second word after the target", "POST /hook HTTP/1.1 x", Form::Typed);
+    row("no target", "POST  ", Form::Typed);
+    row("typed signal on one line", UsageExample + "\r\n", Form::Typed);
+    row("HTTP/2", "POST / HTTP/2", Form::Typed);
+}
+
+void TestListenerParsers::readerForm() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, form);
+    SignalRequestReader reader;
+    reader.feed(input);
+    QCOMPARE(static_cast<int>(reader.form()), form);
 }
 
 void TestListenerParsers::requestReaderAtClose_data() {
@@ -307,6 +499,9 @@ void TestListenerParsers::requestReaderAtClose_data() {
     QTest::newRow("HTTP request cut short in its body")
         << QByteArray("POST / HTTP/1.1\r\nContent-Length: 9\r\n\r\n{}") << true
         << QByteArray("POST / HTTP/1.1\r\n") << true;
+    QTest::newRow("HTTP request cut short in a chunk")
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n{}") << true
+        << QByteArray("POST / HTTP/1.1\r\n") << true;
 }
 
 void TestListenerParsers::requestReaderAtClose() {
@@ -322,8 +517,10 @@ void TestListenerParsers::requestReaderAtClose() {
     const SignalRequest request = reader.take();
     QCOMPARE(request.line, line);
     QCOMPARE(request.body.has_value(), hasBody);
-    if (hasBody)
+    if (hasBody) {
         QVERIFY(request.body->isEmpty());
+        QCOMPARE(request.status, 400);
+    }
 }
 
 void TestListenerParsers::overLongFirstLineIsNoRequest_data() {
@@ -472,6 +669,35 @@ void TestListenerParsers::forbiddenReply() {
                         "Forbidden\r\n"));
 }
 
+void TestListenerParsers::statusReply_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("400") << 400 << QByteArray("Bad Request");
+    QTest::newRow("411") << 411 << QByteArray("Length Required");
+    QTest::newRow("413") << 413 << QByteArray("Content Too Large");
+    QTest::newRow("417") << 417 << QByteArray("Expectation Failed");
+    QTest::newRow("431") << 431 << QByteArray("Request Header Fields Too Large");
+    QTest::newRow("501") << 501 << QByteArray("Not Implemented");
+}
+
+void TestListenerParsers::statusReply() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    const QDateTime when(QDate(2024, 3, 1), QTime(14, 3, 2), Qt::UTC);
+    QCOMPARE(tw::listener::statusReply(status, when),
+             "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                 "\r\n"
+                 "Date: Fri, 01 Mar 2024 14:03:02 GMT\r\n"
+                 "Content-Type: text/plain; charset=utf-8\r\n"
+                 "Content-Length: " +
+                 QByteArray::number(reason.size() + 2) +
+                 "\r\n"
+                 "Connection: close\r\n"
+                 "\r\n" +
+                 reason + "\r\n");
+    QCOMPARE(tw::listener::continueReply(), QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+}
+
 void TestListenerParsers::secretMatches_data() {
     QTest::addColumn<QByteArray>("given");
     QTest::addColumn<QByteArray>("secret");
@@ -492,6 +718,39 @@ void TestListenerParsers::secretMatches() {
     QFETCH(QByteArray, secret);
     QFETCH(bool, matches);
     QCOMPARE(tw::listener::secretMatches(given, secret), matches);
+}
+
+void TestListenerParsers::secretFitsInSignal_data() {
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("fits");
+    const qsizetype longest =
+        MaxBodyBytes - qsizetype(sizeof R"({"signal":"long","secret":""})") + 1;
+    QCOMPARE(longestSecretBytes(), longest);
+    QTest::newRow("short") << QByteArray("hunter2") << true;
+    QTest::newRow("longest") << QByteArray(longest, 'x') << true;
+    QTest::newRow("one byte more") << QByteArray(longest + 1, 'x') << false;
+    QTest::newRow("multi-byte UTF-8 counts its bytes")
+        << QByteArray("\xc3\x84").repeated(longest / 2 + 1) << false;
+    QTest::newRow("a quote is written escaped") << QByteArray(longest - 1, 'x') + '"' << false;
+    QTest::newRow("a quote with room for its escape") << QByteArray(longest - 2, 'x') + '"' << true;
+    QTest::newRow("a control byte takes six") << QByteArray(longest - 5, 'x') + '\x01' << false;
+    QTest::newRow("a control byte with room for six")
+        << QByteArray(longest - 6, 'x') + '\x01' << true;
+    QTest::newRow("over the body limit") << QByteArray(MaxBodyBytes + 1, 'x') << false;
+
+    // The longest one fits in a body the reader takes whole.
+    SignalRequestReader reader;
+    const QByteArray body = R"({"signal":"long","secret":")" + QByteArray(longest, 'x') + R"("})";
+    reader.feed(QByteArray("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) +
+                           "\r\n\r\n" + body));
+    QVERIFY(reader.complete());
+    QCOMPARE(*reader.take().body, body);
+}
+
+void TestListenerParsers::secretFitsInSignal() {
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, fits);
+    QCOMPARE(tw::listener::secretFitsInSignal(secret), fits);
 }
 
 QTEST_APPLESS_MAIN(TestListenerParsers)

@@ -79,6 +79,16 @@ quint16 listenerPort(const FormFixture& fx) {
     return fx.data->MyServer->serverPort();
 }
 
+// Whether the listener serves this client (accepted, not turned away).
+bool served(const FormFixture& fx, const RawClient& client) {
+    if (client.socket.state() != QAbstractSocket::ConnectedState)
+        return false;
+    const auto clients = fx.data->MyServer->findChildren<TNewClient*>();
+    return std::any_of(clients.begin(), clients.end(), [&](const TNewClient* c) {
+        return !c->Releasing() && c->peerPort() == client.socket.localPort();
+    });
+}
+
 // The listener's rows, newest first (the stream adds rows of its own meanwhile).
 QList<QStringList> signalRows(const FormFixture& fx) {
     QList<QStringList> rows;
@@ -105,6 +115,10 @@ private slots:
     void textLeftAtClose();
     void silentCloseReleasesClient();
     void httpRequestInPieces();
+    void typedLineBeforeTheGreeting();
+    void expectContinue_data();
+    void expectContinue();
+    void refusedBodyGetsItsStatus();
     void overLongLineClosesWithoutARow_data();
     void overLongLineClosesWithoutARow();
     void curlWebhook_data();
@@ -112,6 +126,8 @@ private slots:
     void refusedSender();
     void secretGuardsSignals_data();
     void secretGuardsSignals();
+    void secretOnlyFromTheBody_data();
+    void secretOnlyFromTheBody();
     void idleTimeout();
     void silentClientGetsLess();
     void clientLimit();
@@ -336,15 +352,104 @@ void TestSignalListener::httpRequestInPieces() {
     RawClient client(listenerPort(fx));
     const QByteArray body = R"({"signal": "short", "message": "in pieces"})";
     client.socket.write("POST /hook HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le");
-    QTRY_VERIFY_WITH_TIMEOUT(client.received.endsWith(ExpectedBody), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(served(fx, client), Timeout);
     client.socket.write("ngth: " + QByteArray::number(body.size()) + "\r\n\r\n" + body.first(9));
-    QTRY_COMPARE_WITH_TIMEOUT(fx.data->clientCount(), 1, Timeout);
-    QTest::qWait(0);
+    // An HTTP sender is answered after its request, not greeted before it.
+    QTest::qWait(3 * TNewClient::GreetingGraceMs);
     QVERIFY(!client.closed());
+    QVERIFY(client.received.isEmpty());
     client.socket.write(body.sliced(9));
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
-    QVERIFY(client.received.endsWith(ThankYou));
+    QVERIFY(client.received.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(client.received.endsWith(QByteArray(ExpectedBody + ThankYou)));
     QCOMPARE(signalRows(fx), QList<QStringList>({{"TRADINGVIEW", "SIGNAL", "SHORT", "in pieces"}}));
+}
+
+void TestSignalListener::typedLineBeforeTheGreeting() {
+    // A typed line sent with the connection gets the same bytes as one typed
+    // after the page came.
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient early(listenerPort(fx));
+    early.socket.write(
+        R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
+        "\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(early.closed(), Timeout);
+    RawClient late(listenerPort(fx));
+    QTRY_VERIFY_WITH_TIMEOUT(late.received.endsWith(ExpectedBody), Timeout);
+    late.socket.write(
+        R"(POST Standard message readable in tradingview. {  "signal": "long",  "message": "TEST SIGNAL!" })"
+        "\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(late.closed(), Timeout);
+
+    const auto withoutDate = [](QByteArray bytes) {
+        static const QRegularExpression date(QStringLiteral("Date: [^\r]*\r\n"));
+        return QString::fromLatin1(bytes).remove(date);
+    };
+    QCOMPARE(withoutDate(early.received), withoutDate(late.received));
+    QVERIFY(early.received.endsWith(QByteArray(ExpectedBody + ThankYou)));
+    QCOMPARE(signalRows(fx).size(), 2);
+}
+
+void TestSignalListener::expectContinue_data() {
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("framing"); // the body's header
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("interim"); // what comes before the body is sent
+
+    QTest::newRow("HTTP/1.1, Content-Length") << QByteArray("HTTP/1.1") << QByteArray() << false
+                                              << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+    QTest::newRow("HTTP/1.1, chunked") << QByteArray("HTTP/1.1") << QByteArray() << true
+                                       << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+    // An HTTP/1.0 sender cannot be told to go on; it sends its body anyway.
+    QTest::newRow("HTTP/1.0") << QByteArray("HTTP/1.0") << QByteArray() << false << QByteArray();
+}
+
+void TestSignalListener::expectContinue() {
+    QFETCH(QByteArray, version);
+    QFETCH(bool, chunked);
+    QFETCH(QByteArray, interim);
+
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    const QByteArray body = R"({"signal": "long", "message": "after continue"})";
+    client.socket.write("POST /hook " + version +
+                        "\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\n" +
+                        (chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                 : "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
+                        "\r\n");
+    if (interim.isEmpty())
+        QTest::qWait(3 * TNewClient::GreetingGraceMs);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(client.received, interim, Timeout);
+    // Nothing else until the body.
+    QTest::qWait(3 * TNewClient::GreetingGraceMs);
+    QCOMPARE(client.received, interim);
+    QVERIFY(signalRows(fx).isEmpty());
+
+    client.socket.write(
+        chunked ? QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n" : body);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY(client.received.sliced(interim.size()).startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(client.received.endsWith(QByteArray(ExpectedBody + ThankYou)));
+    QCOMPARE(signalRows(fx),
+             QList<QStringList>({{"TRADINGVIEW", "SIGNAL", "LONG", "after continue"}}));
+}
+
+void TestSignalListener::refusedBodyGetsItsStatus() {
+    // The sender keeps sending a body that is refused at its headers: the
+    // answer still reaches it.
+    FormFixture fx(withListener(loopbackListener()));
+    RawClient client(listenerPort(fx));
+    const QByteArray tooLarge(tw::listener::MaxBodyBytes * 4, ' ');
+    client.socket.write("POST /hook HTTP/1.1\r\nContent-Length: " +
+                        QByteArray::number(tooLarge.size()) + "\r\n\r\n" + tooLarge);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY2(client.received.startsWith("HTTP/1.1 413 Content Too Large\r\n"),
+             client.received.constData());
+    QVERIFY(client.received.endsWith("\r\n\r\nContent Too Large\r\n"));
+    QVERIFY(!client.received.contains(ThankYou));
+    QVERIFY(signalRows(fx).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
 }
 
 void TestSignalListener::overLongLineClosesWithoutARow_data() {
@@ -376,46 +481,78 @@ void TestSignalListener::overLongLineClosesWithoutARow() {
 void TestSignalListener::curlWebhook_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("row"); // empty: no row
+    QTest::addColumn<int>("status");
 
+    const QString json = QStringLiteral(R"({"signal": "long", "message": "BTCUSD crossed 50000"})");
+    const QStringList longRow{"TRADINGVIEW", "SIGNAL", "LONG", "BTCUSD crossed 50000"};
     QTest::newRow("TradingView-style JSON")
-        << QStringList{"-H", "Content-Type: application/json", "--data",
-                       R"({"signal": "long", "message": "BTCUSD crossed 50000"})"}
-        << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "BTCUSD crossed 50000"};
+        << QStringList{"-H", "Content-Type: application/json", "--data", json} << longRow << 200;
     QTest::newRow("JSON after a text prefix")
         << QStringList{"-H", "Content-Type: text/plain", "--data",
                        R"(alert: {"signal": "short", "message": "down"})"}
-        << QStringList{"TRADINGVIEW", "SIGNAL", "SHORT", "down"};
+        << QStringList{"TRADINGVIEW", "SIGNAL", "SHORT", "down"} << 200;
     QTest::newRow("plain text") << QStringList{"-H", "Content-Type: text/plain", "--data",
                                                "BTCUSD crossing 50000"}
-                                << QStringList();
+                                << QStringList() << 200;
     QTest::newRow("unreadable JSON")
         << QStringList{"-H", "Content-Type: application/json", "--data", "{signal long}"}
-        << QStringList{"TRADINGVIEW", "Error reading", "signal", "{signal long}"};
-    QTest::newRow("chunked") << QStringList{"-H", "Transfer-Encoding: chunked", "--data",
-                                            R"({"signal": "long", "message": "chunked"})"}
-                             << QStringList();
+        << QStringList{"TRADINGVIEW", "Error reading", "signal", "{signal long}"} << 200;
+    QTest::newRow("chunked") << QStringList{"-H", "Transfer-Encoding: chunked", "--data", json}
+                             << longRow << 200;
+    // curl waits up to a minute for "100 Continue": only the answer lets it go on in time.
+    QTest::newRow("Expect: 100-continue")
+        << QStringList{"-H", "Expect: 100-continue", "--expect100-timeout", "60", "--data", json}
+        << longRow << 200;
+    QTest::newRow("chunked after Expect: 100-continue") << QStringList{"-H",
+                                                                       "Expect: 100-continue",
+                                                                       "--expect100-timeout",
+                                                                       "60",
+                                                                       "-H",
+                                                                       "Transfer-Encoding: chunked",
+                                                                       "--data",
+                                                                       json}
+                                                        << longRow << 200;
+    QTest::newRow("body over 64 KiB")
+        << QStringList{"--data", QString(json).append(QString(70000, u' '))} << QStringList()
+        << 413;
+    QTest::newRow("chunked body over 64 KiB")
+        << QStringList{"-H", "Transfer-Encoding: chunked", "--data",
+                       QString(json).append(QString(70000, u' '))}
+        << QStringList() << 413;
+    QTest::newRow("a coding not read")
+        << QStringList{"-H", "Transfer-Encoding: gzip", "--data", json} << QStringList() << 501;
 }
 
 void TestSignalListener::curlWebhook() {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, row);
+    QFETCH(int, status);
 
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty())
         QSKIP("curl is not installed");
     FormFixture fx(withListener(loopbackListener()));
 
+    QElapsedTimer clock;
+    clock.start();
     QProcess process;
     process.start(
-        curl, QStringList{"--silent", "--show-error", "--max-time", "10", "--noproxy", "*"} +
+        curl, QStringList{"--silent", "--show-error", "--max-time", "10", "--noproxy", "*",
+                          "--write-out", "\n%{http_code}"} +
                   arguments +
                   QStringList{QStringLiteral("http://127.0.0.1:%1/webhook").arg(listenerPort(fx))});
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 15000);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     const QByteArray errors = process.readAllStandardError();
     QVERIFY2(process.exitCode() == 0, errors.constData());
+    qInfo("answered after %lld ms", clock.elapsed());
+    const QByteArray out = process.readAllStandardOutput();
+    QVERIFY2(out.endsWith(QByteArray("\n" + QByteArray::number(status))), out.constData());
     // curl takes the declared page as the answer.
-    QCOMPARE(process.readAllStandardOutput(), ExpectedBody.chopped(4));
+    if (status == 200)
+        QCOMPARE(out.chopped(4), ExpectedBody.chopped(4));
+    else
+        QCOMPARE(out.chopped(4), tw::listener::reasonPhrase(status) + "\r\n");
 
     QTRY_VERIFY_WITH_TIMEOUT(fx.data->MyServer->findChildren<TNewClient*>().isEmpty(), Timeout);
     QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
@@ -499,6 +636,47 @@ void TestSignalListener::secretGuardsSignals() {
         QVERIFY(!fx->eventList().row(i).subItems.join(u' ').contains(QString::fromUtf8(secret)));
 }
 
+void TestSignalListener::secretOnlyFromTheBody_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("statusLine");
+    QTest::addColumn<QStringList>("row"); // empty: no row
+
+    const QByteArray inLine =
+        R"(POST /{"signal":"long","message":"inline","secret":"s3cret-Ä"} HTTP/1.1)"
+        "\r\nHost: 127.0.0.1\r\n";
+    const QByteArray body = R"({"signal":"short","message":"in the body","secret":"s3cret-Ä"})";
+    QTest::newRow("secret in the request line")
+        << inLine + "Content-Length: 0\r\n\r\n"
+        << QByteArray("HTTP/1.1 403 Forbidden") << QStringList();
+    QTest::newRow("secret in the request line, a body without it")
+        << inLine + "Content-Length: 18\r\n\r\n{\"signal\":\"short\"}"
+        << QByteArray("HTTP/1.1 403 Forbidden") << QStringList();
+    QTest::newRow("the body counts, not the line")
+        << inLine + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body
+        << QByteArray("HTTP/1.1 200 OK")
+        << QStringList{"TRADINGVIEW", "SIGNAL", "SHORT", "in the body"};
+    // Typed, the line is the signal's only text: no proxy logs it.
+    QTest::newRow("typed line")
+        << QByteArray(R"(POST {"signal":"long","message":"typed","secret":"s3cret-Ä"})"
+                      "\r\n")
+        << QByteArray("HTTP/1.1 200 OK") << QStringList{"TRADINGVIEW", "SIGNAL", "LONG", "typed"};
+}
+
+void TestSignalListener::secretOnlyFromTheBody() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, statusLine);
+    QFETCH(QStringList, row);
+    tw::ListenerConfig listener = loopbackListener();
+    listener.secret = "s3cret-Ä";
+    FormFixture fx(withListener(listener));
+    RawClient client(listenerPort(fx));
+    client.socket.write(request);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
+    QVERIFY2(client.received.startsWith(QByteArray(statusLine + "\r\n")),
+             client.received.constData());
+    QCOMPARE(signalRows(fx), row.isEmpty() ? QList<QStringList>() : QList<QStringList>{row});
+}
+
 void TestSignalListener::refusedSender() {
     FormFixture fx(withListener(loopbackListener(0, QStringLiteral("127.0.0.1/32"))));
 
@@ -563,15 +741,17 @@ void TestSignalListener::clientLimit() {
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < TDataFunctions::MaxClients; ++i) {
         clients.push_back(std::make_unique<RawClient>(port, address(i)));
-        QTRY_VERIFY_WITH_TIMEOUT(clients.back()->received.endsWith(ExpectedBody), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(served(fx, *clients.back()), Timeout);
         // The oldest has begun a line: it is not idle without a byte.
         if (i == 0) {
-            clients.front()->socket.write("POST {");
+            clients.front()->socket.write("POST signal {");
             QTRY_VERIFY_WITH_TIMEOUT(
                 !fx.data->MyServer->findChildren<TNewClient*>().value(0)->Silent(), Timeout);
         }
     }
     QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
+    for (const auto& client : clients)
+        QTRY_VERIFY_WITH_TIMEOUT(client->received.endsWith(ExpectedBody), Timeout);
 
     // A newcomer takes the place of the client silent the longest.
     RawClient extra(port, address(TDataFunctions::MaxClients));
@@ -591,15 +771,17 @@ void TestSignalListener::clientLimit() {
 
 // Opens idle connections one at a time (the listen backlog is short), each
 // until it is served or closed.
-std::vector<std::unique_ptr<RawClient>> openIdle(quint16 port, int count,
+std::vector<std::unique_ptr<RawClient>> openIdle(const FormFixture& fx, int count,
                                                  const std::function<QHostAddress(int)>& from) {
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < count; ++i) {
-        idle.push_back(std::make_unique<RawClient>(port, from(i)));
+        idle.push_back(std::make_unique<RawClient>(listenerPort(fx), from(i)));
         const RawClient& client = *idle.back();
-        [[maybe_unused]] const bool settled = QTest::qWaitFor(
-            [&] { return client.received.endsWith(ExpectedBody) || client.closed(); }, Timeout);
+        [[maybe_unused]] const bool settled =
+            QTest::qWaitFor([&] { return served(fx, client) || client.closed(); }, Timeout);
     }
+    // The served ones are greeted once they have been silent for a moment.
+    QTest::qWait(3 * TNewClient::GreetingGraceMs);
     return idle;
 }
 
@@ -613,9 +795,9 @@ void TestSignalListener::oneSenderCannotStarveOthers() {
     FormFixture fx(withListener(loopbackListener()));
     const quint16 port = listenerPort(fx);
     const auto idle =
-        openIdle(port, 80, [](int) { return QHostAddress(QStringLiteral("127.0.0.1")); });
+        openIdle(fx, 80, [](int) { return QHostAddress(QStringLiteral("127.0.0.1")); });
     // Beyond its first eight, the sender's connections were closed unanswered.
-    QCOMPARE(servedCount(idle), TDataFunctions::MaxClientsPerSender);
+    QTRY_COMPARE_WITH_TIMEOUT(servedCount(idle), TDataFunctions::MaxClientsPerSender, Timeout);
     QCOMPARE(std::count_if(idle.begin(), idle.end(),
                            [](const auto& c) { return c->closed() && c->received.isEmpty(); }),
              80 - TDataFunctions::MaxClientsPerSender);
@@ -633,9 +815,9 @@ void TestSignalListener::manySendersCannotStarveASignal() {
     FormFixture fx(withListener(loopbackListener()));
     const quint16 port = listenerPort(fx);
     const auto idle = openIdle(
-        port, 80, [](int i) { return QHostAddress(QStringLiteral("127.0.2.%1").arg(i % 40 + 1)); });
+        fx, 80, [](int i) { return QHostAddress(QStringLiteral("127.0.2.%1").arg(i % 40 + 1)); });
     // Each newcomer beyond the bound took the place of the oldest.
-    QCOMPARE(servedCount(idle), TDataFunctions::MaxClients);
+    QTRY_COMPARE_WITH_TIMEOUT(servedCount(idle), TDataFunctions::MaxClients, Timeout);
     for (int i = 0; i < 80 - TDataFunctions::MaxClients; ++i)
         QTRY_VERIFY_WITH_TIMEOUT(idle.at(static_cast<std::size_t>(i))->closed(), Timeout);
     QCOMPARE(fx.data->clientCount(), TDataFunctions::MaxClients);
@@ -654,19 +836,35 @@ void TestSignalListener::manySendersCannotStarveASignal() {
 void TestSignalListener::unreadBodyLeavesADebugLine_data() {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("chunked") << QByteArray("Transfer-Encoding: chunked\r\n") << "chunked";
-    QTest::newRow("over 64 KiB") << QByteArray("Content-Length: 65537\r\n") << "over 65536 bytes";
-    QTest::newRow("within 64 KiB") << QByteArray("Content-Length: 2\r\n") << QString();
+    QTest::addColumn<int>("status"); // 0: the usage page and the thanks
+    QTest::newRow("a coding not read")
+        << QByteArray("Transfer-Encoding: gzip\r\n") << "Transfer-Encoding gzip" << 501;
+    QTest::newRow("over 64 KiB") << QByteArray("Content-Length: 65537\r\n") << "over 65536 bytes"
+                                 << 413;
+    QTest::newRow("no length") << QByteArray() << "no Content-Length" << 411;
+    QTest::newRow("within 64 KiB") << QByteArray("Content-Length: 2\r\n") << QString() << 0;
+    QTest::newRow("chunked") << QByteArray("Transfer-Encoding: chunked\r\n") << QString() << 0;
 }
 
 void TestSignalListener::unreadBodyLeavesADebugLine() {
     QFETCH(QByteArray, header);
     QFETCH(QString, reason);
+    QFETCH(int, status);
     FormFixture fx(withListener(loopbackListener()));
     RawClient client(listenerPort(fx), QHostAddress(QStringLiteral("127.0.0.3")));
-    client.socket.write("POST /hook HTTP/1.1\r\nHost: 127.0.0.1\r\n" + header + "\r\n{}");
+    client.socket.write(
+        "POST /hook HTTP/1.1\r\nHost: 127.0.0.1\r\n" + header + "\r\n" +
+        (header.contains("chunked") ? QByteArray("2\r\n{}\r\n0\r\n\r\n") : QByteArray("{}")));
     QTRY_VERIFY_WITH_TIMEOUT(client.closed(), Timeout);
-    QVERIFY(client.received.endsWith(ThankYou));
+    if (status == 0) {
+        QVERIFY(client.received.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(client.received.endsWith(ThankYou));
+    } else {
+        const QByteArray statusLine = "HTTP/1.1 " + QByteArray::number(status) + ' ' +
+                                      tw::listener::reasonPhrase(status) + "\r\n";
+        QVERIFY2(client.received.startsWith(statusLine), client.received.constData());
+        QVERIFY(!client.received.contains(ThankYou));
+    }
     const QStringList lines = fx.platform.debugLines.filter(QStringLiteral("body"));
     if (reason.isEmpty()) {
         QVERIFY(lines.isEmpty());

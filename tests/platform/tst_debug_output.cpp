@@ -1,6 +1,8 @@
-// The desktop layer's debugger output: a logging category that stays silent
-// unless the user turns it on.
+// The debugger output of both faces: one logging category that stays silent
+// unless the user turns it on, the same lines from the desktop layer and
+// from --headless.
 
+#include "HeadlessPlatform.h"
 #include "LinuxPlatform.h"
 
 #include <QLoggingCategory>
@@ -36,24 +38,37 @@ void TestDebugOutput::cleanup() {
 }
 
 void TestDebugOutput::linesReachTheCategoryOnlyWhenOn_data() {
+    QTest::addColumn<bool>("headless");
     QTest::addColumn<QString>("rules");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("default") << QString() << false;
-    QTest::newRow("turned on") << QStringLiteral("tidewatch.debugger=true") << true;
-    QTest::newRow("all debug on") << QStringLiteral("*.debug=true") << true;
-    QTest::newRow("turned off") << QStringLiteral("tidewatch.debugger=false") << false;
+    for (const bool headless : {false, true}) {
+        const char* face = headless ? "headless" : "window";
+        QTest::addRow("%s, default", face) << headless << QString() << false;
+        QTest::addRow("%s, turned on", face)
+            << headless << QStringLiteral("tidewatch.debugger=true") << true;
+        QTest::addRow("%s, all debug on", face)
+            << headless << QStringLiteral("*.debug=true") << true;
+        QTest::addRow("%s, turned off", face)
+            << headless << QStringLiteral("tidewatch.debugger=false") << false;
+    }
 }
 
 void TestDebugOutput::linesReachTheCategoryOnlyWhenOn() {
+    QFETCH(bool, headless);
     QFETCH(QString, rules);
     QFETCH(bool, shown);
     QLoggingCategory::setFilterRules(rules);
     qInstallMessageHandler(capture);
-    tw::LinuxPlatform platform;
-    const QStringList lines{QStringLiteral("I am \"host\""),
-                            QStringLiteral("IP: 127.0.0.1\r\n10.0.0.2\r\n")};
+    std::unique_ptr<tw::Platform> platform;
+    if (headless)
+        platform = std::make_unique<tw::HeadlessPlatform>();
+    else
+        platform = std::make_unique<tw::LinuxPlatform>();
+    const QStringList lines{
+        QStringLiteral("I am \"host\""), QStringLiteral("IP: 127.0.0.1\r\n10.0.0.2\r\n"),
+        QStringLiteral("Signal listener: refused 127.0.0.2, not in the allow-list")};
     for (const QString& line : lines)
-        platform.debugOutput(line);
+        platform->debugOutput(line);
     qInstallMessageHandler(nullptr);
 
     QStringList texts;

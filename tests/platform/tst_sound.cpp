@@ -1,3 +1,4 @@
+#include "PulseServer.h"
 #include "SoundPlayer.h"
 
 #include <QAudio>
@@ -12,16 +13,13 @@
 #include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
+using tw::test::endWithParent;
+using tw::test::PulseServer;
 
 namespace {
 
 constexpr int Rate = 44100;
 constexpr int Window = Rate / 10; // 100 ms: whole cycles of the test tones
-
-// A daemon started here ends with the test, even when the test is killed.
-void endWithParent(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
 
 // A mono 16-bit WAV tone at half of full scale.
 QByteArray wavTone(double hz, double seconds) {
@@ -53,51 +51,6 @@ bool writeFile(const QString& name, const QByteArray& bytes) {
     QFile f(name);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
-
-// A PulseAudio server of the test's own with one null sink.
-class PulseServer {
-public:
-    ~PulseServer() { stop(); }
-    bool start() {
-        socket_ = dir_.filePath(u"native"_s);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, dir_.path());
-        env.insert(u"PULSE_RUNTIME_PATH"_s, dir_.filePath(u"runtime"_s));
-        env.insert(u"PULSE_STATE_PATH"_s, dir_.filePath(u"state"_s));
-        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-        env.remove(u"DISPLAY"_s);
-        daemon_.setProcessEnvironment(env);
-        endWithParent(daemon_);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start(u"pulseaudio"_s,
-                      {u"-n"_s, u"--daemonize=no"_s, u"--exit-idle-time=-1"_s,
-                       u"--use-pid-file=false"_s, u"--disable-shm=true"_s, u"--log-level=error"_s,
-                       u"-L"_s, u"module-null-sink sink_name=tw_sink"_s, u"-L"_s,
-                       u"module-native-protocol-unix auth-anonymous=1 socket="_s + socket_});
-        return daemon_.waitForStarted(5000);
-    }
-    bool ready() const {
-        QProcess ctl;
-        ctl.start(u"pactl"_s, {u"--server=unix:"_s + socket_, u"info"_s});
-        return ctl.waitForFinished(5000) && ctl.exitStatus() == QProcess::NormalExit &&
-               ctl.exitCode() == 0;
-    }
-    void stop() {
-        if (daemon_.state() == QProcess::NotRunning)
-            return;
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(5000);
-        }
-    }
-    QString server() const { return u"unix:"_s + socket_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess daemon_;
-    QString socket_;
-};
 
 // Records the null sink's monitor as mono 16-bit samples.
 class Recorder {

@@ -29,6 +29,7 @@ private slots:
     void unopenableFileIsReported();
     void pipeNobodyReadsIsReportedAtOnce();
     void pipeWithAReaderGetsTheLines();
+    void newRecordingIsTheUsersAlone();
 
 private:
     QTemporaryDir dir_;
@@ -148,6 +149,28 @@ void TestStreamRecorder::pipeWithAReaderGetsTheLines() {
     QVERIFY2(reports.first().startsWith("cannot write " + path + ": "),
              qPrintable(reports.first()));
     QVERIFY(!recorder.isRecording());
+}
+
+// A new recording is 0600 whatever the umask; one the user made keeps its mode.
+void TestStreamRecorder::newRecordingIsTheUsersAlone() {
+    const mode_t umaskBefore = ::umask(022);
+    const QString fresh = dir_.filePath("fresh.rec");
+    const QString kept = dir_.filePath("kept.rec");
+    const bool made = QFile(kept).open(QIODevice::WriteOnly);
+    for (const QString& path : {fresh, kept}) {
+        StreamRecorder recorder({});
+        QVERIFY(recorder.start(path));
+        recorder.record(1, "m");
+    }
+    ::umask(umaskBefore);
+    QVERIFY(made);
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                       : 01000'0000u;
+    };
+    QCOMPARE(mode(fresh), 0600u);
+    QCOMPARE(mode(kept), 0644u);
 }
 
 QTEST_GUILESS_MAIN(TestStreamRecorder)

@@ -5,7 +5,7 @@
 // constructed cases (tests/data/venues/*_synthetic.jsonl). Each line of
 // such a file is one case:
 //   {"case": name, "frames": [frame, ...], "kinds": ["Trades", ...],
-//    "orders": [{"symbol", "side", "usd", "price", "time", "fills", "size"}, ...],
+//    "orders": [{"symbol", "side", "usd", "price", "time", "fills", "size", "taker"}, ...],
 //    "threshold": usd, "whales": n}      (the last two optional)
 // A frame that is an object or array is sent as written, byte for byte; a
 // frame written as a string is sent as that string's text ("pong").
@@ -122,6 +122,8 @@ inline void compareOrders(const Orders& actual, const Orders& expected) {
         QCOMPARE(a.timeMs, e.timeMs);
         QCOMPARE(a.fills, e.fills);
         QCOMPARE(a.size, e.size);
+        QCOMPARE(QByteArray::fromStdString(std::string(a.taker.text())),
+                 QByteArray::fromStdString(std::string(e.taker.text())));
     }
 }
 
@@ -154,6 +156,7 @@ inline VenueCase readCase(std::string_view venue, const json::Value& line) {
             number(o, "price"), static_cast<std::int64_t>(number(o, "time")),
             static_cast<std::uint32_t>(o.hasMember("fills") ? o.member("fills").asInteger() : 1),
             o.hasMember("size") ? o.member("size").asInteger() : 0));
+        c.orders.back().taker = WalletAddress(o.memberText("taker", buffer));
     }
     if (line.hasMember("whales")) {
         c.threshold = number(line, "threshold");

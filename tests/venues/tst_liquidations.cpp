@@ -22,6 +22,8 @@ QString readName(LiquidationRead read) {
         return QStringLiteral("Other");
     case LiquidationRead::Bad:
         return QStringLiteral("Bad");
+    case LiquidationRead::TradesToo:
+        return QStringLiteral("TradesToo");
     }
     return {};
 }
@@ -86,6 +88,21 @@ void TestLiquidations::parse_data() {
     QTest::newRow("docs: okx swap of unknown contract value, followed")
         << "okx" << std::vector<std::string>{"CNPY-USDT-SWAP"} << recordedLines(docs, 3, 3) << one
         << Liquidations{};
+    // Trades marked as liquidations (re-serialized literals: their shape).
+    const QString literals = QStringLiteral("tardis-node_test_literals_RESERIALIZED.jsonl");
+    const QStringList too{QStringLiteral("TradesToo")};
+    QTest::newRow("literals: deribit T and M")
+        << "deribit" << std::vector<std::string>{"BTC-PERPETUAL"} << recordedLines(literals, 11, 13)
+        << (QStringList{QStringLiteral("Other")} + too + too)
+        << Liquidations{liquidation("deribit", "BTC-PERPETUAL", LiquidatedSide::Long, 1120, 4469.5,
+                                    1584058044032),
+                        liquidation("deribit", "BTC-PERPETUAL", LiquidatedSide::Long, 2500, 4458.5,
+                                    1584058067675)};
+    QTest::newRow("literals: krakenfutures type liquidation")
+        << "krakenfutures" << std::vector<std::string>{"PI_XRPUSD", "PI_ETHUSD"}
+        << recordedLines(literals, 15, 17) << (QStringList{QStringLiteral("Other")} + too + too)
+        << Liquidations{liquidation("krakenfutures", "PI_ETHUSD", LiquidatedSide::Short, 250, 231.6,
+                                    1593620853613)};
     QTest::newRow("docs: a trade parser's frame is no liquidation")
         << "bybit" << std::vector<std::string>{"BTCUSDT"} << recordedLines(docs, 1, 1)
         << QStringList{QStringLiteral("Other")} << Liquidations{};
@@ -187,6 +204,11 @@ void TestLiquidations::channels() {
              std::string("allLiquidation.BTCUSDT"));
     QCOMPARE(tw::venues::makeLiquidationParser("okx", symbols)->channel("BTC-USDT-SWAP"),
              std::string("liquidation-orders"));
+    // Deribit and Kraken Futures mark them in their trades.
+    QCOMPARE(tw::venues::makeLiquidationParser("deribit", symbols)->channel("BTC-PERPETUAL"),
+             std::string("trades.BTC-PERPETUAL.100ms"));
+    QCOMPARE(tw::venues::makeLiquidationParser("krakenfutures", symbols)->channel("PF_XBTUSD"),
+             std::string("trade"));
     // Coinbase spot has no liquidations.
     QVERIFY(!tw::venues::makeLiquidationParser("coinbase", symbols));
 }

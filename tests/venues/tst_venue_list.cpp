@@ -35,7 +35,8 @@ void TestVenueList::everyEntryMakesItsAdapter() {
         QVERIFY(keepAlive.pingIntervalMs < keepAlive.silenceLimitMs);
         QVERIFY(adapter->defaultThresholdUsd() > 0);
     }
-    for (const std::string_view id : {"binance", "bybit", "okx", "coinbase"})
+    for (const std::string_view id : {"binance", "bybit", "okx", "coinbase", "hyperliquid",
+                                      "bitget", "deribit", "krakenfutures"})
         QVERIFY2(ids.count(id), id.data());
 }
 

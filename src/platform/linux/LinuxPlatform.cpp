@@ -1,8 +1,10 @@
 #include "LinuxPlatform.h"
 
+#include "DebugOutput.h"
 #include "DesktopNotifier.h"
 #include "DesktopPlatform.h"
 #include "LauncherEntryProgress.h"
+#include "SoundOutput.h"
 #include "SoundPlayer.h"
 #include "X11Hotkeys.h"
 #include "X11Pointer.h"
@@ -13,8 +15,6 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcDebugOutput, "tidewatch.debugger", QtInfoMsg)
-
 namespace tw {
 
 std::unique_ptr<Platform> createDesktopPlatform() {
@@ -23,6 +23,7 @@ std::unique_ptr<Platform> createDesktopPlatform() {
 
 LinuxPlatform::LinuxPlatform()
     : notifier_(std::make_unique<DesktopNotifier>()), sound_(std::make_unique<SoundPlayer>()),
+      output_(std::make_unique<SoundOutput>()),
       progress_(std::make_unique<LauncherEntryProgress>()),
       hotkeys_(std::make_unique<X11Hotkeys>()) {}
 
@@ -43,6 +44,14 @@ void LinuxPlatform::playSound(const QString& fileName) {
 
 void LinuxPlatform::setSoundVolume(double volume) {
     sound_->setVolume(volume);
+}
+
+QString LinuxPlatform::soundOutputProblem() const {
+    return output_->problem();
+}
+
+void LinuxPlatform::setSoundOutputHandler(std::function<void()> handler) {
+    output_->setChangeHandler(std::move(handler));
 }
 
 void LinuxPlatform::beep() {
@@ -91,7 +100,7 @@ void LinuxPlatform::openUrl(const QString& url) {
 }
 
 void LinuxPlatform::debugOutput(const QString& line) {
-    qCDebug(lcDebugOutput).noquote() << line;
+    writeDebugLine(line);
 }
 
 } // namespace tw

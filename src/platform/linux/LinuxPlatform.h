@@ -2,16 +2,12 @@
 
 #include "Platform.h"
 
-#include <QLoggingCategory>
 #include <memory>
-
-// What a debugger would show: off unless QT_LOGGING_RULES turns
-// "tidewatch.debugger" on, so a user's terminal stays quiet.
-Q_DECLARE_LOGGING_CATEGORY(lcDebugOutput)
 
 namespace tw {
 
 class DesktopNotifier;
+class SoundOutput;
 class SoundPlayer;
 class LauncherEntryProgress;
 class X11Hotkeys;
@@ -28,6 +24,8 @@ public:
     void playSound(const QString& fileName) override;
     void setSoundVolume(double volume) override;
     void beep() override;
+    QString soundOutputProblem() const override;
+    void setSoundOutputHandler(std::function<void()> handler) override;
     void setTaskbarProgress(std::int64_t value, std::int64_t maximum) override;
     void setTaskbarProgressState(TaskbarProgressState state) override;
     int addHotkeyAtom(const QString& name) override;
@@ -43,6 +41,7 @@ public:
 private:
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<SoundOutput> output_;
     std::unique_ptr<LauncherEntryProgress> progress_;
     std::unique_ptr<X11Hotkeys> hotkeys_;
 };

@@ -29,6 +29,8 @@ public:
     QStringList sounds;
     std::vector<double> soundVolumes;
     int beeps = 0;
+    QString soundProblem; // empty: sounds can play
+    std::function<void()> soundOutputHandler;
     std::vector<std::pair<std::int64_t, std::int64_t>> taskbarProgress;
     std::vector<TaskbarProgressState> taskbarStates;
     QStringList atomsAdded;
@@ -52,6 +54,16 @@ public:
     void playSound(const QString& fileName) override { sounds << fileName; }
     void setSoundVolume(double volume) override { soundVolumes.push_back(volume); }
     void beep() override { ++beeps; }
+    QString soundOutputProblem() const override { return soundProblem; }
+    void setSoundOutputHandler(std::function<void()> handler) override {
+        soundOutputHandler = std::move(handler);
+    }
+    // A sound server gone or back, as the desktop would tell it.
+    void setSoundProblem(const QString& problem) {
+        soundProblem = problem;
+        if (soundOutputHandler)
+            soundOutputHandler();
+    }
     void setTaskbarProgress(std::int64_t value, std::int64_t maximum) override {
         taskbarProgress.emplace_back(value, maximum);
     }

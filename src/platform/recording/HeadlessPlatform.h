@@ -1,0 +1,15 @@
+#pragma once
+
+#include "DebugOutput.h"
+#include "NullPlatform.h"
+
+namespace tw {
+
+// --headless: no sounds, no notifications, no desktop; the debugger lines go
+// where the window's go.
+class HeadlessPlatform : public NullPlatform {
+public:
+    void debugOutput(const QString& line) override { writeDebugLine(line); }
+};
+
+} // namespace tw
