@@ -54,6 +54,10 @@ void TestVenueList::defaultThresholds_data() {
     QTest::newRow("Bybit") << QByteArray("bybit") << qint64(1000000);
     QTest::newRow("OKX") << QByteArray("okx") << qint64(1000000);
     QTest::newRow("Coinbase") << QByteArray("coinbase") << qint64(500000);
+    QTest::newRow("Hyperliquid") << QByteArray("hyperliquid") << qint64(500000);
+    QTest::newRow("Bitget") << QByteArray("bitget") << qint64(1000000);
+    QTest::newRow("Deribit") << QByteArray("deribit") << qint64(500000);
+    QTest::newRow("Kraken Futures") << QByteArray("krakenfutures") << qint64(250000);
 }
 
 // Each adapter carries the threshold a newly followed market starts with.
