@@ -41,9 +41,10 @@ public:
     void WhaleStep(std::int32_t Total, const QString& Side);
     // One taker order, Total in USD, against its market's threshold. A
     // non-empty market names the order in its notification and the window's
-    // summary row (only when several markets are followed).
+    // summary row (only when several markets are followed); forwardedMarket
+    // names it in what is forwarded, whatever the number of markets.
     void WhaleOrder(std::int64_t Total, const QString& Side, std::int64_t threshold,
-                    const QString& market);
+                    const QString& market, const QString& forwardedMarket = {});
     void UpdatePurchasingPower();
 
     // ---- Alert sounds and notifications ----

@@ -20,7 +20,7 @@ void WhaleAnalytics::WhaleStep(std::int32_t Total, const QString& Side) {
 }
 
 void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::int64_t threshold,
-                                const QString& market) {
+                                const QString& market, const QString& forwardedMarket) {
     const bool buySide = Side == u"Buy";
     std::uint64_t& sideTotal = buySide ? state_.TotalPurchaseBuys : state_.TotalPurchaseSells;
 
@@ -77,7 +77,8 @@ void WhaleAnalytics::WhaleOrder(std::int64_t Total, const QString& Side, std::in
         playLevelAlert(latin1(levelSoundFile(level->level, buySide)), level->level, level->alert,
                        level->alert ? notification : QString(), level->buySide);
     if (alerts_)
-        alerts_->alertEvent({AlertKind::WhaleOrder, QDateTime::currentDateTimeUtc(), market, Side,
+        alerts_->alertEvent({AlertKind::WhaleOrder, QDateTime::currentDateTimeUtc(),
+                             forwardedMarket.isEmpty() ? market : forwardedMarket, Side,
                              double(Total), level ? level->level : 0, QString(), QString()});
 
     UpdatePurchasingPower();

@@ -10,54 +10,55 @@
 #include <array>
 
 void TfrmMain::WhaleStep(std::int32_t Total, const QString& Side) {
-    Analytics_->WhaleStep(Total, Side);
+    Monitor_->analytics().WhaleStep(Total, Side);
 }
 
 void TfrmMain::UpdatePurchasingPower() {
-    Analytics_->UpdatePurchasingPower();
+    Monitor_->analytics().UpdatePurchasingPower();
 }
 
 void TfrmMain::playLevelAlert(const QString& AudioFilename, std::int32_t level, bool alert,
                               QString notifstring, bool buyside) {
-    Analytics_->playLevelAlert(AudioFilename, level, alert, std::move(notifstring), buyside);
+    Monitor_->analytics().playLevelAlert(AudioFilename, level, alert, std::move(notifstring),
+                                         buyside);
 }
 
 void TfrmMain::playTradingViewAlert(const QString& AudioFilename, bool alert, QString notifstring) {
-    Analytics_->playTradingViewAlert(AudioFilename, alert, std::move(notifstring));
+    Monitor_->analytics().playTradingViewAlert(AudioFilename, alert, std::move(notifstring));
 }
 
 QString TfrmMain::GetImpactLevel() {
-    return Analytics_->GetImpactLevel();
+    return Monitor_->analytics().GetImpactLevel();
 }
 
 void TfrmMain::ShowImpactNotification(bool bigmove) {
-    Analytics_->ShowImpactNotification(bigmove);
+    Monitor_->analytics().ShowImpactNotification(bigmove);
 }
 
 void TfrmMain::PurchaseCounterTimer(QObject* Sender) {
-    Analytics_->PurchaseCounterTimer(Sender);
+    Monitor_->analytics().PurchaseCounterTimer(Sender);
 }
 
 std::int32_t TfrmMain::UpdateBullBuy(const QString& side) {
-    return Analytics_->UpdateBullBuy(side);
+    return Monitor_->analytics().UpdateBullBuy(side);
 }
 
 void TfrmMain::FirstTradeGaugeStep(const QString& side) {
-    Analytics_->FirstTradeGaugeStep(side);
+    Monitor_->analytics().FirstTradeGaugeStep(side);
 }
 
 void TfrmMain::chkSentimentIndicatorClick(QObject* Sender) {
-    Analytics_->chkSentimentIndicatorClick(Sender);
+    Monitor_->analytics().chkSentimentIndicatorClick(Sender);
     flushDisplay();
 }
 
 void TfrmMain::btnToggleClick(QObject* Sender) {
-    Analytics_->btnToggleClick(Sender);
+    Monitor_->analytics().btnToggleClick(Sender);
     flushDisplay();
 }
 
 void TfrmMain::chkTaskbarSentimentClick(QObject* Sender) {
-    Analytics_->chkTaskbarSentimentClick(Sender);
+    Monitor_->analytics().chkTaskbarSentimentClick(Sender);
     flushDisplay();
 }
 

@@ -11,18 +11,19 @@
 #include "PriceChart.h"
 #include "Radar.h"
 #include "SceneBuilder.h"
+#include "SettingsFile.h"
 #include "unit1.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr std::string_view ChartSection = "chart";
-constexpr int ChartClockMs = 1000; // the time axis moves on without trades
 
 std::int64_t nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -31,15 +32,6 @@ std::int64_t nowMs() {
 } // namespace
 
 void TfrmMain::BuildChart() {
-    Chart_ = std::make_unique<tw::ChartFeed>();
-    // The first followed market leads until an order of the shown market says otherwise.
-    if (!Config_.markets.empty())
-        Chart_->data().setPriceMarket(Config_.markets.front().venue.toStdString() + ':' +
-                                      Config_.markets.front().symbol.toStdString());
-    Chart_->setContextChanged([this](std::int64_t windowMs, const tw::chart::PriceContext& c) {
-        EventModel_->setWindowToolTip(windowMs, tw::chart::contextText(c));
-    });
-
     ChartPane1 = new tw::ChartPane(TabSheet1);
     ChartPane1->hide();
     PageSplitter->insertWidget(0, ChartPane1); // above the event list
@@ -55,12 +47,12 @@ void TfrmMain::BuildChart() {
         tw::chart::SceneRequest request;
         request.plot = plot;
         request.endMs = nowMs();
-        request.rangeMs = std::int64_t{Chart_->rangeMinutes} * 60 * 1000;
+        request.rangeMs = std::int64_t{Monitor_->chart().rangeMinutes} * 60 * 1000;
         request.devicePixelRatio = ratio;
         request.utcOffsetMs = tw::chart::localUtcOffsetMs(request.endMs);
-        request.highlightedWindow = Chart_->highlighted;
+        request.highlightedWindow = Monitor_->chart().highlighted;
         request.steady = true; // the chart scrolls its kept plot
-        return tw::chart::buildScene(Chart_->data(), request);
+        return tw::chart::buildScene(Monitor_->chart().data(), request);
     };
     ChartPane1->chart()->setSceneSource(source);
     StripChart->setSceneSource(source);
@@ -74,22 +66,24 @@ void TfrmMain::BuildChart() {
     connect(cmdChart, &QPushButton::clicked, this, [this] { cmdChartClick(cmdChart); });
 
     connect(ChartPane1, &tw::ChartPane::rangeChanged, this, [this](int minutes) {
-        if (minutes == Chart_->rangeMinutes)
+        if (minutes == Monitor_->chart().rangeMinutes)
             return;
-        Chart_->rangeMinutes = minutes;
+        Monitor_->chart().rangeMinutes = minutes;
         invalidateCharts();
         SaveChartSettings();
     });
     connect(LstMarketSentiment, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { LstMarketSentimentClick(index.row()); });
-
-    ChartClock_.setInterval(ChartClockMs);
-    connect(&ChartClock_, &QTimer::timeout, this, [this] {
-        Chart_->tick(nowMs());
-        invalidateCharts();
-    });
-    ChartClock_.start();
     BuildTape();
+}
+
+void TfrmMain::chartTicked() {
+    invalidateCharts();
+}
+
+void TfrmMain::chartChanged() {
+    if (chartShown())
+        scheduleDisplay();
 }
 
 bool TfrmMain::chartShown() const {
@@ -119,39 +113,39 @@ void TfrmMain::cmdChartClick(QObject*) {
 }
 
 void TfrmMain::orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) {
-    Chart_->takerOrder(order, whale, nowMs(), priceShown);
-    Radar_->order(order, whale, nowMs());
-    if (chartShown())
-        scheduleDisplay();
+    Monitor_->orderPassed(order, whale, priceShown);
 }
 
 void TfrmMain::liquidationShown(const tw::Liquidation& liquidation) {
-    Chart_->liquidation(liquidation, nowMs());
+    Monitor_->liquidationShown(liquidation);
+}
+
+void TfrmMain::orderCounted(const tw::TakerOrder& order, bool whale) {
+    Radar_->order(order, whale, nowMs());
+}
+
+void TfrmMain::liquidationCounted(const tw::Liquidation& liquidation) {
     Radar_->liquidation(liquidation, nowMs());
-    if (chartShown())
-        scheduleDisplay();
 }
 
 void TfrmMain::whaleWindowOpened() {
-    Chart_->windowOpened(nowMs());
+    Monitor_->whaleWindowOpened();
 }
 
 void TfrmMain::whaleWindowClosed(std::string_view word, std::uint64_t bought, std::uint64_t sold) {
-    // The summary row is the list's top row now.
-    const qint64 eventId = History_ && History_->isOpen() ? History_->lastKeptId() : 0;
-    const tw::ChartFeed::Closed closed = Chart_->windowClosed(nowMs(), word, bought, sold, eventId);
-    EventModel_->tagTopRow(closed.windowMs);
-    EventModel_->setWindowToolTip(closed.windowMs, tw::chart::contextText(closed.context));
+    Monitor_->whaleWindowClosed(word, bought, sold);
 }
 
 void TfrmMain::LstMarketSentimentClick(int row) {
     const std::int64_t windowMs = EventModel_->windowAt(row);
-    Chart_->highlighted = windowMs != 0 ? std::optional<std::int64_t>(windowMs) : std::nullopt;
+    Monitor_->chart().highlighted =
+        windowMs != 0 ? std::optional<std::int64_t>(windowMs) : std::nullopt;
     // An older window widens the range to show it; one older than the
     // widest is named in the chart instead.
     if (windowMs != 0)
-        if (const auto minutes = tw::chart::rangeShowing(windowMs, nowMs(), Chart_->rangeMinutes);
-            minutes && *minutes != Chart_->rangeMinutes)
+        if (const auto minutes =
+                tw::chart::rangeShowing(windowMs, nowMs(), Monitor_->chart().rangeMinutes);
+            minutes && *minutes != Monitor_->chart().rangeMinutes)
             ChartPane1->setRangeMinutes(*minutes); // rangeChanged redraws and saves
     invalidateCharts();
 }
@@ -164,7 +158,7 @@ void TfrmMain::invalidateCharts() {
 }
 
 bool TfrmMain::renderChart() {
-    const std::uint64_t revision = Chart_->data().revision();
+    const std::uint64_t revision = Monitor_->chart().data().revision();
     if (revision == ChartRevision_)
         return false;
     // A chart moves at a glance's pace: four drawings a second at most, the
@@ -178,27 +172,23 @@ bool TfrmMain::renderChart() {
 }
 
 void TfrmMain::LoadChartSettings() {
-    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
+    const tw::IniFile& ini = Settings_->ini();
     const auto minutes =
-        static_cast<int>(read.ini.readInteger(ChartSection, "range", Chart_->rangeMinutes));
-    ChartPane1->setRangeMinutes(minutes);
-    Chart_->rangeMinutes = ChartPane1->rangeMinutes();
-    if (read.ini.readBool(ChartSection, "shown", false) != chartShown())
+        static_cast<int>(ini.readInteger(ChartSection, "range", Monitor_->chart().rangeMinutes));
+    {
+        // Setting the range would save it while the pane is still hidden:
+        // the shown state would be lost for the next start.
+        const QSignalBlocker loading(ChartPane1);
+        ChartPane1->setRangeMinutes(minutes);
+    }
+    Monitor_->chart().rangeMinutes = ChartPane1->rangeMinutes();
+    if (ini.readBool(ChartSection, "shown", false) != chartShown())
         ChartPane1->setVisible(!chartShown());
 }
 
 void TfrmMain::SaveChartSettings() {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    if (read.refused())
-        return; // what cannot be read is not written over
-    read.ini.setValue(ChartSection, "shown", chartShown() ? "1" : "0");
-    read.ini.setValue(ChartSection, "range", std::to_string(Chart_->rangeMinutes));
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(read.ini, path))
-        AddEventRowNow(
-            {QStringLiteral("Settings error"), QString(), QString(),
-             QStringLiteral("Unable to write to ") + QString::fromStdString(path.string())});
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
+        ini.setValue(ChartSection, "shown", chartShown() ? "1" : "0");
+        ini.setValue(ChartSection, "range", std::to_string(Monitor_->chart().rangeMinutes));
+    }));
 }

@@ -4,6 +4,7 @@
 #include "DeskSettings.h"
 #include "DeskShortcuts.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "SoundSourceText.h"
 #include "unit1.h"
 
@@ -293,7 +294,7 @@ void TfrmMain::BuildTrayMenu() {
 
 void TfrmMain::LoadDeskSettings(const tw::IniFile& ini) {
     const tw::DeskSettings desk = tw::readDeskSettings(ini);
-    tw::AlertGate& gate = Analytics_->gate();
+    tw::AlertGate& gate = Monitor_->analytics().gate();
     gate.setSnoozeUntil(desk.snoozeUntil);
     chkQuietHours->setChecked(desk.quietHours.on);
     txtQuietFrom->setTime(desk.quietHours.from);
@@ -307,25 +308,20 @@ void TfrmMain::LoadDeskSettings(const tw::IniFile& ini) {
 
 void TfrmMain::SaveDeskOptions(tw::IniFile& ini) const {
     tw::DeskSettings desk;
-    desk.quietHours = Analytics_->gate().quietHours();
+    desk.quietHours = Monitor_->analytics().gate().quietHours();
     desk.volume = trkVolume->value();
     tw::writeDeskOptions(ini, desk);
 }
 
 void TfrmMain::SaveSnooze() {
     // Written at once, apart from "Save & Go Back": a restart keeps the snooze.
-    tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
-    if (read.refused())
-        return;
-    tw::writeSnooze(read.ini, Analytics_->gate().snoozeUntil());
-    std::error_code ec;
-    if (Config_.settingsPath.has_parent_path())
-        std::filesystem::create_directories(Config_.settingsPath.parent_path(), ec);
-    tw::saveIniFile(read.ini, Config_.settingsPath);
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
+        tw::writeSnooze(ini, Monitor_->analytics().gate().snoozeUntil());
+    }));
 }
 
 void TfrmMain::ShowSnoozeState() {
-    tw::AlertGate& gate = Analytics_->gate();
+    tw::AlertGate& gate = Monitor_->analytics().gate();
     const bool snoozed = gate.snoozed();
     if (!snoozed)
         gate.setSnoozeUntil({});
@@ -345,14 +341,14 @@ void TfrmMain::ShowSnoozeState() {
 }
 
 void TfrmMain::SnoozeClick(tw::SnoozeLength length) {
-    tw::AlertGate& gate = Analytics_->gate();
+    tw::AlertGate& gate = Monitor_->analytics().gate();
     gate.setSnoozeUntil(tw::snoozeEnd(length, gate.now()));
     SaveSnooze();
     ShowSnoozeState();
 }
 
 void TfrmMain::btnEndSnoozeClick(QObject*) {
-    Analytics_->gate().setSnoozeUntil({});
+    Monitor_->analytics().gate().setSnoozeUntil({});
     SaveSnooze();
     ShowSnoozeState();
 }
@@ -368,7 +364,7 @@ void TfrmMain::QuietHoursChange(QObject*) {
     hours.from = txtQuietFrom->time();
     hours.to = txtQuietTo->time();
     hours.notificationsOff = chkQuietNotifications->isChecked();
-    Analytics_->gate().setQuietHours(hours);
+    Monitor_->analytics().gate().setQuietHours(hours);
 }
 
 void TfrmMain::trkVolumeChange(QObject*) {
@@ -400,7 +396,7 @@ void TfrmMain::btnPlaySoundClick(QObject* Sender) {
 }
 
 bool TfrmMain::deskAllowsNotifications() const {
-    return Analytics_->gate().notificationsAllowed();
+    return Monitor_->analytics().gate().notificationsAllowed();
 }
 
 void TfrmMain::MyTrayiconClick(QObject*) {

@@ -2,6 +2,7 @@
 
 #include "FirstStartNoticeText.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "TradePipeline.h"
 #include "TradingKeys.h"
 #include "datamod.h"
@@ -57,7 +58,7 @@ void TfrmMain::ShowFirstStartNotice() {
     if (!Config_.firstStartNotice || !tw::noticeWanted(Window_, RiskyFunctions))
         return;
     tw::NoticeFacts facts;
-    for (const tw::FollowedMarket& market : Pipeline_->markets())
+    for (const tw::FollowedMarket& market : Monitor_->pipeline().markets())
         facts.markets << market.name;
     facts.notificationsOn = chkNotifications->isChecked();
     facts.soundProblem = Platform_.soundOutputProblem();
@@ -87,9 +88,9 @@ void TfrmMain::btnDismissNoticeClick(QObject*) {
     Window_.noticeDismissed = true;
     Window_.noticeTradingKeysSeen = Window_.noticeTradingKeysSeen || RiskyFunctions;
     // Written at once, like a snooze; a file that cannot be read is left alone.
-    tw::editIniFile(Config_.settingsPath, [this](tw::IniFile& ini) {
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
         tw::writeNoticeDismissed(ini, Window_.noticeTradingKeysSeen);
-    });
+    }));
 }
 
 QString TfrmMain::TradingKeysMarkerPath() const {

@@ -2,6 +2,7 @@
 #include "ForwardingPage.h"
 #include "ForwardingSettings.h"
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "datamod.h"
 #include "unit1.h"
 
@@ -10,43 +11,27 @@
 
 namespace {
 
-tw::forwarding::ForwardingConfig forwardingConfigOf(const std::filesystem::path& settingsPath) {
-    if (settingsPath.empty())
+tw::forwarding::ForwardingConfig forwardingConfigOf(const tw::SettingsFile& settings) {
+    if (settings.path().empty())
         return {};
-    return tw::readForwardingConfig(tw::IniFile::load(settingsPath));
+    return tw::readForwardingConfig(settings.ini());
 }
 
 } // namespace
 
 tw::forwarding::SecretStore& TfrmMain::secretStore() {
-    if (!Secrets_) {
-        Secrets_ = tw::forwarding::openSecretStore(tw::secretsFileFor(Config_.settingsPath));
-        Secrets_->onWarning([this](const QString& row) { AddEventRowNow({row}); });
-    }
-    return *Secrets_;
+    return Monitor_->secretStore();
 }
 
 void TfrmMain::StartForwarding() {
-    if (DataFunctions_ && Forwarder_ && DataFunctions_->Alerts == Forwarder_.get())
-        DataFunctions_->Alerts = nullptr;
-    Analytics_->setAlertSink(nullptr);
-    Forwarder_.reset();
-    const tw::forwarding::ForwardingConfig config = forwardingConfigOf(Config_.settingsPath);
-    if (config.destinations.isEmpty())
-        return;
-    Forwarder_ = std::make_unique<tw::forwarding::Forwarder>(
-        config, secretStore(), [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    Analytics_->setAlertSink(Forwarder_.get());
-    if (DataFunctions_)
-        DataFunctions_->Alerts = Forwarder_.get();
+    Monitor_->startForwarding(Settings_->ini());
 }
 
 void TfrmMain::BuildForwardingPage() {
     TestNetwork_ = new QNetworkAccessManager(this);
     auto sendTest = [this](const tw::forwarding::DestinationConfig& destination,
                            const QString& typed, std::function<void(const QString&)> answered) {
-        const auto settings =
-            tw::forwarding::deliverySettingsFor(forwardingConfigOf(Config_.settingsPath));
+        const auto settings = tw::forwarding::deliverySettingsFor(forwardingConfigOf(*Settings_));
         const auto send = [this, settings, destination, answered](const QString& secret) {
             tw::forwarding::sendTestMessage(*TestNetwork_, settings, destination, secret, this,
                                             answered);
@@ -77,15 +62,15 @@ void TfrmMain::BuildForwardingPage() {
 }
 
 void TfrmMain::btnForwardingClick(QObject*) {
-    TabForwarding->setDestinations(forwardingConfigOf(Config_.settingsPath).destinations);
+    TabForwarding->setDestinations(forwardingConfigOf(*Settings_).destinations);
     MainPageControl->setCurrentWidget(TabForwarding);
 }
 
 void TfrmMain::btnForwardingSaveClick(QObject*) {
-    if (const auto failure = tw::editIniFile(Config_.settingsPath, [this](tw::IniFile& ini) {
+    if (const auto failure = Settings_->write([this](tw::IniFile& ini) {
             tw::writeForwardingDestinations(ini, TabForwarding->destinations());
         })) {
-        ErrorBox(QString::fromStdString(*failure));
+        ReportSettingsWrite(failure);
         return;
     }
     for (const QString& id : TabForwarding->removedIds())

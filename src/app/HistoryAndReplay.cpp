@@ -24,13 +24,7 @@ constexpr int MaxReplayPaneWidth = 300;
 } // namespace
 
 void TfrmMain::StartHistoryAndReplay() {
-    History_ = std::make_unique<tw::EventHistory>(
-        *EventModel_, [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!Config_.historyPath.isEmpty())
-        if (const auto failure = History_->open(Config_.historyPath))
-            AddEventRowNow({*failure});
-    if (History_->isOpen())
-        Chart_->attachStore(&History_->chart(), QDateTime::currentMSecsSinceEpoch());
+    Monitor_->startHistory();
     FillTapeFromHistory();
 
     ExportFileDialog = [this] {
@@ -40,35 +34,14 @@ void TfrmMain::StartHistoryAndReplay() {
     };
     auto* exportAction = new QAction(QStringLiteral("Export to CSV…"), LstMarketSentiment);
     exportAction->setObjectName(QStringLiteral("actExportHistory"));
-    exportAction->setEnabled(History_->isOpen());
+    exportAction->setEnabled(Monitor_->history().isOpen());
     connect(exportAction, &QAction::triggered, this, [this] { ExportHistoryClick(nullptr); });
     LstMarketSentiment->addAction(exportAction);
     LstMarketSentiment->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    Feed_ = std::make_unique<tw::ReplayFeed>(
-        [this](const QString& sentence) { AddEventRowNow({sentence}); });
-    if (!Config_.recordFile.empty()) {
-        Feed_->startRecording(Config_.recordFile);
-        Stream_->session().setMessageTap(
-            [this](std::string_view message) { Feed_->record(message); });
-        for (const auto& feed : Feeds_)
-            RecordFeed(*feed);
-    }
-    if (!Config_.replayFile.empty()) {
-        Feed_->startReplay(Config_.replayFile, Config_.replaySpeed,
-                           [this](const QByteArray& venue, const QByteArray& message) {
-                               ReplayMessage(venue, message);
-                           });
+    Monitor_->startRecordingAndReplay();
+    if (!Config_.replayFile.empty())
         ShowReplayMode();
-    }
-}
-
-void TfrmMain::RecordFeed(tw::VenueFeed& feed) {
-    if (!Feed_ || !Feed_->recording())
-        return;
-    feed.setMessageTap([this, venue = feed.adapter().id()](std::string_view message) {
-        Feed_->record(venue, message);
-    });
 }
 
 void TfrmMain::ShowReplayMode() {
@@ -87,19 +60,15 @@ void TfrmMain::ShowReplayMode() {
     SetMainCaption();
 }
 
-void TfrmMain::ReplayMessage(const QByteArray& venue, const QByteArray& message) {
-    tw::deliverReplayed(venue, message, *Stream_, *this, Feeds_);
-}
-
 bool TfrmMain::ReplayStandsIn() const {
-    return Feed_ && Feed_->replayMode();
+    return Monitor_ && Monitor_->replayStandsIn();
 }
 
 void TfrmMain::ExportHistoryClick(QObject*) {
     const QString path = ExportFileDialog ? ExportFileDialog() : QString();
     if (path.isEmpty())
         return;
-    const tw::history::ExportResult result = History_->exportTo(path);
+    const tw::history::ExportResult result = Monitor_->history().exportTo(path);
     if (!result.ok)
         ErrorBox(QStringLiteral("Cannot export the history: ") + result.error);
 }

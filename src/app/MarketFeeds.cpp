@@ -3,6 +3,7 @@
 // contract box, and one status indicator per venue, all only when more than
 // one market is followed. The Markets page changes them while running.
 
+#include "BitmexAdapter.h"
 #include "BitmexStatus.h"
 #include "Controls.h"
 #include "EventListModel.h"
@@ -45,8 +46,7 @@ QString latin1(std::string_view text) {
 } // namespace
 
 void TfrmMain::BuildFeeds() {
-    Feeds_ = tw::makeVenueFeeds(*Pipeline_, Config_.venueStreams, this);
-    for (const auto& feed : Feeds_)
+    for (const auto& feed : Monitor_->feeds())
         AttachFeed(*feed);
     BitmexStatus_ = std::make_unique<tw::BitmexStatus>();
     FeedTick_.setInterval(IndicatorTickMs);
@@ -58,30 +58,29 @@ void TfrmMain::BuildFeeds() {
         TextCouples_ << txtCOuples->itemText(i);
     TextCouplesWidth_ = txtCOuples->maximumWidth();
     connect(txtCOuples, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (Pipeline_->severalMarkets())
+        if (Monitor_->pipeline().severalMarkets())
             txtCOuplesChange(index);
     });
-    if (Pipeline_->severalMarkets())
+    if (Monitor_->pipeline().severalMarkets())
         ShowMarketChoice();
 }
 
 void TfrmMain::AttachFeed(tw::VenueFeed& feed) {
     feed.statusChanged = [this] { RefreshFeedIndicators(); };
-    FollowLiquidations(feed);
 }
 
 void TfrmMain::ShowMarketChoice() {
-    const bool several = Pipeline_->severalMarkets();
+    const bool several = Monitor_->pipeline().severalMarkets();
     EventModel_->setMarketColumn(several);
-    if (LiquidationRows_)
-        LiquidationRows_->setMarketColumn(several);
+    if (tw::LiquidationRows* rows = Monitor_->liquidationRows())
+        rows->setMarketColumn(several);
     {
         // "All markets" and each followed market; the contract list otherwise.
         const QSignalBlocker quiet(txtCOuples);
         txtCOuples->clear();
         if (several) {
             txtCOuples->addItem(QStringLiteral("All markets"));
-            for (const tw::FollowedMarket& market : Pipeline_->markets())
+            for (const tw::FollowedMarket& market : Monitor_->pipeline().markets())
                 txtCOuples->addItem(market.name);
         } else {
             txtCOuples->addItems(TextCouples_);
@@ -90,7 +89,7 @@ void TfrmMain::ShowMarketChoice() {
     }
     txtCOuples->setFixedWidth(several ? txtCOuples->sizeHint().width() : TextCouplesWidth_);
     txtCOuples->setEnabled(several);
-    txtCOuples->setReadOnly(!several && Stream_->session().attemptActive());
+    txtCOuples->setReadOnly(!several && Monitor_->stream().session().attemptActive());
 
     for (tw::TStatusPane* pane : FeedIndicators_)
         delete pane;
@@ -110,49 +109,36 @@ void TfrmMain::ShowMarketChoice() {
         FeedIndicators_.push_back(pane);
     };
     if (bitmexFollowed())
-        addIndicator(QStringLiteral("bitmex"), QStringLiteral("BitMEX"));
-    for (const auto& feed : Feeds_)
+        addIndicator(latin1(tw::venues::BitmexAdapter::Id), QStringLiteral("BitMEX"));
+    for (const auto& feed : Monitor_->feeds())
         addIndicator(latin1(feed->adapter().id()), latin1(feed->adapter().name()));
     FeedTick_.start();
     RefreshFeedIndicators();
 }
 
 void TfrmMain::ApplyMarkets(const std::vector<tw::MarketConfig>& saved) {
-    const std::vector<tw::VenueFeed*> added =
-        tw::applyMarkets(*Pipeline_, tw::marketsToFollow(Pipeline_->markets(), saved), Feeds_,
-                         Config_.venueStreams, this);
-    for (tw::VenueFeed* feed : added) {
+    for (tw::VenueFeed* feed : Monitor_->applyMarkets(saved))
         AttachFeed(*feed);
-        RecordFeed(*feed);
-        if (FeedsStarted_ && !ReplayStandsIn())
-            feed->start();
-    }
     ShowMarketChoice();
 }
 
 bool TfrmMain::bitmexFollowed() const {
-    return std::any_of(Pipeline_->markets().begin(), Pipeline_->markets().end(),
-                       [](const tw::FollowedMarket& m) { return m.venue == "bitmex"; });
+    return Monitor_->bitmexFollowed();
 }
 
 void TfrmMain::StartFeeds() {
-    if (ReplayStandsIn())
-        return;
-    FeedsStarted_ = true;
-    for (const auto& feed : Feeds_)
-        if (feed->status().state == tw::VenueFeed::State::Idle)
-            feed->start();
+    Monitor_->startFeeds();
 }
 
 void TfrmMain::txtCOuplesChange(int index) {
-    Pipeline_->showMarket(index <= 0
-                              ? std::nullopt
-                              : std::optional<std::size_t>(static_cast<std::size_t>(index - 1)));
+    Monitor_->pipeline().showMarket(
+        index <= 0 ? std::nullopt
+                   : std::optional<std::size_t>(static_cast<std::size_t>(index - 1)));
 }
 
 QString TfrmMain::bitmexStateText() const {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    return tw::feedStateText(BitmexStatus_->sample(*Stream_, now), now);
+    return tw::feedStateText(BitmexStatus_->sample(Monitor_->stream(), now), now);
 }
 
 void TfrmMain::RefreshFeedIndicators() {
@@ -170,7 +156,7 @@ void TfrmMain::RefreshFeedIndicators() {
         }
     };
     if (bitmexFollowed())
-        show(QStringLiteral("BitMEX"), BitmexStatus_->sample(*Stream_, now));
-    for (const auto& feed : Feeds_)
+        show(QStringLiteral("BitMEX"), BitmexStatus_->sample(Monitor_->stream(), now));
+    for (const auto& feed : Monitor_->feeds())
         show(latin1(feed->adapter().name()), feed->status());
 }

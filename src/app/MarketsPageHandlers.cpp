@@ -3,8 +3,10 @@
 // use, and writing [liquidations] for the next start.
 
 #include "AppConfigFile.h"
+#include "BitmexAdapter.h"
 #include "IniFile.h"
 #include "MarketsPage.h"
+#include "SettingsFile.h"
 #include "TradePipeline.h"
 #include "VenueFeed.h"
 #include "unit1.h"
@@ -26,7 +28,7 @@ void TfrmMain::BuildMarketsPage() {
     connect(TabMarkets->backButton(), &QPushButton::clicked, this, [this] {
         MainPageControl->setCurrentWidget(TabSheet4);
         // The page's states need no refresh now; the indicators only with several markets.
-        if (!Pipeline_->severalMarkets())
+        if (!Monitor_->pipeline().severalMarkets())
             FeedTick_.stop();
     });
 }
@@ -44,8 +46,8 @@ void TfrmMain::ShowMarketStates() {
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (bitmexFollowed())
-        TabMarkets->setState(QStringLiteral("bitmex"), bitmexStateText());
-    for (const auto& feed : Feeds_) {
+        TabMarkets->setState(QString::fromLatin1(tw::venues::BitmexAdapter::Id), bitmexStateText());
+    for (const auto& feed : Monitor_->feeds()) {
         const std::string_view id = feed->adapter().id();
         TabMarkets->setState(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())),
                              tw::feedStateText(feed->status(), now));
@@ -69,14 +71,14 @@ void TfrmMain::btnMarketsSaveClick(QObject*) {
     }
     std::vector<tw::MarketConfig> saved;
     QStringList notes;
-    if (const auto failure = tw::editIniFile(Config_.settingsPath, [&](tw::IniFile& ini) {
+    if (const auto failure = Settings_->write([&](tw::IniFile& ini) {
             tw::writeMarkets(ini, on, off, Config_.markets);
             tw::writeLiquidations(ini, liquidationsOn, liquidationsOff, SavedLiquidations_);
             // What the next start will follow is what runs from now on.
             saved = tw::readMarkets(ini, notes);
             SavedLiquidations_ = tw::readLiquidations(ini, saved, notes);
         })) {
-        ErrorBox(QString::fromStdString(*failure));
+        ReportSettingsWrite(failure);
         return;
     }
     Config_.markets = saved;

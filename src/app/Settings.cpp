@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "SettingsFile.h"
 #include "SettingsKeys.h"
 #include "WindowSettings.h"
 #include "unit1.h"
@@ -22,17 +23,17 @@ QString fromStd(const std::string& text) {
 } // namespace
 
 void TfrmMain::LoadSettings() {
-    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
+    const tw::IniFile& ini = Settings_->ini();
     // Setting a box to a new state runs its click action at once.
     for (const tw::SettingsKey& key : tw::SettingsKeys)
         boxFor(*this, key)
-            ->setChecked(read.ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
+            ->setChecked(ini.readBool(tw::SettingsSection, key.key, key.defaultValue));
 
-    LoadDeskSettings(read.ini);
+    LoadDeskSettings(ini);
     LoadAutostart();
     // The place and split from the state file, the notice from the settings.
     Window_ = tw::readWindowSettings(tw::IniFile::load(tw::windowStatePath(Config_.settingsPath)));
-    const tw::WindowSettings notice = tw::readWindowSettings(read.ini);
+    const tw::WindowSettings notice = tw::readWindowSettings(ini);
     Window_.noticeDismissed = notice.noticeDismissed;
     Window_.noticeTradingKeysSeen = notice.noticeTradingKeysSeen;
     chkStayOnTopClick(chkStayOnTop);
@@ -41,37 +42,28 @@ void TfrmMain::LoadSettings() {
     chkDontDisplayMarketPriceClick(chkDontDisplayMarketPrice);
 
     const QString settingsError = QStringLiteral("Settings error");
-    if (read.refused())
-        AddEventRowNow({settingsError, QString(), QString(),
-                        QStringLiteral("Settings file %1 cannot be read (%2); using the defaults")
-                            .arg(fromStd(Config_.settingsPath.string()), fromStd(read.error))});
+    if (Settings_->refused())
+        AddEventRowNow(
+            {settingsError, QString(), QString(),
+             QStringLiteral("Settings file %1 cannot be read (%2); using the defaults")
+                 .arg(fromStd(Config_.settingsPath.string()), fromStd(Settings_->readError()))});
     for (const QString& note : Config_.notes)
         AddEventRowNow({settingsError, QString(), QString(), note});
     // Autoconnect waits for StartAfterFirstPaint.
 }
 
 void TfrmMain::SaveSettings() {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    // What cannot be read cannot be kept: writing would lose it.
-    if (read.refused())
-        throw std::runtime_error("Unable to write to " + path.string() + ": it cannot be read (" +
-                                 read.error + "), so it is left as it is");
-    tw::IniFile ini = std::move(read.ini);
-    for (const tw::SettingsKey& key : tw::settingsKeysInSaveOrder())
-        ini.setValue(tw::SettingsSection, key.key, boxFor(*this, key)->isChecked() ? "1" : "0");
-    SaveDeskOptions(ini);
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(ini, path))
-        throw std::runtime_error("Unable to write to " + path.string());
+    ReportSettingsWrite(Settings_->write([this](tw::IniFile& ini) {
+        for (const tw::SettingsKey& key : tw::settingsKeysInSaveOrder())
+            ini.setValue(tw::SettingsSection, key.key, boxFor(*this, key)->isChecked() ? "1" : "0");
+        SaveDeskOptions(ini);
+    }));
 }
 
 void TfrmMain::RzButton1Click(QObject*) {
+    SaveSettings(); // a failed write is a row
     QString failure;
     try {
-        SaveSettings();
         SaveListenerSecret();
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());

@@ -2,6 +2,7 @@
 // tests address, the options and controls the stream reads through
 // StreamView, and the display tick that shows what the messages left.
 
+#include "BitmexAdapter.h"
 #include "NumberFormat.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
@@ -12,47 +13,47 @@
 
 void TfrmMain::btnConnectClick(QObject* Sender) {
     if (bitmexFollowed())
-        Stream_->btnConnectClick(Sender);
+        Monitor_->stream().btnConnectClick(Sender);
     else if (!ReplayStandsIn())
         setConnectEnabled(Sender, false);
     StartFeeds();
 }
 
 void TfrmMain::BitmexReconnectTimer(QObject* Sender) {
-    Stream_->BitmexReconnectTimer(Sender);
+    Monitor_->stream().BitmexReconnectTimer(Sender);
 }
 
 void TfrmMain::WebSocketsSessionConnected(QObject*, std::uint16_t ErrCode) {
-    Stream_->WebSocketsSessionConnected(ErrCode);
+    Monitor_->stream().WebSocketsSessionConnected(ErrCode);
 }
 
 void TfrmMain::WebSocketsSessionClosed(QObject*, std::uint16_t ErrCode) {
-    Stream_->WebSocketsSessionClosed(ErrCode);
+    Monitor_->stream().WebSocketsSessionClosed(ErrCode);
 }
 
 void TfrmMain::WebSocketsError(QObject*) {
-    Stream_->WebSocketsError();
+    Monitor_->stream().WebSocketsError();
 }
 
 void TfrmMain::WebSocketsException(QObject*, const std::exception& SocExcept) {
-    Stream_->WebSocketsException(SocExcept);
+    Monitor_->stream().WebSocketsException(SocExcept);
 }
 
 bool TfrmMain::PrepareJson(QByteArray& Text) {
-    return Stream_->PrepareJson(Text);
+    return Monitor_->stream().PrepareJson(Text);
 }
 
 tw::StreamSession* TfrmMain::streamSession() const {
-    return &Stream_->session();
+    return &Monitor_->stream().session();
 }
 
 QString TfrmMain::contractSymbol() const {
-    if (!Pipeline_->severalMarkets())
+    if (!Monitor_->pipeline().severalMarkets())
         return txtCOuples->currentText();
     // Several BitMEX markets share one subscription: "XBTUSD,trade:ETHUSD".
     QStringList symbols;
-    for (const tw::FollowedMarket& market : Pipeline_->markets())
-        if (market.venue == "bitmex")
+    for (const tw::FollowedMarket& market : Monitor_->pipeline().markets())
+        if (market.venue == tw::venues::BitmexAdapter::Id)
             symbols << QString::fromStdString(market.symbol);
     return symbols.join(u",trade:");
 }
@@ -71,7 +72,7 @@ bool TfrmMain::autoCopyOn() const {
 
 void TfrmMain::setContractReadOnly(bool readOnly) {
     // With several markets the box chooses what is shown, connected or not.
-    txtCOuples->setReadOnly(readOnly && !Pipeline_->severalMarkets());
+    txtCOuples->setReadOnly(readOnly && !Monitor_->pipeline().severalMarkets());
 }
 
 void TfrmMain::setConnectEnabled(QObject* control, bool enabled) {

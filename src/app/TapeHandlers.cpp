@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "Radar.h"
 #include "RadarSettings.h"
+#include "SettingsFile.h"
 #include "TapePane.h"
 #include "unit1.h"
 
@@ -50,8 +51,7 @@ std::string sideText(const std::optional<tw::TakerSide>& side) {
 
 void TfrmMain::BuildTape() {
     Radar_ = std::make_unique<tw::radar::Radar>();
-    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
-    Radar_->setTiers(tw::readTiers(read.ini, Config_.notes));
+    Radar_->setTiers(tw::readTiers(Settings_->ini(), Config_.notes));
 
     TapePane1 = new tw::TapePane(*Radar_, TabSheet1);
     TapePane1->hide();
@@ -88,45 +88,37 @@ void TfrmMain::cmdTapeClick(QObject*) {
 }
 
 void TfrmMain::FillTapeFromHistory() {
-    if (!History_ || !History_->isOpen())
+    tw::EventHistory& history = Monitor_->history();
+    if (!history.isOpen())
         return;
     TapePane1->storePath = Config_.historyPath;
-    Radar_->tape().fillFrom(History_->chart(), QDateTime::currentMSecsSinceEpoch() -
-                                                   tw::history::ChartHistory::KeptMs);
+    Radar_->tape().fillFrom(history.chart(), QDateTime::currentMSecsSinceEpoch() -
+                                                 tw::history::ChartHistory::KeptMs);
 }
 
 void TfrmMain::LoadTapeSettings() {
-    const tw::IniFileRead read = tw::readIniFile(Config_.settingsPath);
+    const tw::IniFile& ini = Settings_->ini();
     tw::radar::TapeFilter filter;
-    filter.asset = read.ini.readString(TapeSection, "asset", "");
-    filter.venue = read.ini.readString(TapeSection, "venue", "");
-    const std::string side = read.ini.readString(TapeSection, "side", "");
+    filter.asset = ini.readString(TapeSection, "asset", "");
+    filter.venue = ini.readString(TapeSection, "venue", "");
+    const std::string side = ini.readString(TapeSection, "side", "");
     if (side == "buy" || side == "sell")
         filter.side = side == "buy" ? tw::TakerSide::Buy : tw::TakerSide::Sell;
-    filter.minimumUsd = static_cast<double>(
-        std::max<std::int64_t>(0, read.ini.readInteger(TapeSection, "minimum", 0)));
-    filter.liquidations = read.ini.readBool(TapeSection, "liquidations", true);
+    filter.minimumUsd =
+        static_cast<double>(std::max<std::int64_t>(0, ini.readInteger(TapeSection, "minimum", 0)));
+    filter.liquidations = ini.readBool(TapeSection, "liquidations", true);
     TapePane1->setFilter(filter);
-    TapePane1->setVisible(read.ini.readBool(TapeSection, "shown", false));
+    TapePane1->setVisible(ini.readBool(TapeSection, "shown", false));
 }
 
 void TfrmMain::SaveTapeSettings() {
-    const std::filesystem::path& path = Config_.settingsPath;
-    tw::IniFileRead read = tw::readIniFile(path);
-    if (read.refused())
-        return; // what cannot be read is not written over
     const tw::radar::TapeFilter filter = TapePane1->filter();
-    read.ini.setValue(TapeSection, "shown", tapeShown() ? "1" : "0");
-    read.ini.setValue(TapeSection, "asset", filter.asset);
-    read.ini.setValue(TapeSection, "venue", filter.venue);
-    read.ini.setValue(TapeSection, "side", sideText(filter.side));
-    read.ini.setValue(TapeSection, "minimum",
-                      std::to_string(static_cast<std::int64_t>(filter.minimumUsd)));
-    std::error_code ec;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
-    if (!tw::saveIniFile(read.ini, path))
-        AddEventRowNow(
-            {QStringLiteral("Settings error"), QString(), QString(),
-             QStringLiteral("Unable to write to ") + QString::fromStdString(path.string())});
+    ReportSettingsWrite(Settings_->write([&](tw::IniFile& ini) {
+        ini.setValue(TapeSection, "shown", tapeShown() ? "1" : "0");
+        ini.setValue(TapeSection, "asset", filter.asset);
+        ini.setValue(TapeSection, "venue", filter.venue);
+        ini.setValue(TapeSection, "side", sideText(filter.side));
+        ini.setValue(TapeSection, "minimum",
+                     std::to_string(static_cast<std::int64_t>(filter.minimumUsd)));
+    }));
 }

@@ -8,6 +8,8 @@
 #include "IniFile.h"
 #include "NoDisplay.h"
 #include "RunningCopy.h"
+#include "SettingsFile.h"
+#include "StartGuard.h"
 #include "StopSignals.h"
 #include "datamod.h"
 #include "unit1.h"
@@ -53,26 +55,16 @@ int main(int argc, char* argv[]) {
 
     const std::filesystem::path settingsPath = tw::settingsFileFor(commandLine);
     // One copy per settings file: a second start shows the first one's window.
-    // A recording or a replay needs a copy of its own: that start says so.
-    tw::RunningCopy runningCopy(settingsPath);
-    const char* const ownCopyOption = !commandLine.recordFile.empty()   ? "--record"
-                                      : !commandLine.replayFile.empty() ? "--replay"
-                                                                        : nullptr;
-    switch (runningCopy.claim(ownCopyOption ? tw::RunningCopy::Ask::Nothing
-                                            : tw::RunningCopy::Ask::Show)) {
-    case tw::RunningCopy::Claim::ShownThere:
-        return 0;
-    case tw::RunningCopy::Claim::RunningThere:
-        std::fprintf(stderr,
-                     "tidewatch: %s not started: Tidewatch already runs with %s; quit it first, "
-                     "or start with another --config\n",
-                     ownCopyOption, settingsPath.c_str());
-        return 1;
-    case tw::RunningCopy::Claim::Ours:
-    case tw::RunningCopy::Claim::Failed:
-        break;
-    }
-    tw::AppConfig config = tw::readAppConfig(tw::IniFile::load(settingsPath));
+    tw::RunningCopy runningCopy(settingsPath, tw::RunningCopy::Face::Window);
+    const tw::StartVerdict verdict = tw::claimSettingsFile(
+        runningCopy, tw::RunningCopy::Face::Window, commandLine, settingsPath);
+    if (!verdict.line.isEmpty())
+        std::fprintf(stderr, "%s\n", verdict.line.toLocal8Bit().constData());
+    if (verdict.exitCode)
+        return *verdict.exitCode;
+    // Read once: the window takes the settings file's model over.
+    auto settings = std::make_shared<tw::SettingsFile>(settingsPath);
+    tw::AppConfig config = tw::readAppConfig(settings->ini());
     config.settingsPath = settingsPath;
     config.historyPath = tw::historyFileFor(commandLine, settingsPath);
     config.recordFile = commandLine.recordFile;
@@ -87,7 +79,7 @@ int main(int argc, char* argv[]) {
 
     // The listener comes first, so its state is known when the window reports it.
     TDataFunctions DataFunctions(*platform, config.listener);
-    TfrmMain frmMain(*platform, &DataFunctions, config);
+    TfrmMain frmMain(*platform, &DataFunctions, config, std::move(settings));
     DataFunctions.MainWindow = &frmMain;
     window = &frmMain;
     runningCopy.setShowRequest([&frmMain] { frmMain.BringToFront(); });

@@ -13,6 +13,7 @@
 #include "PriceChart.h"
 #include "Radar.h"
 #include "ReplayFeed.h"
+#include "SettingsFile.h"
 #include "StreamConnection.h"
 #include "TradePipeline.h"
 #include "TradingKeys.h"
@@ -72,8 +73,13 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
 
 TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
                    QWidget* parent)
+    : TfrmMain(platform, dataFunctions, config,
+               std::make_shared<tw::SettingsFile>(config.settingsPath), parent) {}
+
+TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
+                   std::shared_ptr<tw::SettingsFile> settings, QWidget* parent)
     : QMainWindow(parent), Platform_(platform), DataFunctions_(dataFunctions),
-      Config_(std::move(config)) {
+      Config_(std::move(config)), Settings_(std::move(settings)) {
     ErrorBox = [this](const QString& message) {
         QMessageBox::critical(this, QStringLiteral("Tidewatch"), message);
     };
@@ -90,21 +96,14 @@ TfrmMain::TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::Ap
 }
 
 TfrmMain::~TfrmMain() {
-    if (Stream_)
-        Stream_->session().setMessageTap({}); // the recorder goes first
-    for (const auto& feed : Feeds_) {
-        feed->setMessageTap({});
+    for (const auto& feed : Monitor_->feeds())
         feed->statusChanged = {};
-    }
-    if (Chart_)
-        Chart_->detachStore(); // its last second goes in before the store closes
     Platform_.setHotkeyHandler({});
     Platform_.setSoundOutputHandler({});
     Platform_.setNotificationFallback({});
+    Monitor_.reset(); // the recording, the chart's last second and the history close
     if (DataFunctions_ && DataFunctions_->MainWindow == this)
         DataFunctions_->MainWindow = nullptr;
-    if (DataFunctions_ && Forwarder_ && DataFunctions_->Alerts == Forwarder_.get())
-        DataFunctions_->Alerts = nullptr;
 }
 
 void TfrmMain::BuildControls() {
@@ -392,29 +391,13 @@ void TfrmMain::BuildComponents() {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         MyTrayicon->show();
 
-    Analytics_ = std::make_unique<tw::WhaleAnalytics>(Platform_, *this, *this, *this, this);
-    PurchaseCounter = Analytics_->PurchaseCounter;
-    Taskbar1 = Analytics_->Taskbar1;
-
-    std::vector<tw::FollowedMarket> markets;
-    for (const tw::MarketConfig& market : Config_.markets) {
-        const std::string venue = market.venue.toStdString();
-        const std::string symbol = market.symbol.toStdString();
-        markets.push_back({venue, symbol, market.thresholdUsd, tw::marketName(venue, symbol)});
-    }
-    Pipeline_ = std::make_unique<tw::TradePipeline>(std::move(markets), *Analytics_, *this, *this);
-    Stream_ = std::make_unique<tw::StreamConnection>(Platform_, Config_.stream, *this, *this, this);
-    Stream_->setOrderSink(Pipeline_.get());
-    Pipeline_->setOutput(this);
-    std::vector<std::string> bitmexSymbols;
-    for (const tw::FollowedMarket& market : Pipeline_->markets())
-        if (market.venue == "bitmex")
-            bitmexSymbols.push_back(market.symbol);
-    Stream_->setMarketSymbols(std::move(bitmexSymbols));
-    EventModel_->setMarketColumn(Pipeline_->severalMarkets());
-    BuildLiquidations();
+    Monitor_ = std::make_unique<tw::Monitor>(
+        Platform_, Config_, tw::MonitorViews{*this, *this, *this, *this, *this, *this},
+        *EventModel_, DataFunctions_, this);
+    PurchaseCounter = Monitor_->analytics().PurchaseCounter;
+    Taskbar1 = Monitor_->analytics().Taskbar1;
     BuildFeeds();
-    BitmexReconnect = Stream_->BitmexReconnect;
+    BitmexReconnect = Monitor_->stream().BitmexReconnect;
     FlushTimer_.setSingleShot(true);
     // A coarse timer may fire 5 % late, past the promised interval.
     FlushTimer_.setTimerType(Qt::PreciseTimer);
@@ -503,13 +486,23 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::AddEventRow(const QString& caption, const QStringList& subItems) {
-    EventModel_->insertTop(caption, subItems);
-    if (const auto failure = History_ ? History_->keep(caption, subItems) : std::nullopt)
-        AddEventRowNow({*failure});
+    Monitor_->addRow(caption, subItems, false);
 }
 
 void TfrmMain::AddEventRowNow(const QStringList& subItems) {
-    AddEventRow(tw::DateTimeToStr(tw::Now()), subItems);
+    Monitor_->addRowNow(subItems);
+}
+
+void TfrmMain::ReportSettingsWrite(const std::optional<QString>& failure) {
+    if (failure)
+        AddEventRowNow(tw::SettingsFile::failureRow(*failure));
+}
+
+void TfrmMain::rowAdded(const QString& caption, const QStringList& subItems, bool,
+                        std::uint64_t cascadeId) {
+    EventModel_->insertTop(caption, subItems);
+    if (cascadeId != 0) // the tag is on this row before any other comes
+        EventModel_->tagTopRowCascade(cascadeId);
 }
 
 bool TfrmMain::signalAlertWanted(bool Long) const {
@@ -524,8 +517,7 @@ void TfrmMain::Button3Click(QObject*) {
 
 void TfrmMain::RzButton3Click(QObject*) {
     EventModel_->clear();
-    if (History_)
-        History_->clear();
+    Monitor_->history().clear();
 }
 
 void TfrmMain::cmdExpandClick(QObject*) {
@@ -630,7 +622,7 @@ void TfrmMain::StartAfterFirstPaint() {
     if (StartedAfterFirstPaint_)
         return;
     StartedAfterFirstPaint_ = true;
-    WebSockets = &Stream_->session().socket();
+    WebSockets = &Monitor_->stream().session().socket();
     if (chkAutoconnect->isChecked())
         btnConnectClick(btnConnect);
 }

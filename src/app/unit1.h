@@ -9,9 +9,8 @@
 #include "AppConfig.h"
 #include "Controls.h"
 #include "DateTime.h"
-#include "LiquidationOutput.h"
+#include "Monitor.h"
 #include "MonitorState.h"
-#include "OrderOutput.h"
 #include "PacedCall.h"
 #include "Platform.h"
 #include "PowerCaption.h"
@@ -55,6 +54,7 @@ namespace tw {
 class ChartFeed;
 class FirstStartNotice;
 class ChartPane;
+class SettingsFile;
 class TapePane;
 namespace radar {
 class Radar;
@@ -89,14 +89,16 @@ class TfrmMain : public QMainWindow,
                  public tw::StreamView,
                  public tw::AnalyticsOptions,
                  public tw::AnalyticsOutput,
-                 public tw::OrderOutput,
-                 public tw::LiquidationOutput {
+                 public tw::MonitorFace {
     Q_OBJECT
 
 public:
     // Builds every control, then runs FormCreate.
     TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
              QWidget* parent = nullptr);
+    // With the settings file as main read it at start: it is not read again.
+    TfrmMain(tw::Platform& platform, TDataFunctions* dataFunctions, tw::AppConfig config,
+             std::shared_ptr<tw::SettingsFile> settings, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
 private:
@@ -267,7 +269,6 @@ public:
     // Shows the waiting values now; user actions and tests call it.
     void flushDisplay();
     const QTimer& displayTick() const { return FlushTimer_; }
-    const QTimer& titleTick() const { return TitlePace_.timer(); }
 
     // ---- What the analysis reads and shows here ----
     bool audioMuted() const override;
@@ -320,9 +321,16 @@ public:
     // remembers the choice in the [chart] section of the settings file.
     void cmdChartClick(QObject* Sender);
     // Each order the pipeline passes on: the chart's price and whale bubbles.
-    void orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown) override;
+    void orderPassed(const tw::TakerOrder& order, bool whale, bool priceShown);
     // Each liquidation the rows show: a marker on the chart.
-    void liquidationShown(const tw::Liquidation& liquidation) override;
+    void liquidationShown(const tw::Liquidation& liquidation);
+    // ---- What the monitor hands up (MonitorFace) ----
+    void rowAdded(const QString& caption, const QStringList& subItems, bool captionIsTime,
+                  std::uint64_t cascadeId) override;
+    void chartChanged() override;
+    void chartTicked() override;
+    void orderCounted(const tw::TakerOrder& order, bool whale) override;
+    void liquidationCounted(const tw::Liquidation& liquidation) override;
     void whaleWindowOpened() override;
     void whaleWindowClosed(std::string_view word, std::uint64_t bought,
                            std::uint64_t sold) override;
@@ -331,7 +339,7 @@ public:
     void LoadChartSettings();
     void SaveChartSettings();
     bool chartShown() const;
-    tw::ChartFeed& chartFeed() const { return *Chart_; }
+    tw::ChartFeed& chartFeed() const { return Monitor_->chart(); }
 
     // ---- Whale tape and flow counters (TapeHandlers.cpp) ----
     // Shows or hides the tape pane beside the chart (the "Tape" button and
@@ -346,12 +354,8 @@ public:
 
     // ---- Markets: the other venues' feeds, the market chooser, the indicators ----
     void BuildFeeds();
-    // Only with [liquidations] lines: the pipeline, its rows, BitMEX's channel.
-    void BuildLiquidations();
-    void FollowLiquidations(tw::VenueFeed& feed);
-    // What every feed gets from the window: its indicator, liquidations, the recorder.
+    // What every feed gets from the window: its indicator.
     void AttachFeed(tw::VenueFeed& feed);
-    void RecordFeed(tw::VenueFeed& feed);
     void StartFeeds();
     // The contract box, the market column and the indicators for the markets followed.
     void ShowMarketChoice();
@@ -370,13 +374,11 @@ public:
     std::vector<tw::MarketConfig> SavedLiquidations_;
     QPushButton* btnMarkets = nullptr;
     bool bitmexFollowed() const;
-    const std::vector<std::unique_ptr<tw::VenueFeed>>& feeds() const { return Feeds_; }
+    const std::vector<std::unique_ptr<tw::VenueFeed>>& feeds() const { return Monitor_->feeds(); }
 
     // ---- Stored history, CSV export, recording and replay ----
     void StartHistoryAndReplay();
     void ExportHistoryClick(QObject* Sender);
-    // One line of a replay, to the feed of the venue it names.
-    void ReplayMessage(const QByteArray& venue, const QByteArray& message);
     // --replay: the exchange is not connected, neither by autoconnect nor by Connect.
     bool ReplayStandsIn() const override;
     // Status pane, title and "Connect" tell that the stream is a replay.
@@ -412,7 +414,7 @@ public:
     // ---- Forwarding to chat services and webhooks ----
     // Reads the destinations of the settings file and starts their delivery.
     void StartForwarding();
-    tw::forwarding::Forwarder* forwarder() const { return Forwarder_.get(); }
+    tw::forwarding::Forwarder* forwarder() const { return Monitor_->forwarder(); }
     tw::forwarding::SecretStore& secretStore();
     void BuildForwardingPage();
     void btnForwardingClick(QObject* Sender);
@@ -449,12 +451,13 @@ public:
     const tw::AppConfig& config() const { return Config_; }
     tw::EventListModel& eventList() const { return *EventModel_; }
     TDataFunctions* dataFunctions() const { return DataFunctions_; }
-    tw::StreamConnection& stream() const { return *Stream_; }
-    tw::WhaleAnalytics& analytics() const { return *Analytics_; }
-    tw::TradePipeline& pipeline() const { return *Pipeline_; }
+    tw::StreamConnection& stream() const { return Monitor_->stream(); }
+    tw::WhaleAnalytics& analytics() const { return Monitor_->analytics(); }
+    tw::TradePipeline& pipeline() const { return Monitor_->pipeline(); }
     tw::StreamSession* streamSession() const;
-    tw::EventHistory* eventHistory() const { return History_.get(); }
-    tw::ReplayFeed* replayFeed() const { return Feed_.get(); }
+    tw::EventHistory* eventHistory() const { return &Monitor_->history(); }
+    tw::ReplayFeed* replayFeed() const { return &Monitor_->replay(); }
+    tw::Monitor& monitor() const { return *Monitor_; }
     // Shows an error the way an escaped exception is reported; tests replace it.
     std::function<void(const QString&)> ErrorBox;
 
@@ -511,31 +514,24 @@ private:
     tw::Platform& Platform_;
     TDataFunctions* DataFunctions_ = nullptr;
     tw::AppConfig Config_;
+    // The one owner of whales.ini: read once, written only through it.
+    std::shared_ptr<tw::SettingsFile> Settings_;
+    // A failed write of the settings file: one row naming the file and the reason.
+    void ReportSettingsWrite(const std::optional<QString>& failure);
     tw::EventListModel* EventModel_ = nullptr;
-    std::unique_ptr<tw::WhaleAnalytics> Analytics_;
-    std::unique_ptr<tw::TradePipeline> Pipeline_;
-    std::unique_ptr<tw::StreamConnection> Stream_;
-    std::unique_ptr<tw::LiquidationRows> LiquidationRows_;
-    std::unique_ptr<tw::LiquidationPipeline> Liquidations_;
-    std::vector<std::unique_ptr<tw::VenueFeed>> Feeds_;
+    // The pipeline and its outputs, wired as --headless wires them.
+    std::unique_ptr<tw::Monitor> Monitor_;
     std::vector<tw::TStatusPane*> FeedIndicators_;
     QTimer FeedTick_;
     std::unique_ptr<tw::BitmexStatus> BitmexStatus_;
-    bool FeedsStarted_ = false; // Connect was pressed: feeds switched on start at once
-    QStringList TextCouples_;   // the contract box as it is filled at start
+    QStringList TextCouples_; // the contract box as it is filled at start
     int TextCouplesWidth_ = 0;
-    std::unique_ptr<tw::EventHistory> History_;
-    std::unique_ptr<tw::ReplayFeed> Feed_;
-    std::unique_ptr<tw::ChartFeed> Chart_;
     std::unique_ptr<tw::radar::Radar> Radar_; // fed beside the chart, shown by the tape
     void BuildTape();
     void FillTapeFromHistory();
-    QTimer ChartClock_;
     std::uint64_t ChartRevision_ = 0;
     QElapsedTimer ChartDrawn_;
     static constexpr int ChartRefreshMs = 250;
-    std::unique_ptr<tw::forwarding::SecretStore> Secrets_;
-    std::unique_ptr<tw::forwarding::Forwarder> Forwarder_;
     tw::ListenerSecret* ListenerSecret_ = nullptr; // a child; none without a listener
     bool ListenerSecretCleared_ = false;           // "Clear" pressed, not yet saved
     QNetworkAccessManager* TestNetwork_ = nullptr; // "Send test", apart from the queues

@@ -1,5 +1,6 @@
 #include "TradePipeline.h"
 
+#include "BitmexAdapter.h"
 #include "VenueList.h"
 
 #include <array>
@@ -63,7 +64,7 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
     const QString& side = sideText(order.side);
     const bool priced = showsPriceOf(order.venue, order.symbol);
     // The BitMEX reader has shown its price and moved the gauge on its way.
-    if (order.venue != "bitmex") {
+    if (order.venue != venues::BitmexAdapter::Id) {
         if (priced)
             showPrice(order, side);
         analysis_.FirstTradeGaugeStep(side);
@@ -72,8 +73,13 @@ void TradePipeline::takerOrder(const TakerOrder& order) {
     // Before the analysis, so that a window opened by this order finds its price.
     if (output_)
         output_->orderPassed(order, usd >= market->thresholdUsd, priced);
+    // A forwarded line is read without the window: it always names the market.
     analysis_.WhaleOrder(usd, side, market->thresholdUsd,
-                         severalMarkets() ? market->name : QString());
+                         severalMarkets() ? market->name : QString(), forwardedName(*market));
+}
+
+QString TradePipeline::forwardedName(const FollowedMarket& market) const {
+    return severalMarkets() ? market.name : QString::fromStdString(market.symbol);
 }
 
 void TradePipeline::showPrice(const TakerOrder& order, const QString& side) {

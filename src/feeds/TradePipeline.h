@@ -49,6 +49,7 @@ public:
 
 private:
     void showPrice(const TakerOrder& order, const QString& side);
+    QString forwardedName(const FollowedMarket& market) const;
 
     std::vector<FollowedMarket> markets_;
     WhaleAnalytics& analysis_;

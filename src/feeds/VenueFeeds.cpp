@@ -1,17 +1,26 @@
 #include "VenueFeeds.h"
 
+#include "BitmexAdapter.h"
 #include "VenueList.h"
 
 #include <algorithm>
 
 namespace tw {
 
+namespace {
+
+QLatin1StringView bitmexId() {
+    return {venues::BitmexAdapter::Id.data(), qsizetype(venues::BitmexAdapter::Id.size())};
+}
+
+} // namespace
+
 std::vector<std::unique_ptr<VenueFeed>>
 makeVenueFeeds(TradePipeline& pipeline, const std::vector<VenueStreamConfig>& streams,
                QObject* parent) {
     std::vector<std::unique_ptr<VenueFeed>> feeds;
     for (const FollowedMarket& market : pipeline.markets()) {
-        if (market.venue == "bitmex")
+        if (market.venue == venues::BitmexAdapter::Id)
             continue;
         const bool known = std::any_of(feeds.begin(), feeds.end(), [&](const auto& feed) {
             return feed->adapter().id() == market.venue;
@@ -48,15 +57,15 @@ std::vector<FollowedMarket> marketsToFollow(const std::vector<FollowedMarket>& r
                                             const std::vector<MarketConfig>& saved) {
     std::vector<FollowedMarket> markets;
     for (const FollowedMarket& market : running) {
-        if (market.venue != "bitmex")
+        if (market.venue != venues::BitmexAdapter::Id)
             continue;
         markets.push_back(market);
         for (const MarketConfig& s : saved)
-            if (s.venue == u"bitmex" && s.symbol.toStdString() == market.symbol)
+            if (s.venue == bitmexId() && s.symbol.toStdString() == market.symbol)
                 markets.back().thresholdUsd = s.thresholdUsd;
     }
     for (const MarketConfig& s : saved) {
-        if (s.venue == u"bitmex")
+        if (s.venue == bitmexId())
             continue;
         const std::string venue = s.venue.toStdString();
         const std::string symbol = s.symbol.toStdString();
@@ -91,7 +100,8 @@ std::vector<VenueFeed*> applyMarkets(TradePipeline& pipeline, std::vector<Follow
 void deliverReplayed(const QByteArray& venue, const QByteArray& message, StreamConnection& stream,
                      MonitorState& state, const std::vector<std::unique_ptr<VenueFeed>>& feeds) {
     const std::string_view text(message.constData(), static_cast<std::size_t>(message.size()));
-    if (venue.isEmpty() || venue == "bitmex") {
+    if (venue.isEmpty() || std::string_view(venue.constData(), std::size_t(venue.size())) ==
+                               venues::BitmexAdapter::Id) {
         state.CanReceiveJson = true;
         stream.session().deliverMessage(text);
         return;

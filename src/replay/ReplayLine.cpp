@@ -1,5 +1,7 @@
 #include "ReplayLine.h"
 
+#include "BitmexAdapter.h"
+
 #include <algorithm>
 
 namespace tw::replay {
@@ -66,8 +68,8 @@ std::string formatReplayLine(std::int64_t timeMs, std::string_view venue,
     line.reserve(line.size() + venue.size() + message.size() + 3);
     line += '\t';
     // A BitMEX message that would read as a venue's names BitMEX to stay whole.
-    if (venue.empty() || venue == "bitmex")
-        venue = venueLength(message) ? std::string_view("bitmex") : std::string_view();
+    if (venue.empty() || venue == venues::BitmexAdapter::Id)
+        venue = venueLength(message) ? venues::BitmexAdapter::Id : std::string_view();
     if (!venue.empty())
         line.append(venue).append(1, '\t');
     for (char c : message)

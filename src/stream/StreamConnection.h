@@ -6,6 +6,7 @@
 // only through its StreamView.
 
 #include "AppConfig.h"
+#include "BitmexAdapter.h"
 #include "JsonReader.h"
 #include "LiquidationChannel.h"
 #include "MonitorState.h"
@@ -70,8 +71,12 @@ private:
         bool counted = false; // moves the gauge
         bool shown = false;   // shows its price
     };
-    bool shown() const { return !orders_ || orders_->showsPriceOf("bitmex", symbol_); }
-    bool counted() const { return !orders_ || orders_->countsOrdersOf("bitmex", symbol_); }
+    bool shown() const {
+        return !orders_ || orders_->showsPriceOf(venues::BitmexAdapter::Id, symbol_);
+    }
+    bool counted() const {
+        return !orders_ || orders_->countsOrdersOf(venues::BitmexAdapter::Id, symbol_);
+    }
     // The one market's path: every trade message counts for it.
     bool alone() const;
     MessageMarket marketOf(const json::Value& firstTrade) const;

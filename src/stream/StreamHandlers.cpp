@@ -1,3 +1,4 @@
+#include "BitmexAdapter.h"
 #include "StreamConnection.h"
 #include "Upgrade.h"
 
@@ -37,7 +38,7 @@ QString StreamConnection::streamTarget() const {
 
 void StreamConnection::followLiquidations(std::vector<std::string> symbols,
                                           venues::LiquidationSink& sink) {
-    if (auto parser = venues::makeLiquidationParser("bitmex", symbols))
+    if (auto parser = venues::makeLiquidationParser(venues::BitmexAdapter::Id, symbols))
         liquidations_.emplace(std::move(parser), std::move(symbols), sink);
 }
 

@@ -48,6 +48,8 @@ public:
     KeepAlive keepAlive() const override { return {}; }
     // One trade message is one order, and the stream's reader reads it.
     int groupWindowMs() const override { return 0; }
+    // XBTUSD's long-standing rule.
+    std::int64_t defaultThresholdUsd() const override { return 100'000; }
     // Dated futures end in a month code and a year ("XBTH25", "ETHZ24").
     std::string baseAsset(std::string_view symbol) const override;
     MessageKind parse(std::string_view message, std::vector<TakerFill>& out) override;

@@ -42,6 +42,7 @@ public:
     std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const override;
     KeepAlive keepAlive() const override;
     int groupWindowMs() const override;
+    std::int64_t defaultThresholdUsd() const override { return 500'000; }
     MessageKind parse(std::string_view message, std::vector<TakerFill>& out) override;
 
 private:

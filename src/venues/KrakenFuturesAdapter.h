@@ -40,6 +40,7 @@ public:
     std::vector<std::string> subscribeMessages(std::span<const std::string> symbols) const override;
     KeepAlive keepAlive() const override;
     int groupWindowMs() const override;
+    std::int64_t defaultThresholdUsd() const override { return 250'000; }
     // "PF_XBTUSD", "PI_ETHUSD", "FI_XBTUSD_250328": the contract type before
     // the first "_" is no asset.
     std::string baseAsset(std::string_view symbol) const override;

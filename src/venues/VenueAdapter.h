@@ -50,6 +50,8 @@ public:
     virtual std::string_view id() const = 0;   // "binance": settings keys, recordings
     virtual std::string_view name() const = 0; // "Binance": what the user reads
     virtual std::string defaultSymbol() const = 0;
+    // The whale threshold a newly followed market of the venue starts with.
+    virtual std::int64_t defaultThresholdUsd() const { return 1'000'000; }
     virtual Endpoint defaultEndpoint() const = 0;
 
     // The upgrade request's target for these markets (path and query). Most

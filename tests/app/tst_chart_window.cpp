@@ -88,6 +88,43 @@ private slots:
         QCOMPARE(again->chartFeed().rangeMinutes, 60);
     }
 
+    void shownStateAndRangeSurviveEveryRestart_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("index");
+        QTest::newRow("5 minutes") << 5 << 0;
+        QTest::newRow("15 minutes") << 15 << 1;
+        QTest::newRow("60 minutes") << 60 << 2;
+    }
+
+    // Reading the range at start must not write [chart] back while the pane
+    // is still hidden: the chart stays open start after start.
+    void shownStateAndRangeSurviveEveryRestart() {
+        QFETCH(int, minutes);
+        QFETCH(int, index);
+        QByteArray written;
+        {
+            FormFixture fx(quiet());
+            fx.control<QPushButton>("cmdChart")->click();
+            fx.control<QComboBox>("cmbChartRange")->setCurrentIndex(index);
+            QFile ini(fx.settingsPath());
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            written = ini.readAll();
+        }
+        for (int start = 1; start <= 3; ++start) {
+            FormFixture fx(quiet(written));
+            QVERIFY2(!fx.control<tw::ChartPane>("ChartPane1")->isHidden(),
+                     qPrintable(QStringLiteral("start %1").arg(start)));
+            QCOMPARE(fx.control<tw::ChartPane>("ChartPane1")->rangeMinutes(), minutes);
+            QCOMPARE(fx->chartFeed().rangeMinutes, minutes);
+            QCOMPARE(iniValue(fx, "chart", "shown"), std::optional<std::string>("1"));
+            QCOMPARE(iniValue(fx, "chart", "range"),
+                     std::optional<std::string>(std::to_string(minutes)));
+            QFile ini(fx.settingsPath());
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            written = ini.readAll();
+        }
+    }
+
     void ctrlGToggles() {
         FormFixture fx(quiet());
         fx->show();

@@ -132,7 +132,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(telegramTexts(telegram).join('\n').count("UTC ") == 4,
                                   qPrintable(telegramTexts(telegram).join('\n')), 10000);
         const QString sent = telegramTexts(telegram).join('\n');
-        QVERIFY2(sent.contains(" UTC Whale Buy $500,000, level 2"), qPrintable(sent));
+        QVERIFY2(sent.contains(" UTC Whale Buy $500,000 on XBTUSD, level 2"), qPrintable(sent));
         QVERIFY2(sent.contains(" UTC Whale window: Bulls $500,004 vs Bears $0, Bullish"),
                  qPrintable(sent));
         QVERIFY2(sent.contains(" UTC TradingView LONG: BTC breakout"), qPrintable(sent));

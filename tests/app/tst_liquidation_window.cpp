@@ -116,7 +116,8 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         QCOMPARE(forwarded.events[0].kind, tw::AlertKind::Liquidation);
         QCOMPARE(forwarded.events[0].side, u"Long"_s);
         QCOMPARE(forwarded.events[0].usd, 250000.0);
-        QVERIFY(forwarded.events[0].market.isEmpty());
+        // Named even with one market followed: the line is read without the window.
+        QCOMPARE(forwarded.events[0].market, u"XBTUSD"_s);
         QCOMPARE(forwarded.events[0].orders, 1u);
         // And once more when it has ended, with its total, orders and span.
         QTRY_COMPARE_WITH_TIMEOUT(forwarded.events.size(), std::size_t(2),
@@ -127,9 +128,9 @@ void TestLiquidationWindow::cascadeIsOneCountingRow() {
         QCOMPARE(ended.usd, 550000.0);
         QCOMPARE(ended.orders, 2u);
         QVERIFY(ended.spanMs >= 0 && ended.spanMs < 1000);
-        QVERIFY(ended.market.isEmpty());
+        QCOMPARE(ended.market, u"XBTUSD"_s);
         QVERIFY(tw::forwarding::messageLine(ended).endsWith(
-            u"UTC Longs liquidated: 2 orders, $550,000 in 1 s"_s));
+            u"UTC Longs liquidated: 2 orders, $550,000 in 1 s on XBTUSD"_s));
         fx->analytics().setAlertSink(nullptr);
     }
     // The history holds the row as it last read.

@@ -165,7 +165,12 @@ void TestSettingsFile::failedWriteReportsAndStillReturns() {
     tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(true);
     form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
     QCOMPARE(tw::test::control<QStackedWidget>(form, "MainPageControl")->currentIndex(), 0);
-    QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to ") + target});
+    // One row naming the file and the reason, as every failed write of it.
+    QVERIFY(errors.isEmpty());
+    const QStringList rows = rowsStarting(form, "Settings error");
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().startsWith(QStringLiteral("Unable to write to ") + target + u": "),
+             qPrintable(rows.first()));
     QVERIFY(tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->isChecked());
 }
 
@@ -276,9 +281,11 @@ void TestSettingsFile::unusableFile() {
         tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(false);
         form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
         QCOMPARE(tw::test::control<QStackedWidget>(form, "MainPageControl")->currentIndex(), 0);
-        QCOMPARE(errors, QStringList{QStringLiteral("Unable to write to %1: it cannot be read "
-                                                    "(%2), so it is left as it is")
-                                         .arg(path, why)});
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(rowsStarting(form, "Settings error").first(), // the newest
+                 QStringLiteral("Unable to write to %1: it cannot be read (%2), so it is left as "
+                                "it is")
+                     .arg(path, why));
     }
     const QFileInfo after(path);
     if (kind == "folder") {
@@ -317,8 +324,12 @@ void TestSettingsFile::fullDiskKeepsTheOldFile() {
     form.ErrorBox = [&](const QString& message) { errors << message; };
     tw::test::control<tw::TCheckBox>(form, "chkStayOnTop")->setChecked(true);
     form.RzButton1Click(tw::test::control<QPushButton>(form, "RzButton1"));
-    QCOMPARE(errors,
-             QStringList{QStringLiteral("Unable to write to ") + QString::fromStdString(path)});
+    QVERIFY(errors.isEmpty());
+    const QStringList rows = rowsStarting(form, "Settings error");
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first().startsWith(QStringLiteral("Unable to write to ") +
+                                     QString::fromStdString(path) + u": "),
+             qPrintable(rows.first()));
     QCOMPARE(fileContents(QString::fromStdString(path)), old);
 }
 

@@ -1,10 +1,14 @@
+#include "AlertEvent.h"
 #include "AnalyticsFixture.h"
+#include "MessageText.h"
 #include "NumberFormat.h"
 #include "TradePipeline.h"
 
 #include <QTest>
 
 using namespace tw::test;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,6 +70,11 @@ struct Harness {
     tw::TradePipeline pipeline;
 };
 
+struct RecordedAlerts final : tw::AlertEventSink {
+    std::vector<tw::AlertEvent> events;
+    void alertEvent(const tw::AlertEvent& event) override { events.push_back(event); }
+};
+
 } // namespace
 
 class TestTradePipeline : public QObject {
@@ -78,6 +87,8 @@ private slots:
     void chosenMarketRestrictsTheView();
     void priceOfTheLeadMarketShows();
     void summaryNamesTheWindowsMarkets();
+    void forwardedWhaleNamesItsMarket_data();
+    void forwardedWhaleNamesItsMarket();
 };
 
 void TestTradePipeline::threshold_data() {
@@ -181,6 +192,37 @@ void TestTradePipeline::summaryNamesTheWindowsMarkets() {
     const QStringList subItems = fx.form.rows.row(0).subItems;
     QCOMPARE(subItems.size(), 5);
     QCOMPARE(subItems.back(), QStringLiteral("Binance BTCUSDT, BitMEX XBTUSD"));
+}
+
+void TestTradePipeline::forwardedWhaleNamesItsMarket_data() {
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<QString>("market");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("one market") << false << u"XBTUSD"_s
+                                << u"UTC Whale Buy $150,000 on XBTUSD, level 1"_s;
+    QTest::newRow("several markets")
+        << true << u"BitMEX XBTUSD"_s << u"UTC Whale Buy $150,000 on BitMEX XBTUSD, level 1"_s;
+}
+
+// A forwarded line is read on a phone, without the window: it names the
+// market even when only one is followed (the window's rows do not).
+void TestTradePipeline::forwardedWhaleNamesItsMarket() {
+    QFETCH(bool, several);
+    QFETCH(QString, market);
+    QFETCH(QString, line);
+    Harness fx(several ? TwoMarkets : BitmexAlone);
+    RecordedAlerts forwarded;
+    fx.form.analytics.setAlertSink(&forwarded);
+    fx.pipeline.takerOrder(order("bitmex", "XBTUSD", tw::TakerSide::Buy, 150000));
+    QCOMPARE(forwarded.events.size(), std::size_t(1));
+    QCOMPARE(forwarded.events[0].market, market);
+    QVERIFY2(tw::forwarding::messageLine(forwarded.events[0]).endsWith(line),
+             qPrintable(tw::forwarding::messageLine(forwarded.events[0])));
+    // Notifications keep their single-market form.
+    if (!several)
+        for (const auto& notification : fx.platform.notifications)
+            QVERIFY(!notification.text.contains(u"XBTUSD"));
+    fx.form.analytics.setAlertSink(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestTradePipeline)

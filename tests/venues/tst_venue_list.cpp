@@ -11,6 +11,8 @@ class TestVenueList : public QObject {
 private slots:
     void everyEntryMakesItsAdapter();
     void unknownIdsMakeNothing();
+    void defaultThresholds_data();
+    void defaultThresholds();
 };
 
 void TestVenueList::everyEntryMakesItsAdapter() {
@@ -31,6 +33,7 @@ void TestVenueList::everyEntryMakesItsAdapter() {
         const KeepAlive keepAlive = adapter->keepAlive();
         QVERIFY(keepAlive.silenceLimitMs > 0);
         QVERIFY(keepAlive.pingIntervalMs < keepAlive.silenceLimitMs);
+        QVERIFY(adapter->defaultThresholdUsd() > 0);
     }
     for (const std::string_view id : {"binance", "bybit", "okx", "coinbase", "hyperliquid",
                                       "bitget", "deribit", "krakenfutures"})
@@ -41,6 +44,29 @@ void TestVenueList::unknownIdsMakeNothing() {
     QVERIFY(!makeAdapter("kraken"));
     QVERIFY(!makeAdapter(""));
     QVERIFY(!makeAdapter("Binance"));
+}
+
+void TestVenueList::defaultThresholds_data() {
+    QTest::addColumn<QByteArray>("venue");
+    QTest::addColumn<qint64>("thresholdUsd");
+    QTest::newRow("BitMEX") << QByteArray("bitmex") << qint64(100000);
+    QTest::newRow("Binance") << QByteArray("binance") << qint64(1000000);
+    QTest::newRow("Bybit") << QByteArray("bybit") << qint64(1000000);
+    QTest::newRow("OKX") << QByteArray("okx") << qint64(1000000);
+    QTest::newRow("Coinbase") << QByteArray("coinbase") << qint64(500000);
+    QTest::newRow("Hyperliquid") << QByteArray("hyperliquid") << qint64(500000);
+    QTest::newRow("Bitget") << QByteArray("bitget") << qint64(1000000);
+    QTest::newRow("Deribit") << QByteArray("deribit") << qint64(500000);
+    QTest::newRow("Kraken Futures") << QByteArray("krakenfutures") << qint64(250000);
+}
+
+// Each adapter carries the threshold a newly followed market starts with.
+void TestVenueList::defaultThresholds() {
+    QFETCH(QByteArray, venue);
+    QFETCH(qint64, thresholdUsd);
+    const auto adapter = makeAdapter(venue.toStdString());
+    QVERIFY(adapter);
+    QCOMPARE(adapter->defaultThresholdUsd(), thresholdUsd);
 }
 
 QTEST_APPLESS_MAIN(TestVenueList)

@@ -1,5 +1,6 @@
 #include "AppConfigFile.h"
 
+#include "BitmexAdapter.h"
 #include "IniFile.h"
 #include "LiquidationParser.h"
 #include "ListenerSecret.h"
@@ -105,7 +106,7 @@ bool hasLiquidations(const std::string& venue) {
 std::vector<VenueStreamConfig> readVenueStreams(const IniFile& ini, QStringList& notes) {
     std::vector<VenueStreamConfig> streams;
     for (const venues::VenueEntry& venue : venues::venueList()) {
-        if (venue.id == "bitmex")
+        if (venue.id == venues::BitmexAdapter::Id)
             continue; // [stream] is BitMEX's
         const std::string section = "stream." + std::string(venue.id);
         if (!ini.hasSection(section))

@@ -190,8 +190,8 @@ private slots:
             return all.join('\n');
         };
         QTRY_VERIFY2_WITH_TIMEOUT(texts().contains("Whale window:"), qPrintable(texts()), 30000);
-        QVERIFY2(texts().contains(" UTC Whale Buy $500,000, level 2"), qPrintable(texts()));
-        QVERIFY2(texts().contains(" UTC Whale Sell $150,000, level 1"), qPrintable(texts()));
+        QVERIFY2(texts().contains(" UTC Whale Buy $500,000 on XBTUSD, level 2"), qPrintable(texts()));
+        QVERIFY2(texts().contains(" UTC Whale Sell $150,000 on XBTUSD, level 1"), qPrintable(texts()));
         QVERIFY2(texts().contains("Whale window: Bulls $500,006 vs Bears $150,020, Bullish"),
                  qPrintable(texts()));
 

@@ -5,6 +5,8 @@
 #include "HeadlessPlatform.h"
 #include "HistoryCommand.h"
 #include "IniFile.h"
+#include "RunningCopy.h"
+#include "StartGuard.h"
 #include "StopSignals.h"
 #include "datamod.h"
 
@@ -36,6 +38,15 @@ int runHeadless(const CommandLine& commandLine, int argc, char* argv[]) {
     }
 
     const std::filesystem::path settingsPath = settingsFileFor(commandLine);
+    // One copy per settings file, whichever face started first: alerts are
+    // never forwarded twice.
+    RunningCopy runningCopy(settingsPath, RunningCopy::Face::Headless);
+    const StartVerdict verdict =
+        claimSettingsFile(runningCopy, RunningCopy::Face::Headless, commandLine, settingsPath);
+    if (!verdict.line.isEmpty())
+        status(verdict.priority, verdict.line);
+    if (verdict.exitCode)
+        return *verdict.exitCode;
     const IniFile settings = IniFile::load(settingsPath);
     AppConfig config = readAppConfig(settings);
     config.settingsPath = settingsPath;

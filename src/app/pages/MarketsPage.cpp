@@ -1,9 +1,5 @@
 #include "MarketsPage.h"
 
-#include "BitgetAdapter.h"
-#include "DeribitAdapter.h"
-#include "HyperliquidAdapter.h"
-#include "KrakenFuturesAdapter.h"
 #include "LiquidationParser.h"
 #include "NumberFormat.h"
 #include "UsdAmount.h"
@@ -21,25 +17,6 @@
 namespace tw {
 
 namespace {
-
-struct VenueDefault {
-    std::string_view venue;
-    qint64 thresholdUsd;
-};
-
-// clang-format off
-constexpr std::array VenueDefaults{
-    VenueDefault{"bitmex",   100000},
-    VenueDefault{"binance",  1000000},
-    VenueDefault{"bybit",    1000000},
-    VenueDefault{"okx",      1000000},
-    VenueDefault{"coinbase", 500000},
-    VenueDefault{venues::HyperliquidAdapter::Id, 500000},
-    VenueDefault{venues::BitgetAdapter::Id, 1000000},
-    VenueDefault{venues::DeribitAdapter::Id, 500000},
-    VenueDefault{venues::KrakenFuturesAdapter::Id, 250000},
-};
-// clang-format on
 
 constexpr qint64 OtherVenueThresholdUsd = 1000000;
 
@@ -81,10 +58,9 @@ QTableWidgetItem* fixedItem(const QString& caption) {
 } // namespace
 
 qint64 defaultThresholdUsd(QStringView venue) {
-    for (const VenueDefault& d : VenueDefaults)
-        if (venue == QLatin1StringView(d.venue.data(), static_cast<qsizetype>(d.venue.size())))
-            return d.thresholdUsd;
-    return OtherVenueThresholdUsd;
+    // The venue's adapter knows it.
+    const auto adapter = venues::makeAdapter(venue.toString().toStdString());
+    return adapter ? adapter->defaultThresholdUsd() : OtherVenueThresholdUsd;
 }
 
 std::vector<MarketRow> marketRows(const std::vector<MarketConfig>& followed,

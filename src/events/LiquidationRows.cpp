@@ -39,6 +39,13 @@ QStringList LiquidationRows::rowTexts(const LiquidationCascade& cascade, const Q
     return texts;
 }
 
+// A forwarded line is read without the window: it always names the market,
+// by its symbol when it is the only one.
+QString LiquidationRows::forwardedName(const LiquidationCascade& cascade,
+                                       const QString& market) const {
+    return marketColumn_ ? market : QString::fromStdString(cascade.symbol);
+}
+
 void LiquidationRows::liquidationRowStarted(const LiquidationCascade& cascade,
                                             const QString& market) {
     const qint64 keptId = store_.addRow(rowTexts(cascade, market, marketColumn_), cascade.id);
@@ -47,8 +54,7 @@ void LiquidationRows::liquidationRowStarted(const LiquidationCascade& cascade,
     kept_.emplace_back(cascade.id, keptId);
     alerts_.playLiquidationAlert(market + u' ' + liquidatedText(cascade.side) + u' ' +
                                  formatUsd(cascade.usd));
-    alerts_.forwardLiquidation(marketColumn_ ? market : QString(), sideWord(cascade.side),
-                               cascade.usd);
+    alerts_.forwardLiquidation(forwardedName(cascade, market), sideWord(cascade.side), cascade.usd);
 }
 
 void LiquidationRows::liquidationRowGrew(const LiquidationCascade& cascade, const QString& market) {
@@ -83,8 +89,8 @@ void LiquidationRows::endQuietCascades() {
             continue;
         }
         const LiquidationCascade& c = it->cascade;
-        alerts_.forwardLiquidation(marketColumn_ ? it->market : QString(), sideWord(c.side), c.usd,
-                                   c.orders, c.lastMs - c.firstMs);
+        alerts_.forwardLiquidation(forwardedName(c, it->market), sideWord(c.side), c.usd, c.orders,
+                                   c.lastMs - c.firstMs);
         it = growing_.erase(it);
     }
     if (nextMs > 0)

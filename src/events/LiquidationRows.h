@@ -46,6 +46,7 @@ public:
     static constexpr int CascadeEndMs = int(CascadeGapMs) + 1000;
 
 private:
+    QString forwardedName(const LiquidationCascade& cascade, const QString& market) const;
     struct Growing {
         LiquidationCascade cascade;
         QString market;

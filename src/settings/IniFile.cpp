@@ -322,17 +322,22 @@ FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path) {
 namespace tw {
 
 std::optional<std::string> editIniFile(const std::filesystem::path& path,
-                                       const std::function<void(IniFile&)>& edit) {
+                                       const std::function<void(IniFile&)>& edit,
+                                       IniFile* written) {
     IniFileRead read = readIniFile(path);
+    // What cannot be read cannot be kept: writing would lose it.
     if (read.refused())
-        return "Unable to write to " + path.string() +
-               ": it cannot be read, so it is left as it is";
+        return "Unable to write to " + path.string() + ": it cannot be read (" + read.error +
+               "), so it is left as it is";
     edit(read.ini);
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    if (!saveIniFile(read.ini, path))
-        return "Unable to write to " + path.string();
+    if (const FileWrite saved = saveIniFile(read.ini, path); !saved)
+        return "Unable to write to " + path.string() +
+               (saved.error.empty() ? std::string() : ": " + saved.error);
+    if (written)
+        *written = std::move(read.ini);
     return std::nullopt;
 }
 

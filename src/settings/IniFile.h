@@ -97,9 +97,11 @@ FileWrite saveIniFile(const IniFile& ini, const std::filesystem::path& path);
 
 // Reads the settings file, lets `edit` change its sections and writes it
 // back, creating its folder. A file that cannot be read is left as it is.
-// The text of the failure; nothing when written.
+// The text of the failure, naming the file and the reason; nothing when
+// written (and the document written in `written`, when given).
 std::optional<std::string> editIniFile(const std::filesystem::path& path,
-                                       const std::function<void(IniFile&)>& edit);
+                                       const std::function<void(IniFile&)>& edit,
+                                       IniFile* written = nullptr);
 
 // Out-of-range and malformed numbers give nothing.
 std::optional<std::int64_t> parseIniInteger(std::string_view text);

@@ -1,17 +1,18 @@
 #pragma once
 
-// Tidewatch without a window (--headless): the same stream, trade pipeline,
-// whale analysis, liquidations, listener, history, recording, replay and
-// forwarding as
-// the window, behind non-window implementations of the views they report
-// to. Options come from the settings file; sounds and notifications are off;
-// every row becomes a status line in the journal's format.
+// Tidewatch without a window (--headless): the window's Monitor (stream,
+// trade pipeline, whale analysis, liquidations, listener, history with the
+// chart's tables, recording, replay and forwarding) behind non-window
+// implementations of the views it reports to. Options come from the
+// settings file; sounds and notifications are off; every row becomes a
+// status line in the journal's format.
 
 #include "AnalyticsView.h"
 #include "AppConfig.h"
 #include "AssetBook.h"
+#include "IniFile.h"
+#include "Monitor.h"
 #include "MonitorState.h"
-#include "OrderOutput.h"
 #include "SignalSink.h"
 #include "SizeTiers.h"
 #include "StreamView.h"
@@ -51,8 +52,8 @@ class HeadlessMonitor final : public QObject,
                               public StreamView,
                               public AnalyticsOptions,
                               public AnalyticsOutput,
-                              public OrderOutput,
-                              public SignalSink {
+                              public SignalSink,
+                              public MonitorFace {
 public:
     // status: where the lines go (stderr). listener may be null.
     HeadlessMonitor(Platform& platform, TDataFunctions* listener, AppConfig config,
@@ -72,9 +73,10 @@ public:
     // the file could not be read.
     void onRunEnded(std::function<void(int exitCode)> ended) { runEnded_ = std::move(ended); }
 
-    forwarding::Forwarder* forwarder() const { return forwarder_.get(); }
-    WhaleAnalytics& analytics() const { return *analytics_; }
-    StreamConnection& stream() const { return *stream_; }
+    forwarding::Forwarder* forwarder() const { return monitor_->forwarder(); }
+    WhaleAnalytics& analytics() const { return monitor_->analytics(); }
+    StreamConnection& stream() const { return monitor_->stream(); }
+    Monitor& monitor() const { return *monitor_; }
 
     // ---- StreamView ----
     QString contractSymbol() const override;
@@ -99,9 +101,6 @@ public:
     bool resetSentimentOnToggle() const override { return false; }
     bool taskbarSentiment() const override { return false; }
 
-    // ---- OrderOutput: a journal line per whale order ----
-    void orderPassed(const TakerOrder& order, bool whale, bool priceShown) override;
-
     // ---- AnalyticsOutput: the values are kept, nothing shows ----
     QString whaleCountCaption() const override {
         return whaleNumber_ ? QString::number(*whaleNumber_) : whaleCount_;
@@ -120,6 +119,9 @@ public:
     void setGaugePosition(std::int64_t position) override { gauge_ = position; }
     void setGaugeOrientation(const GaugeOrientation&) override {}
     void setBuyingPressure(bool on) override { buyingPressure_ = on; }
+    void whaleWindowOpened() override;
+    void whaleWindowClosed(std::string_view word, std::uint64_t bought,
+                           std::uint64_t sold) override;
 
     // ---- SignalSink ----
     void AddEventRowNow(const QStringList& subItems) override;
@@ -127,20 +129,18 @@ public:
     bool deskAllowsNotifications() const override { return false; }
     void playTradingViewAlert(const QString&, bool, QString) override {}
 
+    // ---- MonitorFace: each row is a journal line, and each whale order ----
+    void rowAdded(const QString& caption, const QStringList& subItems, bool captionIsTime,
+                  std::uint64_t cascadeId) override;
+    void orderCounted(const TakerOrder& order, bool whale) override;
+
 private:
-    forwarding::SecretStore& secretStore();
     void startForwarding();
     // A listener secret in whales.ini moves to the secret store, as the window does it.
     void startListenerSecret();
-    // A replayed message goes to the feed of its venue (none: BitMEX).
-    void replayMessage(const QByteArray& venue, const QByteArray& message);
-    // Built only when [liquidations] follows a market, as in the window.
-    void buildLiquidations();
     void replayEnded(bool played);
     // Ends the run once the replay's last whale window and forwards are done.
     void endWhenSettled();
-    // The history's id of the row, 0 when it was not kept.
-    qint64 writeRow(const QString& caption, const QStringList& subItems, bool captionIsTime);
 
     Platform& platform_;
     TDataFunctions* listener_;
@@ -154,18 +154,9 @@ private:
     std::optional<std::int32_t> whaleNumber_; // formatted only when read
     std::int64_t gauge_ = 50;
 
-    std::unique_ptr<EventListModel> list_;
-    std::unique_ptr<EventHistory> history_;
-    std::unique_ptr<WhaleAnalytics> analytics_;
-    std::unique_ptr<TradePipeline> pipeline_;
-    // Before the stream and feeds that report to them, so they outlive both.
-    std::unique_ptr<LiquidationRows> liquidationRows_;
-    std::unique_ptr<LiquidationPipeline> liquidations_;
-    std::unique_ptr<StreamConnection> stream_;
-    std::vector<std::unique_ptr<VenueFeed>> feeds_;
-    std::unique_ptr<ReplayFeed> feed_;
-    std::unique_ptr<forwarding::SecretStore> secrets_;
-    std::unique_ptr<forwarding::Forwarder> forwarder_;
+    IniFile settings_;                     // as read at start
+    std::unique_ptr<EventListModel> list_; // rows are not kept in memory: only the history pages
+    std::unique_ptr<Monitor> monitor_;
     std::unique_ptr<ListenerSecret> listenerSecret_;
     std::function<void(int)> runEnded_;
     QTimer settleTimer_;
