@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One interface target carries the language level, warnings and Qt hygiene;
 # every target of the project links it instead of touching global flags.
 add_library(tw_common INTERFACE)

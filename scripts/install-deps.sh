@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the missing Debian packages of the named lists (packages-NAME.txt),
 # without their Recommends: the lists name all that building and running need.
 # Usage: scripts/install-deps.sh run [package] [test]

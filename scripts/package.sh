@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tidewatch for release and makes its Debian package.
 # Usage: scripts/package.sh [build folder]   (default: build-package)
 # Install the result with: sudo apt-get install ./build-package/tidewatch_*.deb

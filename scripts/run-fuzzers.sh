@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang in their own build folder and runs
 # each for a short, bounded time. FUZZ_SECONDS sets the time per target,
 # VENUE_FUZZ_SECONDS that of each venue parser (they are many and small).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tidewatch (Release) and starts it.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tidewatch with ASan/UBSan and runs every test under a private X
 # server and D-Bus session bus that this script starts and stops.
 set -euo pipefail

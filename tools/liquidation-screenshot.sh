@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's picture of liquidations: under a private Xvfb, Tidewatch
 # replays a synthetic BitMEX session (tools/make-liquidation-cascade.py) at its
 # recorded pace with [liquidations] on and the chart open on its 5-minute

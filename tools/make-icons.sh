@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the application icon's SVG into the PNG sizes that menus and docks
 # use (packaging/icons/<size>/tidewatch.png). Run again after changing the SVG.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a synthetic BitMEX session with a liquidation cascade, as --record
 writes one ("<unix ms><TAB><message>" lines): two and a half minutes of
 XBTUSD trades drifting down, then fourteen longs liquidated over six seconds

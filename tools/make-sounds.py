@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes Tidewatch's alert sounds: short tones, one per alert.
 
 Level sounds are a run of pips, as many as the level: rising for the buy

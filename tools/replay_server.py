@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Replays recorded exchange messages over a TLS WebSocket.
 
 Each line of the given files is sent as one text message, in order (with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the screenshot scripts: a work folder removed on exit with every
 # process started here, a private Xvfb, and Tidewatch's window once it shows.
 # Needs xvfb, x11-utils and xdotool.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshot of the main window at work: under a private
 # Xvfb, Tidewatch watches a recorded exchange stream (replayed over loopback
 # TLS with a throw-away certificate) long enough for whale windows to open and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's picture of the whale tape and its flow line beside the
 # chart: under a private Xvfb, Tidewatch replays a generated whale session
 # (bench/e2e/make_trades.py, heavy kind, a whale window every 30 s) at its

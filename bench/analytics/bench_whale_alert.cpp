@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whale message through the trade path, with the real desktop platform
 // and the level sound files present: the step must hand the sound and the
 // notification over and return, never wait for them. Reports the mean and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inserting rows at the top of the event list must stay linear: the list has
 // no length limit and may run for weeks.
 

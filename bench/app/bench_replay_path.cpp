@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --replay at --speed 0 through the whole path: the trade reader, the whale
 // detector, the gauge and the alerts of a real window.
 

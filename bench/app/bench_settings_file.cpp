@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving a 50 MB settings file must each stay well under a
 // second: start-up waits for the load, and "Save && Go Back" for the save.
 // The file is read once into one document, and the twenty keys are applied

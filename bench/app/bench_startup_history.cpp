@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first painted window must not grow with the stored history:
 // the list reads the store a page at a time. Run each size in its own process
 // (--benchmark_filter=.../0 and .../1000000) for a fair RSS figure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to a mapped window: the program (from a fresh settings file, with
 // and without autoconnect and an extra CA file) against a hello-world built
 // from the same Qt. Needs an X server without a window manager (an Xvfb of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start-up benchmark: a label in a window, from the same Qt.
 #include <QApplication>
 #include <QLabel>

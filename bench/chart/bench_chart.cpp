@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's costs: one trade into the series (on the trade path, goal:
 // well under 100 ns), one scene of a full hour and one paint of it (at each
 // display tick while the chart is shown, goal: together under 2 ms at DPR 2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One paint of the status-bar gauge: 128 band fills, the frame and both
 // captions, composed off screen. Goal: at most 100 us.
 

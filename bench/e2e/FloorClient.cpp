@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the end-to-end measurement: the least a Qt program does to
 // follow the trade stream with a window on screen. It speaks TLS and the
 // WebSocket upgrade, reads frames, and shows a fixed label; it looks at no

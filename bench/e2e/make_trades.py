@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a file of XBTUSD trade messages for a steady replay.
 
 The file holds one cycle of the given length at the given rate, one message

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a file of one venue's trade messages for a steady replay.
 
 Like make_trades.py for BitMEX, for binance, bybit, okx or coinbase: one

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures Tidewatch's CPU use at a steady trade stream, end to end.
 
 One run: a throw-away CA and localhost certificate, a generated trade message

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Serves a file of messages over TLS WebSocket at a steady rate.
 
 Every connection gets the upgrade answer (with the exchange's HSTS header)

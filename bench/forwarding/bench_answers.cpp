@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one service answer costs the process: a webhook answering 200 with a
 // huge body, and one whose body trickles. Each is measured the way Qt
 // reads a reply when left alone (the whole body buffered, a transfer timeout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forwarding is an output of the trade path: handing it a whale order must
 // cost about as little as a queue append, whatever the destinations are
 // doing. Three destinations of different services take every event; no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A history row is written on the trade path, so one committed insert must
 // stay cheap, and the chart's rows (a whale order, a price second, a
 // liquidation) cheaper still; opening a large store with its first page must

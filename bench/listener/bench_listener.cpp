@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signals through the real listener from a loopback client, one connection
 // each, and the memory the process holds after many such connections.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the radar costs per taker order: the asset lookup and the flow
 // counters on every order, the tape on each whale order (one in a hundred,
 // and every one as the worst case), across five venues' markets of two

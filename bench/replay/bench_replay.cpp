@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replay at speed 0 feeds the trade path; the replay itself (reading lines,
 // pacing, handing them over) must cost far less than reading a message.
 

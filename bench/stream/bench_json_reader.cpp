@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our JSON reader against simdjson on the captured messages and on the
 // generated mixes of the end-to-end runs, reading the same fields the trade
 // reader reads: "data", "table", and per trade "price" (as text and whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole trade path, from framed bytes to monitor state, through a real
 // main window on the offscreen platform: messages per second, heap bytes per
 // message, heap growth over a million messages, and the share of a core

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each venue's parser on its recorded frames, alone and with the grouping
 // of fills into taker orders: messages per second and heap allocations per
 // message once the buffers are warm, and bytes per second of frames read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DateTime.h"
 #include "NumberFormat.h"
 #include "SentimentWords.h"

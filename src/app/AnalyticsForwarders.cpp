@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the analysis: the forwarders its timers, boxes and
 // the stream address on the form, and the options and controls the analysis
 // reads and writes through its views.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Start with the desktop" and "start in the tray": the desktop's autostart
 // entry, and the first show that --tray asks for.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the price chart: the pane and the strip chart, the
 // "Chart" button and Ctrl+G, the feed of taker orders and whale windows,
 // the [chart] settings and the highlight of a clicked summary row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's part of the desk options: snooze, quiet hours, volume, the
 // "Play" buttons, the tray menu and the keyboard shortcuts.
 

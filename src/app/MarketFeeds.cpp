@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the feeds: one feed per followed venue besides
 // BitMEX (whose connection is the stream's own), the market chooser in the
 // contract box, and one status indicator per venue, all only when more than

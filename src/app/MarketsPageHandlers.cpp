@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the Markets page: filled from the settings in use,
 // the live state of each venue, and Save writing [markets] and putting it in
 // use, and writing [liquidations] for the next start.

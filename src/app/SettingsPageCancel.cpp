@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Esc on the Settings page: back to the first page without saving, as a
 // dialog's Cancel would, so the page's options are as they were when it
 // was opened. "Save & Go Back" stays the one way to keep them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the stream: the forwarders its buttons, timers and
 // tests address, the options and controls the stream reads through
 // StreamView, and the display tick that shows what the messages left.

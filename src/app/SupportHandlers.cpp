@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SupportValues.h"
 #include "Unit2.h"
 #include "unit1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the whale tape: the radar it feeds from the trade
 // and liquidation paths, the pane beside the chart, the "Tape" button and
 // its key, the fill from the history at start and the [tape] settings.

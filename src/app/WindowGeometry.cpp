@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens and what it remembers of its place: the first show
 // fitted into the screen's free area (frame included), the size, position
 // and split kept in [window], and a minimum size that keeps controls apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time generator: fills the man page's source from the option table.
 #include "ManPage.h"
 

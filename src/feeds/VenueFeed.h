@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One venue's feed: a StreamSession and the venue's adapter. It connects to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Taker USD bought and sold per asset over the last 1, 5 and 15 minutes,

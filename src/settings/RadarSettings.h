@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The radar's settings: [tiers] (an asset's size tiers, "BTC = 100k 250k

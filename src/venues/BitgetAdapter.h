@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Bitget v2 USDT-M futures, channel "trade" (instType USDT-FUTURES; USDC-

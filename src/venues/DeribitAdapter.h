@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Deribit v2 JSON-RPC, public channel "trades.<instrument>.100ms" (the raw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kraken Futures v1 feed "trade" (wss://futures.kraken.com/ws/v1). The venue

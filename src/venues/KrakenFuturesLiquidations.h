@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Kraken Futures has no liquidation feed: a "trade" of "type" "liquidation"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // OKX v5 public channel "trades" (swaps by default, any instrument whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What one OKX trade is worth in USD. Swaps and futures count contracts of

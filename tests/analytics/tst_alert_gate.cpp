@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snooze and quiet hours on top of the option boxes: what each alert kind
 // plays and shows, read from the recording platform.
 

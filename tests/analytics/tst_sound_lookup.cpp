@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where alert sounds come from: real files in real folders.
 
 #include "AnalyticsFixture.h"

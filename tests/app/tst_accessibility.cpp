@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the window: the panels, the status panes and
 // the gauge through Qt's accessibility interfaces, with their current values
 // and an event for each change.

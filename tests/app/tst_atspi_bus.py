@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads Tidewatch's shown values over the real AT-SPI bus, as a screen reader.
 
 Runs under tests/common/a11y_session.py (its own X server, session bus and

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads Tidewatch's first-start notice, its "No sound" indicator, the
 trading keys' pane and the autostart boxes over the real AT-SPI bus.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's autostart entry: its Exec line as the Desktop Entry rules
 // quote it, read back by GLib as a session would, checked by
 // desktop-file-validate, and written, read and removed in a folder of the test.

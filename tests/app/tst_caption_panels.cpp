@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-painting panels: a new caption repaints only what the old and the
 // new caption cover, and the screen then shows what a full paint would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart in the window: hidden until the "Chart" button or Ctrl+G opens
 // it, remembered in [chart] of the settings file, fed by the trade reader,
 // a small chart in compact mode, and a click on a summary row highlighting

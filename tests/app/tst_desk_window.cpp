@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desk options on the window: snooze across a restart, volume, the
 // "Play" buttons, the tray menu, quiet hours and the keyboard shortcuts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list as a user reads it: a cell cut off shows its whole text as
 // a tooltip, and the columns share the width until the user drags one.
 

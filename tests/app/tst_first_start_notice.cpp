@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the first-start notice and the trading keys' pane say: pure texts.
 
 #include "FirstStartNoticeText.h"

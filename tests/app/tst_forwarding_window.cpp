@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forwarding from the window: destinations set up on the "Forwarding" page,
 // whale orders, summaries and signals reaching a loopback Telegram stand-in,
 // a stopped destination's row, and the secret absent from every file the

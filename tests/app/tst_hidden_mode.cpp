@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden trading mode and the price clipboard against the recording
 // platform: start-up test, hotkey registration, clicks, release at close,
 // the order-kind pane, the auto-copy and the price pane.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Hide on minimize" against a real X server, with and without a tray.
 
 #include "FormFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a screen scaled by 2: 1600 x 1000 device pixels give an
 // 800 x 500 area, smaller than the built window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Liquidations in the window: off without [liquidations] (the message is no
 // trade and no row), on with it: one row per cascade that keeps counting in
 // the list and in the history, one sound and notification per cascade, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Markets page: its rows from the settings in use, the live state, and
 // Save writing [markets] and putting it in use at once: against a loopback
 // venue server, a market switched on connects, one switched off closes, and

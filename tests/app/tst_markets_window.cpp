@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with the markets of the settings: one market looks as it always
 // has; several give the market chooser, an indicator per venue and the market
 // column, and the chosen market alone moves the whale view.

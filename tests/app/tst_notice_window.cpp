@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first-start notice in the window and the trading keys' pane: shown,
 // read by a screen reader, dismissed for good, back when the keys come on.
 

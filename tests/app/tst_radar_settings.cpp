@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // [tiers]: each asset's own tiers, "*" for the rest, lines that do not read
 // skipped with a note, and a file without the section as before.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per settings file, with the real program on the X server:
 // a second start raises the first window and exits 0, one with --record or
 // --replay is refused; a socket left by a killed copy is taken over; another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stop by SIGTERM, SIGINT or SIGHUP, sent to the real program, in the
 // window and in --headless: the run ends with status 0, the recording holds
 // the last message that came, the running copy's socket goes, and the

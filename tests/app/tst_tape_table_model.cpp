@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tape's table model: cell texts, and new rows inserted at the top with
 // the oldest removed at the bottom (a selected row stays where it is), a
 // filter resetting the table.

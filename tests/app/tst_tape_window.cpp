@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whale tape in the window: hidden until the "Tape" button opens it
 // beside the chart, remembered with its filters in [tape], fed by the trade
 // and liquidation paths and filled from the history at start, its flow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a desktop with a window manager, at the scale factor and
 // screen size the test is run with (QT_SCALE_FACTOR, TW_TEST_SCREEN): the
 // first show fits the free area with its frame, no control lies over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens, and what [window] keeps: pure rules, no window.
 
 #include "IniFile.h"

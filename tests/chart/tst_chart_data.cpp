@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's data: a fixed budget whatever the run length, the price of
 // the chosen market only, late prices, and whale windows as they open and close.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart feed without a window: each whale window's price context (at
 // open, at the summary, one minute after) and the price kept by the second.
 

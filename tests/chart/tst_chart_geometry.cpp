@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping from chart data to pixels: the per-column reduction, bubble
 // and liquidation marker size, position and shape, round axis steps, the
 // placement of whale windows and the range that shows a chosen one.

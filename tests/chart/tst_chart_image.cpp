@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed data sets drawn at device pixel ratio 2 and compared with their
 // reference images in tests/data/chart: whales in a dark palette, and
 // liquidations of two markets in a light one. The font is pinned

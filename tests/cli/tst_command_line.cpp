@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, parsed in-process and answered by the real program in an
 // environment without any display.
 

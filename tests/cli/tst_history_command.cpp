@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tidewatch --export-history: the real program, no display, the CSV read back
 // by Python's csv module.
 

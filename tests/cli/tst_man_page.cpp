@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The man page and --help come from one option table; the page is checked as
 // it is installed.
 

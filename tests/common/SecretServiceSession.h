@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A real Secret Service for a test: gnome-keyring on a session bus of the

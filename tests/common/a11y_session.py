@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs one command in a desktop session of its own with accessibility on.
 
 A private Xvfb, a private D-Bus session bus, and on it the accessibility bus

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program as user nobody when started as root (as CI does), so
 # that file permissions are checked as for an ordinary user. Under any other
 # user it runs as it is. Exit 77 (skipped) where nobody cannot run it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept plot: after many steps of drawing only what changed, the image
 // equals a drawing of the whole plot of the same data, whatever the range,
 // the step and the device pixel ratio; and what must draw the whole does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart widget: builds a scene only when drawn after a change, follows
 // the pointer, tells assistive technology what it shows, and draws at the
 // screen's device pixel ratio (2 here) in the palette's colours.

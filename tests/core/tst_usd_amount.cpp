@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threshold field's reading: every accepted spelling and every refusal,
 // with the refusal saying why.
 

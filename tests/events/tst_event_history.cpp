@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event list kept across program runs: rows stored as shown, paged back
 // in below the new ones, "Clear list" for good, a refused store left alone,
 // and the export behind the list's context menu.

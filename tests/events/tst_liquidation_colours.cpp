@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Liquidation rows' colours: which texts take them, that they are none of
 // the sentiment colours, and that their text is readable (WCAG 2 contrast).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A venue on 127.0.0.1 for the feeds' end-to-end tests: a TLS WebSocket

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BitMEX's trade messages beside other markets: once Tidewatch follows more
 // than one market, a message names its own market and one of a market not
 // followed counts for nothing (no price, no gauge step, no order), as on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BitMEX's state as its indicator and the Markets page read it, from a real
 // connection to a loopback BitMEX server: connecting, live with the age of
 // its last trade, waiting to retry with the reason and the next attempt.

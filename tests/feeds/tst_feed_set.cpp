@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feed set following a change of the markets while running: against
 // loopback venue servers, a feed whose markets stay keeps its connection, a
 // new venue gets a feed, a venue with another market reconnects with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each venue's liquidations end to end: its feed against a loopback TLS
 // WebSocket server subscribes to the liquidation channel beside the trades,
 // and a forced order reaches the liquidation pipeline as a row of its own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "AlertEvent.h"
 #include "AnalyticsFixture.h"
 #include "MessageText.h"

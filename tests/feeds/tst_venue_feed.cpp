@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One venue's feed against a loopback TLS WebSocket server: the upgrade
 // request, the subscription, the keep-alive, grouping, a silent server and a
 // refusal, with a small made-up venue whose messages read "T <side> <usd> <key>".

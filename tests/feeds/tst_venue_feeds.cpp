@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each venue end to end: its feed against a loopback TLS WebSocket server
 // that speaks the venue's subscribe and keep-alive, through the pipeline to
 // the whale analysis. And all venues at once: one that goes away leaves the

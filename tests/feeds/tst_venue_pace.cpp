@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orders whole at the venue's own pace: Binance USD-M's recorded aggTrade
 // frames replayed at speed 1, each received as long after the one before as
 // its push time E says, give the very orders that the same frames give at

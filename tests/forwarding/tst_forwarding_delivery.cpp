@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delivery against loopback HTTPS stand-ins that answer as the services
 // document: the request on the wire, retries and their timing (read from the
 // wait timer, never slept), stopping, folding under the rate, overflow.

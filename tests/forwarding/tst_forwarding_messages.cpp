@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each service is sent for each event, and what its answers mean:
 // the pure parts of forwarding, without a network.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Secrets through a real Secret Service (gnome-keyring on a session bus of
 // the test's own, in a throw-away home) and through the owner-only file
 // used when none runs.

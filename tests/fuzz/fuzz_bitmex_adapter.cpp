@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a BitMEX text message: parse never throws, appends at most
 // one order and only for trades, leaves what was there, and reads the same
 // bytes the same way again.

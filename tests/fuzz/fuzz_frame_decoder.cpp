@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes, cut anywhere: the decoder finds the same messages and the same
 // violation however the bytes are split.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes: a document reads back as the same text, and a value written
 // with plain names reads back as written without disturbing other lines.
 // The same bytes as a file on disk: loaded, one option changed, saved and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader against simdjson, a strict reader, on any bytes: whatever
 // simdjson reads as one JSON value the reader reads too, to the same tree,
 // with the same members, texts and whole numbers, its quick number texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes: the reader either gives no value or a value every operation
 // can be asked of without crashing; a parse is repeatable on a reused document.
 

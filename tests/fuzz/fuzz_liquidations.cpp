@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a message of each venue's liquidation channel: parse never
 // throws, keeps what was in the list, appends only for a liquidation
 // message (or a trade message marking some), every record valued and

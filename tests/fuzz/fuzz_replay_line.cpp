@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as one line of a recording: a read message is never empty, holds
 // no LF and does not end in CR, and writing a read line without CR back gives
 // the same reading.

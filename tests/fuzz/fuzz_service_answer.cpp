@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a service's answer (status from the first two bytes, then a
 // Retry-After header and a body): a verdict always comes, a hint is never
 // negative nor above the longest wait, and only a 2xx is delivered; a

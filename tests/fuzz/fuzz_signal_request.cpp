@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes from a webhook client, in two reads, under either rule for
 // signals in request lines: the request read is the same wherever the bytes
 // were split, the buffers stay bounded, and a refused body is never handed on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes in two reads: the answer's end is found at the same place
 // whichever read holds it, and the stream offset stays inside the read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a typed threshold: a reading is a whole amount in range with
 // no problem, a refusal always says why; the amount written plainly, with
 // commas and in thousands reads back the same.

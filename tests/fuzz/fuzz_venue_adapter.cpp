@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as one text message of a venue (TW_VENUE, one fuzzer per venue):
 // the parser never crashes, appends fills only when it reports trades, and
 // every fill is a sane order (finite non-negative USD, positive price, at

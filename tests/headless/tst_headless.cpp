@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tidewatch --headless as a server runs it: no DISPLAY, a recording with
 // whale orders replayed, a loopback Telegram stand-in receiving what is
 // forwarded, status lines in the journal's format, a replay ending the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tidewatch --headless --replay of Binance USD-M's recorded aggTrade frames,
 // each stamped with its push time E: at --speed 1 the frames come as far
 // apart as Binance pushed them (the parts of one order up to 151 ms), and

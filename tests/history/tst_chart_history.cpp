@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart's part of the store: a store of the first version comes up to
 // date with its rows intact, the last day of prices, whales and liquidations
 // is kept and older ones dropped, the whale windows keep their price context, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Monitor, two faces, no widgets: a replay of whale orders and
 // liquidations goes through the monitor once as the window wires it (rows
 // into its event list) and once inside the headless run (rows as journal

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the package's maintainer scripts in a scratch root (DPKG_ROOT) with
 # setcap and getcap stood in for, case by case: the port-80 capability comes
 # back after every unpack while /etc/tidewatch/port-80 says so, a capability

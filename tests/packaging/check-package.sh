@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from a finished build and checks it as a user's
 # machine would see it: its file list and dependencies (the Qt plugins the
 # program loads included), the unpacked program answering without a display,

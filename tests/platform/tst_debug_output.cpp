@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The debugger output of both faces: one logging category that stays silent
 // unless the user turns it on, the same lines from the desktop layer and
 // from --headless.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dock progress as a dock sees it: Update signals observed on the session
 // bus from a connection of their own.
 

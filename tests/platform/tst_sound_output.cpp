@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether sounds can play, as the desktop's sound server answers: the rule
 // on its list of outputs, and the real thing with no server (TW_TEST_SOUND
 // "none") and with a PulseAudio server of the test's own ("server").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard writes of the main window and the support dialog, read back by
 // another X client (xclip).
 

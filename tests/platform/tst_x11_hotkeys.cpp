@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hidden trading mode on a real X server: Alt+B and Alt+S pressed through
 // XTest (xdotool) move the pointer and click a window lying under the point;
 // without "credits.txt" the keys reach the focused window; close releases them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 pieces of the desktop layer on their own: the XTest click, the
 // identifiers, and the root-window key grabs with their delivery and release.
 

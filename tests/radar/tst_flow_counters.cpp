@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flow counters on a fake clock: what each span holds as seconds pass, per
 // asset, across markets, a long quiet, and a clock that steps back.
 

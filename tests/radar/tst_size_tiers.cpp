@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Size tiers from an order's own USD: the boundaries of the defaults and of
 // an asset's own tiers, the [tiers] line, and the short USD texts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whale tape's model: rows newest first with their asset and tier,
 // liquidations interleaved and marked, the filters, the bound of 5,000, the
 // fill from a real history store, and the CSV columns.

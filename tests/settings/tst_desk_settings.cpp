@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The [desk] section of whales.ini and the text a "Play" button shows.
 
 #include "DeskSettings.h"

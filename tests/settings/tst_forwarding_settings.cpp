@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destinations in whales.ini: read, written back, and what is refused.
 
 #include "ForwardingSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's secret kept out of whales.ini: a clear secret moves to the
 // secret store (here the owner-only file, as when no Secret Service runs),
 // a marker reads it back, and the settings page sets and clears it.

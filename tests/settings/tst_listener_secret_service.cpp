@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listener's secret moved into a real Secret Service (gnome-keyring on a
 // session bus of the test's own) and read back from it at the next start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one writer of the settings file: what it does not own stays (comments,
 // unknown sections and keys, the spelling of keys), a change made by hand
 // since start is kept, and a failed write is one text naming the file and

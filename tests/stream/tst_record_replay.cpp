@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --record then --replay: a session recorded from a real WebSocket server
 // (python3-websockets replaying the captures) and played back at --speed 0
 // ends the same way: summary rows, notifications and the gauge.

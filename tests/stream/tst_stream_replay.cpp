@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tidewatch's stream against a WebSocket server it did not write
 // (python3-websockets), replaying the real captures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DiagnosticText.h"
 #include "HostCheck.h"
 #include "Upgrade.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The referral buttons through the real desktop layer: Qt hands the address
 // to xdg-open, which starts $BROWSER. Here that is a script that writes down
 // its argument.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The support dialog, the "Donate" button's way of showing it, and the
 // referral buttons, against the recording platform.
 

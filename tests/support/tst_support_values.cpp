@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's values and the referral addresses, without any widget.
 
 #include "SupportValues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which asset each venue's markets belong to: the markets of one asset on
 // every venue read the same, and other assets stay apart.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OkxAdapter.h"
 #include "OkxContracts.h"
 #include "VenueTableTest.h"
