@@ -15,17 +15,7 @@ rate=20
 cycle=30
 . "$top/tools/screenshot-session.sh"
 
-# One recording of several cycles, each its own seed, one message every
-# 1/rate seconds: "<unix ms><TAB><message>".
-for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
-    /usr/bin/python3 "$top/bench/e2e/make_trades.py" --kind heavy --rate "$rate" \
-        --cycle "$cycle" --seed "$seed"
-done | /usr/bin/python3 -c '
-import sys
-step = 1000 // int(sys.argv[1])
-for i, line in enumerate(sys.stdin):
-    sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
-' "$rate" >"$work/whale-session.txt"
+write_whale_session "$work/whale-session.txt" "$rate" "$cycle"
 
 start_display 130 1280x900
 

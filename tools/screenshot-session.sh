@@ -24,6 +24,22 @@ start_display() {
     for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
+# write_whale_session FILE RATE CYCLE: a generated whale session of twelve
+# cycles (bench/e2e/make_trades.py, heavy kind), each its own seed, one
+# message every 1/RATE seconds: "<unix ms><TAB><message>".
+write_whale_session() {
+    local seed
+    for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
+        /usr/bin/python3 "$top/bench/e2e/make_trades.py" --kind heavy --rate "$2" \
+            --cycle "$3" --seed "$seed"
+    done | /usr/bin/python3 -c '
+import sys
+step = 1000 // int(sys.argv[1])
+for i, line in enumerate(sys.stdin):
+    sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
+' "$2" >"$1"
+}
+
 # Sets `window` to Tidewatch's main window, or stops the script.
 wait_for_window() {
     window=""

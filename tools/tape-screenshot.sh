@@ -15,17 +15,7 @@ rate=20
 cycle=30
 . "$top/tools/screenshot-session.sh"
 
-# One recording of several cycles, each its own seed, one message every
-# 1/rate seconds: "<unix ms><TAB><message>".
-for seed in 1 2 3 4 5 6 7 8 9 10 11 12; do
-    /usr/bin/python3 "$top/bench/e2e/make_trades.py" --kind heavy --rate "$rate" \
-        --cycle "$cycle" --seed "$seed"
-done | /usr/bin/python3 -c '
-import sys
-step = 1000 // int(sys.argv[1])
-for i, line in enumerate(sys.stdin):
-    sys.stdout.write(f"{1_700_000_000_000 + i * step}\t{line}")
-' "$rate" >"$work/session.txt"
+write_whale_session "$work/whale-session.txt" "$rate" "$cycle"
 
 start_display 131 1280x900
 
@@ -42,9 +32,13 @@ shown=1
 [chart]
 shown=1
 range=5
+[window]
+noticeDismissed=1
 INI
+# Replayed by its name alone from the work folder, so the picture shows no
+# temporary path.
 cd "$work"
-QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay "$work/session.txt" \
+QT_QPA_PLATFORM=xcb "$binary" --config "$work/whales.ini" --replay whale-session.txt \
     >"$work/tidewatch.log" 2>&1 &
 pids+=($!)
 wait_for_window

@@ -17,7 +17,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QSplitter>
+#include <algorithm>
 
 namespace {
 
@@ -57,16 +58,16 @@ void TfrmMain::BuildTape() {
     TapePane1 = new tw::TapePane(*Radar_, TabSheet1);
     TapePane1->hide();
     TapePane1->exportFailed = [this](const QString& error) { ErrorBox(error); };
-    auto* page = static_cast<QVBoxLayout*>(TabSheet1->layout());
-    const int at = page->indexOf(ChartPane1);
+    // The row takes the chart's place in the page's splitter, above the event
+    // list, so the split the user drags covers the chart and the tape alike.
+    const int at = std::max(PageSplitter->indexOf(ChartPane1), 0);
     auto* row = new QWidget(TabSheet1);
     row->setObjectName(QStringLiteral("RadarRow"));
     auto* beside = new QHBoxLayout(row);
     beside->setContentsMargins(0, 0, 0, 0);
-    page->removeWidget(ChartPane1);
     beside->addWidget(ChartPane1, 3);
     beside->addWidget(TapePane1, 2);
-    page->insertWidget(at, row, 1);
+    PageSplitter->insertWidget(at, row);
     row->setVisible(!ChartPane1->isHidden());
     new RowFollowsPanes(row, ChartPane1, TapePane1);
 
