@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +117,14 @@ private slots:
                  (QStringList{"Binance\tETHUSDT\tSell\t$1.25M\t3,300.5\t13\t1M",
                               "BitMEX\tXBTUSD\tLong liquidated\t$300k\t63,900\t\t250k",
                               "BitMEX\tXBTUSD\tBuy\t$150k\t64,100\t1\t100k"}));
+        // Rows that came after the first show widen their columns to their texts.
+        const QFontMetrics metrics(pane->table()->font());
+        for (int column = 0; column + 1 < pane->model()->columnCount(); ++column)
+            for (int row = 0; row < pane->model()->rowCount(); ++row) {
+                const QString text = pane->model()->index(row, column).data().toString();
+                QVERIFY2(pane->table()->columnWidth(column) >= metrics.horizontalAdvance(text),
+                         qPrintable(text));
+            }
         // The flow line: every counted order of the first asset seen.
         QVERIFY2(pane->flowLabel()->text().startsWith(
                      "BTC 1 min: bought $150k, sold $20k, net +$130k · 5 min: "),

@@ -73,6 +73,8 @@ TapePane::TapePane(radar::Radar& radar, QWidget* parent)
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // Measured over the rows in view and a few more, not all 5,000.
+    table_->horizontalHeader()->setResizeContentsPrecision(50);
 
     auto* copy = new QAction(QStringLiteral("Copy row"), table_);
     copy->setObjectName(QStringLiteral("actTapeCopyRow"));
@@ -142,7 +144,10 @@ void TapePane::fillAssets() {
 void TapePane::refresh(std::int64_t nowMs) {
     if (asset_->count() - 1 < static_cast<int>(radar_.flow().assets().size()))
         fillAssets();
-    model_->refresh();
+    // Rows inserted at the top do not make the header measure again: without
+    // this the columns keep the widths of their titles alone.
+    if (model_->refresh())
+        table_->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     std::string asset = filter_.asset;
     if (asset.empty()) {
         const std::vector<std::string> seen = radar_.flow().assets();
