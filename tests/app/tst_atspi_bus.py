@@ -13,7 +13,6 @@ table with the whale order in it.
     tst_atspi_bus.py PROGRAM TRADE_FILE
 """
 
-import socket
 import subprocess
 import sys
 import tempfile
@@ -24,36 +23,8 @@ from pathlib import Path
 import pyatspi
 from gi.repository import GLib
 
-failures = []
-
-
-def check(condition, what):
-    print(("PASS   : " if condition else "FAIL!  : ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def find_application(name, seconds):
-    deadline = time.monotonic() + seconds
-    context = GLib.MainContext.default()
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                return app
-        # The registry's news of a new application arrives as events.
-        for _ in range(100):
-            if not context.iteration(False):
-                break
-        time.sleep(0.2)
-    return None
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "common"))
+from atspi_reader import check, failures, find_application, free_port  # noqa: E402
 
 
 def descendants(app):
