@@ -36,7 +36,7 @@ struct ListenerConfig {
 // One line of [markets] or [liquidations]: "venue:symbol=threshold", the
 // whale (or liquidation) threshold in USD.
 struct MarketConfig {
-    QString venue;  // "bitmex", "binance", ...
+    QString venue;  // a venue id from the venue list
     QString symbol; // as the venue spells it
     qint64 thresholdUsd = 0;
     friend bool operator==(const MarketConfig&, const MarketConfig&) = default;

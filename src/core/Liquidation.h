@@ -14,7 +14,7 @@ namespace tw {
 enum class LiquidatedSide : std::uint8_t { Long, Short };
 
 struct Liquidation {
-    std::string venue;  // "bitmex", "binance", "bybit", "okx"
+    std::string venue;  // a venue id from the venue list
     std::string symbol; // the market as the venue spells it
     LiquidatedSide side = LiquidatedSide::Long;
     double usd = 0;          // notional in USD; USDT and USDC count as USD

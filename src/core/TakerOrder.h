@@ -39,7 +39,7 @@ private:
 enum class TakerSide : std::uint8_t { Buy, Sell };
 
 struct TakerOrder {
-    std::string venue;  // the venue's id: "bitmex", "binance", "bybit", "okx", "coinbase", ...
+    std::string venue;  // the venue's id, as the venue list names it
     std::string symbol; // the market as the venue spells it: "XBTUSD", "BTCUSDT", "BTC-USD"
     TakerSide side = TakerSide::Buy;
     double usd = 0;          // notional in USD; USDT and USDC count as USD

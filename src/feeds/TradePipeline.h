@@ -60,7 +60,7 @@ private:
     OrderOutput* output_ = nullptr;
 };
 
-// "Binance BTCUSDT" for ("binance", "BTCUSDT"); an unknown venue keeps its id.
+// The venue's display name and the symbol ("Binance BTCUSDT"); an unknown venue keeps its id.
 QString marketName(std::string_view venue, std::string_view symbol);
 
 } // namespace tw
